@@ -1,0 +1,85 @@
+// Key and address generation for Bitcoin, Ethereum and Tron. Each generator draws a fresh key
+// from the operating system and derives its texts; the derivation from a given key is exposed
+// separately so it can be checked against known vectors and by `orlim-cli derive`.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "core/models/network.h"
+
+namespace orlim::crypto {
+
+using PrivateKey = std::array<std::uint8_t, 32>;
+/** SEC 1 uncompressed encoding: 0x04 ‖ X ‖ Y. */
+using UncompressedPoint = std::array<std::uint8_t, 65>;
+
+/** The address and private-key texts of one key, in inline buffers. */
+class KeyTexts {
+public:
+    [[nodiscard]] std::string_view address() const noexcept { return {address_.data(), addressLen_}; }
+    [[nodiscard]] std::string_view privateKey() const noexcept { return {key_.data(), keyLen_}; }
+    [[nodiscard]] GeneratorResult toResult(Network n) const { return {address(), privateKey(), n}; }
+
+    // Filled by the generators only.
+    std::array<char, GeneratorResult::kMaxAddress> address_{};
+    std::array<char, GeneratorResult::kMaxKey> key_{};
+    std::uint8_t addressLen_ = 0;
+    std::uint8_t keyLen_ = 0;
+};
+
+struct BtcGeneratorResult : KeyTexts {};
+struct EthGeneratorResult : KeyTexts {};
+struct TronGeneratorResult : KeyTexts {};
+
+/** True when `key` read big-endian is in 1 … n−1, the range of valid secp256k1 secret keys. */
+[[nodiscard]] bool isValidPrivateKey(std::span<const std::uint8_t, 32> key) noexcept;
+
+/**
+ * Draws 32 bytes in one getrandom call, the first byte most significant, again until they form
+ * a valid key. Throws std::system_error if the kernel refuses.
+ */
+void drawPrivateKey(PrivateKey& key);
+
+/**
+ * d·G through libsecp256k1, with this thread's context (made and randomized on first use).
+ * Precondition: `key` is valid. Throws std::runtime_error when the library refuses.
+ */
+[[nodiscard]] UncompressedPoint publicKey(std::span<const std::uint8_t, 32> key);
+
+/** Bitcoin: P2PKH address of the compressed key and compressed-key WIF, main network. */
+struct BtcGenerator {
+    /** A fresh key from the OS; out-of-range draws (0 or ≥ n) are drawn again. */
+    [[nodiscard]] static BtcGeneratorResult generate();
+    /** Deterministic texts of `key` via libsecp256k1; precondition: `key` is valid. */
+    [[nodiscard]] static BtcGeneratorResult derive(std::span<const std::uint8_t, 32> key);
+    /** Texts of `key` whose public point the caller already computed. */
+    [[nodiscard]] static BtcGeneratorResult fromPoint(std::span<const std::uint8_t, 32> key,
+                                                      const UncompressedPoint& point);
+};
+
+/** Ethereum: "0x" + EIP-55 address, key as 64 lower-case hexadecimal digits. */
+struct EthGenerator {
+    [[nodiscard]] static EthGeneratorResult generate();
+    [[nodiscard]] static EthGeneratorResult derive(std::span<const std::uint8_t, 32> key);
+    [[nodiscard]] static EthGeneratorResult fromPoint(std::span<const std::uint8_t, 32> key,
+                                                      const UncompressedPoint& point);
+};
+
+/** Tron: Base58Check of 0x41 and Ethereum's 20 address bytes; key as for Ethereum. */
+struct TronGenerator {
+    [[nodiscard]] static TronGeneratorResult generate();
+    [[nodiscard]] static TronGeneratorResult derive(std::span<const std::uint8_t, 32> key);
+    [[nodiscard]] static TronGeneratorResult fromPoint(std::span<const std::uint8_t, 32> key,
+                                                       const UncompressedPoint& point);
+};
+
+/** The generator of `network` as one call, for callers that hold the network as a value. */
+[[nodiscard]] GeneratorResult generate(Network network);
+[[nodiscard]] GeneratorResult derive(Network network, std::span<const std::uint8_t, 32> key);
+[[nodiscard]] GeneratorResult fromPoint(Network network, std::span<const std::uint8_t, 32> key,
+                                        const UncompressedPoint& point);
+
+}  // namespace orlim::crypto

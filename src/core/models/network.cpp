@@ -1,0 +1,79 @@
+#include "core/models/network.h"
+
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+
+namespace orlim {
+
+namespace {
+struct NetworkInfo {
+    std::string_view name;
+    std::string_view displayName;
+    std::string_view leadingChars;
+};
+constexpr std::array<NetworkInfo, 3> kInfo{{
+    {"btc", "Bitcoin (BTC)", "1"},
+    {"eth", "Ethereum (ETH)", "0x"},
+    {"tron", "Tron (TRX)", "T"},
+}};
+const NetworkInfo& info(Network n) noexcept { return kInfo[static_cast<std::size_t>(n)]; }
+}  // namespace
+
+std::string_view name(Network n) noexcept { return info(n).name; }
+std::string toString(Network n) { return "Network." + std::string(name(n)); }
+std::string_view displayName(Network n) noexcept { return info(n).displayName; }
+std::string_view shortName(Network n) noexcept {
+    const std::string_view d = displayName(n);
+    return d.substr(0, d.find(' '));
+}
+std::string_view leadingChars(Network n) noexcept { return info(n).leadingChars; }
+
+std::vector<std::string> compatibleChains(Network n) {
+    switch (n) {
+    case Network::btc: return {};
+    case Network::eth: return {"BSC", "Polygon", "Avalanche", "Arbitrum", "Optimism", "Base"};
+    case Network::tron: return {"BTTC"};
+    }
+    return {};
+}
+
+bool parseNetwork(std::string_view text, Network& out) noexcept {
+    for (Network n : kAllNetworks) {
+        if (name(n) == text) {
+            out = n;
+            return true;
+        }
+    }
+    return false;
+}
+
+VanityConfig::VanityConfig(Network network, std::string prefix, std::string suffix,
+                           std::string contains, bool caseSensitive, std::int64_t threadCount)
+    : network_(network), prefix_(std::move(prefix)), suffix_(std::move(suffix)),
+      contains_(std::move(contains)), caseSensitive_(caseSensitive), threadCount_(threadCount) {}
+
+VanityConfig VanityConfig::copyWith(Changes c) const {
+    return VanityConfig(c.network.value_or(network_),
+                        c.prefix ? std::move(*c.prefix) : prefix_, suffix_, contains_,
+                        c.caseSensitive.value_or(caseSensitive_),
+                        c.threadCount.value_or(threadCount_));
+}
+
+GeneratorResult::GeneratorResult(std::string_view address, std::string_view privateKey,
+                                 Network network)
+    : network_(network) {
+    if (address.size() > kMaxAddress || privateKey.size() > kMaxKey)
+        throw std::length_error("GeneratorResult: text longer than any address or key");
+    std::memcpy(address_.data(), address.data(), address.size());
+    std::memcpy(key_.data(), privateKey.data(), privateKey.size());
+    addressLen_ = static_cast<std::uint8_t>(address.size());
+    keyLen_ = static_cast<std::uint8_t>(privateKey.size());
+}
+
+std::size_t GeneratorResult::hashCode() const noexcept {
+    const std::hash<std::string_view> h;
+    return h(address()) ^ h(privateKey()) ^ std::hash<int>{}(static_cast<int>(network_));
+}
+
+}  // namespace orlim

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+#include "core/crypto/encoding.h"
+#include "core/crypto/generators.h"
+#include "core/crypto/hashes.h"
+#include "core/crypto/secure_random.h"
+#include "test_support.h"
+
+using namespace orlim;
+using namespace orlim::crypto;
+
+namespace {
+
+PrivateKey keyFromHex(const std::string& hex) {
+    const auto bytes = hexDecode(hex);
+    PrivateKey k{};
+    std::copy(bytes->begin(), bytes->end(), k.begin());
+    return k;
+}
+
+std::vector<std::uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end()}; }
+
+}  // namespace
+
+// Every column of every vector row, for all three networks.
+TEST(KeyVectorsTest, EveryRowEveryNetwork) {
+    const auto rows = test::loadKeyVectors();
+    ASSERT_EQ(rows.size(), 60u);
+    OpenSslHashes hashes;
+    for (const auto& v : rows) {
+        SCOPED_TRACE(v.keyHex);
+        const PrivateKey key = keyFromHex(v.keyHex);
+        ASSERT_TRUE(isValidPrivateKey(key));
+
+        const UncompressedPoint point = publicKey(key);
+        std::array<std::uint8_t, 33> compressed{};
+        compressed[0] = static_cast<std::uint8_t>(0x02 | (point[64] & 1));
+        std::memcpy(compressed.data() + 1, point.data() + 1, 32);
+        EXPECT_EQ(hexEncode(compressed), v.compressedPubkeyHex);
+        EXPECT_EQ(hexEncode(hashes.hash160(compressed)), v.hash160Hex);
+
+        const auto btc = BtcGenerator::derive(key);
+        EXPECT_EQ(btc.address(), v.btcAddress);
+        EXPECT_EQ(btc.privateKey(), v.btcWif);
+        const auto eth = EthGenerator::derive(key);
+        EXPECT_EQ(eth.address(), v.ethAddress);
+        EXPECT_EQ(eth.privateKey(), v.keyHex);
+        const auto tron = TronGenerator::derive(key);
+        EXPECT_EQ(tron.address(), v.tronAddress);
+        EXPECT_EQ(tron.privateKey(), v.keyHex);
+
+        for (Network n : kAllNetworks) {
+            const GeneratorResult r = derive(n, key);
+            EXPECT_EQ(r.network(), n);
+            EXPECT_TRUE(r.address().starts_with(leadingChars(n)));
+        }
+    }
+}
+
+// Widely published digests; Keccak-256 of "" tells Ethereum's Keccak from FIPS 202 SHA3-256
+// (whose empty digest begins a7ffc6f8).
+TEST(HashesTest, PublishedDigests) {
+    OpenSslHashes h;
+    Keccak256 keccak;
+    EXPECT_EQ(hexEncode(h.sha256(bytesOf("abc"))),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(hexEncode(h.ripemd160(bytesOf("abc"))), "8eb208f7e05d987a9b044a8e98c6b087f15a0bfc");
+    EXPECT_EQ(hexEncode(keccak({})),
+              "c5d2460186f7233c927e7db2dcc703c0e500b653ca82273b7bfad8045d85a470");
+    // The object is reused from call to call; a second call must not see the first's state.
+    EXPECT_EQ(hexEncode(keccak(bytesOf("abc"))), hexEncode(keccak(bytesOf("abc"))));
+}
+
+TEST(EncodingTest, HexRoundTripAndRejects) {
+    const std::vector<std::uint8_t> b{0x00, 0x0f, 0xa0, 0xff};
+    EXPECT_EQ(hexEncode(b), "000fa0ff");
+    EXPECT_EQ(*hexDecode("000FA0ff"), b);
+    EXPECT_FALSE(hexDecode("abc").has_value());
+    EXPECT_FALSE(hexDecode("zz").has_value());
+}
+
+TEST(EncodingTest, Base58LeadingZerosAndRoundTrip) {
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{0x00}, "1"},
+        {{0x00, 0x00, 0x01}, "112"},
+        {{0x39}, "z"},
+        {{0x3a}, "21"},
+        {bytesOf("hello world"), "StV1DL6CwTryKyV"},  // common Base58 example
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(base58Encode(c.bytes), c.text);
+        EXPECT_EQ(*base58Decode(c.text), c.bytes);
+    }
+    EXPECT_FALSE(base58Decode("0OIl").has_value());
+
+    std::mt19937 rng(12345);  // seeded: a failure repeats
+    for (int i = 0; i < 2000; ++i) {
+        std::vector<std::uint8_t> b(rng() % 40);
+        for (auto& x : b) x = static_cast<std::uint8_t>(rng() % 4 == 0 ? 0 : rng());
+        ASSERT_EQ(*base58Decode(base58Encode(b)), b) << "case " << i;
+    }
+}
+
+TEST(KeyRangeTest, ValidityBounds) {
+    PrivateKey zero{};
+    EXPECT_FALSE(isValidPrivateKey(zero));
+    const PrivateKey n = keyFromHex("fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd0364141");
+    EXPECT_FALSE(isValidPrivateKey(n));
+    PrivateKey all{};
+    all.fill(0xff);
+    EXPECT_FALSE(isValidPrivateKey(all));
+    const PrivateKey nMinus1 = keyFromHex("fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd0364140");
+    EXPECT_TRUE(isValidPrivateKey(nMinus1));
+}
+
+TEST(SecureRandomTest, LargeRequestsAreFilled) {
+    std::vector<std::uint8_t> buf(1 << 20, 0);  // needs several getrandom calls
+    fillRandom(buf);
+    const auto zeros = std::count(buf.begin(), buf.end(), 0);
+    EXPECT_LT(zeros, 8000);  // about 4096 expected
+}
+
+// Generated results, checked for their structure and their self-consistency: the key they carry
+// derives again to the address they carry.
+TEST(GeneratorTest, GeneratedResultsAreWellFormed) {
+    for (int i = 0; i < 50; ++i) {
+        const auto btc = BtcGenerator::generate();
+        ASSERT_EQ(btc.privateKey().size(), 52u);
+        ASSERT_TRUE(btc.privateKey()[0] == 'K' || btc.privateKey()[0] == 'L');
+        ASSERT_TRUE(btc.address().starts_with("1"));
+        ASSERT_LE(btc.address().size(), 34u);
+        const auto wif = *base58Decode(btc.privateKey());
+        ASSERT_EQ(wif.size(), 38u);
+        EXPECT_EQ(wif[0], 0x80);
+        EXPECT_EQ(wif[33], 0x01);
+        PrivateKey k{};
+        std::copy(wif.begin() + 1, wif.begin() + 33, k.begin());
+        EXPECT_EQ(BtcGenerator::derive(k).address(), btc.address());
+
+        const auto eth = EthGenerator::generate();
+        ASSERT_EQ(eth.address().size(), 42u);
+        ASSERT_TRUE(eth.address().starts_with("0x"));
+        ASSERT_EQ(eth.privateKey().size(), 64u);
+        EXPECT_EQ(EthGenerator::derive(keyFromHex(std::string(eth.privateKey()))).address(),
+                  eth.address());
+
+        const auto tron = TronGenerator::generate();
+        ASSERT_EQ(tron.address().size(), 34u);
+        ASSERT_EQ(tron.address()[0], 'T');
+        const auto decoded = *base58Decode(tron.address());
+        ASSERT_EQ(decoded.size(), 25u);
+        EXPECT_EQ(decoded[0], 0x41);
+        const auto sameKeyEth = EthGenerator::derive(keyFromHex(std::string(tron.privateKey())));
+        std::string lower(sameKeyEth.address().substr(2));
+        std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+        EXPECT_EQ(hexEncode(std::span(decoded).subspan(1, 20)), lower);
+    }
+}

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "core/models/network.h"
+
+using namespace orlim;
+
+TEST(NetworkTest, PerNetworkTable) {
+    struct Row {
+        Network n;
+        int index;
+        const char *name, *display, *shortName, *lead;
+        std::vector<std::string> chains;
+    };
+    const Row rows[] = {
+        {Network::btc, 0, "btc", "Bitcoin (BTC)", "Bitcoin", "1", {}},
+        {Network::eth, 1, "eth", "Ethereum (ETH)", "Ethereum", "0x",
+         {"BSC", "Polygon", "Avalanche", "Arbitrum", "Optimism", "Base"}},
+        {Network::tron, 2, "tron", "Tron (TRX)", "Tron", "T", {"BTTC"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(kAllNetworks[static_cast<std::size_t>(r.index)], r.n);
+        EXPECT_EQ(name(r.n), r.name);
+        EXPECT_EQ(toString(r.n), std::string("Network.") + r.name);
+        EXPECT_EQ(displayName(r.n), r.display);
+        EXPECT_EQ(shortName(r.n), r.shortName);
+        EXPECT_EQ(leadingChars(r.n), r.lead);
+        EXPECT_EQ(compatibleChains(r.n), r.chains);
+        Network parsed{};
+        ASSERT_TRUE(parseNetwork(r.name, parsed));
+        EXPECT_EQ(parsed, r.n);
+    }
+    Network ignored{};
+    EXPECT_FALSE(parseNetwork("BTC", ignored));
+}
+
+TEST(NetworkTest, CompatibleChainsIsANewListEachCall) {
+    auto first = compatibleChains(Network::eth);
+    first.clear();
+    EXPECT_EQ(compatibleChains(Network::eth).size(), 6u);
+}
+
+TEST(VanityConfigTest, DefaultsAndIdentityEquality) {
+    const VanityConfig c;
+    EXPECT_EQ(c.network(), Network::btc);
+    EXPECT_EQ(c.prefix(), "");
+    EXPECT_EQ(c.suffix(), "");
+    EXPECT_EQ(c.contains(), "");
+    EXPECT_TRUE(c.caseSensitive());
+    EXPECT_EQ(c.threadCount(), 1);
+
+    const VanityConfig copy = c.copyWith();
+    EXPECT_FALSE(copy == c);  // equal fields, another record
+    EXPECT_TRUE(c == c);
+    EXPECT_EQ(copy.network(), c.network());
+    EXPECT_EQ(copy.threadCount(), c.threadCount());
+}
+
+TEST(VanityConfigTest, CopyWithKeepsSuffixAndContains) {
+    const VanityConfig c(Network::eth, "0xab", "ff", "beef", false, 4);
+    const VanityConfig p = c.copyWith({.prefix = "0xcd"});
+    EXPECT_EQ(p.prefix(), "0xcd");
+    EXPECT_EQ(p.suffix(), "ff");
+    EXPECT_EQ(p.contains(), "beef");
+    EXPECT_FALSE(p.caseSensitive());
+    EXPECT_EQ(p.threadCount(), 4);
+
+    const VanityConfig n = c.copyWith({.network = Network::tron, .prefix = "Tab", .caseSensitive = true,
+                                       .threadCount = 16});
+    EXPECT_EQ(n.network(), Network::tron);
+    EXPECT_EQ(n.prefix(), "Tab");
+    EXPECT_TRUE(n.caseSensitive());
+    EXPECT_EQ(n.threadCount(), 16);
+    EXPECT_EQ(n.suffix(), "ff");
+}
+
+TEST(GeneratorResultTest, EqualityAndHash) {
+    const GeneratorResult a("0xabc", "01", Network::eth);
+    const GeneratorResult b("0xabc", "01", Network::eth);
+    const GeneratorResult otherNet("0xabc", "01", Network::tron);
+    const GeneratorResult otherKey("0xabc", "02", Network::eth);
+    EXPECT_TRUE(a == b);
+    EXPECT_EQ(a.hashCode(), b.hashCode());
+    EXPECT_FALSE(a == otherNet);
+    EXPECT_FALSE(a == otherKey);
+    EXPECT_THROW(GeneratorResult(std::string(43, 'a'), "k", Network::eth), std::length_error);
+}
