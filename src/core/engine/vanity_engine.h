@@ -1,0 +1,76 @@
+// The worker pool: N threads generate key pairs without end and report them in batches of 100.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+#include <QObject>
+
+#include "core/models/network.h"
+
+namespace orlim {
+
+/** One worker's report: exactly VanityEngine::kBatchSize results in generation order. */
+using ResultBatch = std::shared_ptr<const std::vector<GeneratorResult>>;
+
+/**
+ * Runs the search. `start` launches `threadCount` workers, each looping on its network's
+ * generator; every 100 keys a worker posts the batch and then the count 100 to the main thread,
+ * where the engine publishes them on `results` and the running total on `stats`.
+ *
+ * Every run has an id, and a message is published only if it belongs to the current run. That
+ * is what makes `stop` final: once it has returned, nothing of that run is delivered, even
+ * messages that were already queued. All members are used on the main thread only.
+ */
+class VanityEngine : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::size_t kBatchSize = 100;
+
+    /** Makes the per-worker key source for a network; called on the worker's own thread. */
+    using ProducerFactory = std::function<std::function<GeneratorResult()>(Network)>;
+
+    explicit VanityEngine(QObject* parent = nullptr);
+    /** For tests and alternative key sources; the default uses the network's generator. */
+    explicit VanityEngine(ProducerFactory factory, QObject* parent = nullptr);
+    ~VanityEngine() override;
+
+    /**
+     * Starts the workers one after the other and returns once all are running. While running
+     * it does nothing, and it resets nothing. If a thread cannot be started, the workers
+     * started so far keep running and the engine stays running.
+     */
+    void start(const VanityConfig& config);
+    /** Ends every worker (each after at most the key it is generating) and drops their messages. */
+    void stop();
+
+    [[nodiscard]] bool isRunning() const noexcept { return isRunning_; }
+    [[nodiscard]] std::int64_t totalHashes() const noexcept { return totalHashes_; }
+    [[nodiscard]] std::size_t workerCount() const noexcept { return workers_.size(); }
+
+Q_SIGNALS:
+    void results(orlim::ResultBatch batch);
+    void stats(qint64 total);
+
+private:
+    void receiveBatch(std::uint64_t runId, ResultBatch batch);
+    void receiveCount(std::uint64_t runId, int count);
+    static void workerLoop(std::stop_token stop, VanityEngine* engine, std::uint64_t runId,
+                           Network network, ProducerFactory factory);
+
+    ProducerFactory factory_;
+    std::vector<std::jthread> workers_;
+    bool isRunning_ = false;
+    std::int64_t totalHashes_ = 0;
+    std::uint64_t currentRun_ = 0;  // 0: no run; messages of any other run are dropped
+    std::uint64_t lastRun_ = 0;
+};
+
+}  // namespace orlim
+
+Q_DECLARE_METATYPE(orlim::ResultBatch)

@@ -1,0 +1,109 @@
+#include "core/state/results_notifier.h"
+
+#include <cassert>
+
+namespace orlim {
+
+ResultsNotifier::ResultsNotifier(VanityEngine* engine, std::size_t windowCapacity,
+                                 std::size_t keptCapacity, QObject* parent)
+    : QObject(parent), windowCapacity_(windowCapacity), keptCapacity_(keptCapacity),
+      filter_(MatchFilter(VanityConfig())) {
+    qRegisterMetaType<FilteredChange>();
+    if (engine)
+        subscription_ = connect(engine, &VanityEngine::results, this, &ResultsNotifier::addBatch);
+}
+
+ResultsNotifier::~ResultsNotifier() { dispose(); }
+
+void ResultsNotifier::dispose() { disconnect(subscription_); }
+
+void ResultsNotifier::addBatch(const ResultBatch& batch) {
+    if (!batch || batch->empty()) return;
+    HeldBatch held{batch, batch->size(), std::vector<std::uint8_t>(batch->size(), 0)};
+    std::size_t matched = 0;
+    for (std::size_t i = 0; i < batch->size(); ++i) {
+        if (filter_->matches((*batch)[i])) {
+            held.flags[i] = kEverMatched | kMatchesNow;
+            ++matched;
+        }
+    }
+    // The batch's matches go in front of the older ones, in generation order.
+    for (std::size_t i = batch->size(); i-- > 0;)
+        if (held.flags[i] & kMatchesNow) filtered_.push_front(&(*batch)[i]);
+    filteredInWindow_ += matched;
+    window_.push_front(std::move(held));
+    windowSize_ += batch->size();
+
+    FilteredChange change{matched, 0, false};
+    evictBeyondCapacity(change);
+    Q_EMIT windowChanged();
+    if (change.insertedAtTop || change.removedAtEnd) Q_EMIT filteredChanged(change);
+}
+
+void ResultsNotifier::evictBeyondCapacity(FilteredChange& change) {
+    while (windowSize_ > windowCapacity_) {
+        HeldBatch& oldest = window_.back();
+        const std::size_t take = std::min(windowSize_ - windowCapacity_, oldest.count);
+        // The oldest results stand at the end of the batch's kept prefix; walk them oldest
+        // first so each one pushed in front of the kept results lands in window order.
+        for (std::size_t j = oldest.count; j-- > oldest.count - take;) {
+            const std::uint8_t f = oldest.flags[j];
+            if (!(f & kEverMatched)) continue;
+            kept_.push_front((*oldest.data)[j]);
+            if (f & kMatchesNow) {
+                // It is the last match that still lies in the window: repoint it to its copy.
+                assert(filteredInWindow_ > 0 && filtered_[filteredInWindow_ - 1] == &(*oldest.data)[j]);
+                filtered_[--filteredInWindow_] = &kept_.front();
+            }
+        }
+        oldest.count -= take;
+        windowSize_ -= take;
+        if (oldest.count == 0) window_.pop_back();
+    }
+    while (kept_.size() > keptCapacity_) {
+        if (!filtered_.empty() && filtered_.back() == &kept_.back()) {
+            filtered_.pop_back();
+            ++change.removedAtEnd;
+        }
+        kept_.pop_back();
+    }
+}
+
+void ResultsNotifier::clear() {
+    window_.clear();
+    windowSize_ = 0;
+    kept_.clear();
+    filtered_.clear();
+    filteredInWindow_ = 0;
+    Q_EMIT windowChanged();
+    Q_EMIT filteredChanged(FilteredChange{0, 0, true});
+}
+
+void ResultsNotifier::setConfig(const VanityConfig& config) {
+    filter_.emplace(config);
+    filtered_.clear();
+    for (HeldBatch& b : window_) {
+        for (std::size_t i = 0; i < b.count; ++i) {
+            if (filter_->matches((*b.data)[i])) {
+                b.flags[i] = kEverMatched | kMatchesNow;
+                filtered_.push_back(&(*b.data)[i]);
+            } else {
+                b.flags[i] &= static_cast<std::uint8_t>(~kMatchesNow);
+            }
+        }
+    }
+    filteredInWindow_ = filtered_.size();
+    for (const GeneratorResult& r : kept_)
+        if (filter_->matches(r)) filtered_.push_back(&r);
+    Q_EMIT filteredChanged(FilteredChange{0, 0, true});
+}
+
+std::vector<GeneratorResult> ResultsNotifier::windowList() const {
+    std::vector<GeneratorResult> out;
+    out.reserve(windowSize_);
+    for (const HeldBatch& b : window_)
+        for (std::size_t i = 0; i < b.count; ++i) out.push_back((*b.data)[i]);
+    return out;
+}
+
+}  // namespace orlim

@@ -1,0 +1,195 @@
+// The worker pool with real threads: batch sizes, totals, stop, restart and failing workers.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "core/engine/vanity_engine.h"
+
+using namespace orlim;
+using namespace std::chrono_literals;
+
+namespace {
+
+/** Runs the event loop until `done()` or the time limit; returns done(). */
+template <class Pred>
+bool processUntil(Pred done, int limitMs = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < limitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(1ms);
+    }
+    return done();
+}
+
+void processFor(int ms) {
+    processUntil([] { return false; }, ms);
+}
+
+/** Cheap stand-in results, so the engine's own behaviour is what the tests exercise. */
+VanityEngine::ProducerFactory counting(std::atomic<long>& produced) {
+    return [&produced](Network n) -> std::function<GeneratorResult()> {
+        return [&produced, n] {
+            ++produced;
+            return GeneratorResult("addr", "key", n);
+        };
+    };
+}
+
+struct Recorder {
+    std::vector<ResultBatch> batches;
+    std::vector<qint64> totals;
+    explicit Recorder(VanityEngine& e) {
+        QObject::connect(&e, &VanityEngine::results, [this](const ResultBatch& b) { batches.push_back(b); });
+        QObject::connect(&e, &VanityEngine::stats, [this](qint64 t) { totals.push_back(t); });
+    }
+};
+
+VanityConfig config(Network n, int threads) { return VanityConfig(n, "", "", "", true, threads); }
+
+}  // namespace
+
+TEST(VanityEngineTest, RealWorkersReportFullBatchesAndTotalsInStepsOf100) {
+    VanityEngine engine;
+    Recorder rec(engine);
+    engine.start(config(Network::tron, 2));
+    EXPECT_TRUE(engine.isRunning());
+    EXPECT_EQ(engine.workerCount(), 2u);
+    ASSERT_TRUE(processUntil([&] { return rec.totals.size() >= 6; }));
+    engine.stop();
+
+    ASSERT_EQ(rec.totals.size(), rec.batches.size());
+    for (std::size_t i = 0; i < rec.totals.size(); ++i) EXPECT_EQ(rec.totals[i], 100 * qint64(i + 1));
+    for (const auto& b : rec.batches) {
+        ASSERT_EQ(b->size(), 100u);
+        for (const auto& r : *b) {
+            EXPECT_EQ(r.network(), Network::tron);
+            EXPECT_EQ(r.address()[0], 'T');
+        }
+    }
+    EXPECT_FALSE(engine.isRunning());
+    EXPECT_EQ(engine.totalHashes(), rec.totals.back());  // stop keeps the total
+}
+
+TEST(VanityEngineTest, StartsExactlyThreadCountWorkers) {
+    for (int n : {1, 3, 16}) {
+        std::atomic<long> produced{0};
+        std::atomic<int> made{0};
+        VanityEngine engine([&](Network net) {
+            ++made;
+            return counting(produced)(net);
+        });
+        engine.start(config(Network::btc, n));
+        EXPECT_EQ(engine.workerCount(), static_cast<std::size_t>(n));
+        processUntil([&] { return made.load() == n; }, 2000);
+        engine.stop();
+        EXPECT_EQ(made.load(), n);
+    }
+}
+
+// Messages already queued when stop is called are dropped too, and nothing arrives later.
+TEST(VanityEngineTest, NothingIsDeliveredAfterStop) {
+    std::atomic<long> produced{0};
+    VanityEngine engine(counting(produced));
+    Recorder rec(engine);
+    engine.start(config(Network::eth, 2));
+    ASSERT_TRUE(processUntil([&] { return !rec.totals.empty(); }));
+    // Let the workers queue many messages without the main thread taking them.
+    std::this_thread::sleep_for(50ms);
+    engine.stop();
+    const auto batches = rec.batches.size();
+    const auto totals = rec.totals.size();
+    const long producedAtStop = produced.load();
+    processFor(200);
+    EXPECT_EQ(rec.batches.size(), batches);
+    EXPECT_EQ(rec.totals.size(), totals);
+    EXPECT_EQ(produced.load(), producedAtStop);  // the workers are gone, not just muted
+    EXPECT_GT(producedAtStop, static_cast<long>(totals) * 100);
+}
+
+TEST(VanityEngineTest, SecondStartWhileRunningChangesNothing) {
+    std::atomic<long> produced{0};
+    VanityEngine engine(counting(produced));
+    Recorder rec(engine);
+    engine.start(config(Network::btc, 1));
+    ASSERT_TRUE(processUntil([&] { return rec.totals.size() >= 3; }));
+    engine.start(config(Network::eth, 4));
+    EXPECT_EQ(engine.workerCount(), 1u);
+    const auto before = rec.totals.size();
+    ASSERT_TRUE(processUntil([&] { return rec.totals.size() >= before + 3; }));
+    engine.stop();
+    for (std::size_t i = 0; i < rec.totals.size(); ++i) EXPECT_EQ(rec.totals[i], 100 * qint64(i + 1));
+    for (const auto& b : rec.batches) EXPECT_EQ(b->front().network(), Network::btc);
+}
+
+TEST(VanityEngineTest, RestartBeginsAtZeroAndStopOnIdleIsHarmless) {
+    std::atomic<long> produced{0};
+    VanityEngine engine(counting(produced));
+    engine.stop();  // idle: nothing happens
+    EXPECT_FALSE(engine.isRunning());
+    Recorder rec(engine);
+    engine.start(config(Network::btc, 1));
+    ASSERT_TRUE(processUntil([&] { return rec.totals.size() >= 2; }));
+    engine.stop();
+    const qint64 kept = engine.totalHashes();
+    EXPECT_GT(kept, 0);
+    rec.totals.clear();
+    engine.start(config(Network::btc, 1));
+    EXPECT_EQ(engine.totalHashes(), 0);
+    ASSERT_TRUE(processUntil([&] { return !rec.totals.empty(); }));
+    engine.stop();
+    EXPECT_EQ(rec.totals.front(), 100);
+}
+
+// A start immediately followed by stop, with no event processed in between: no worker of that
+// run survives and nothing of it is ever delivered.
+TEST(VanityEngineTest, StopRightAfterStartLeavesNothingRunning) {
+    std::atomic<long> produced{0};
+    VanityEngine engine(counting(produced));
+    Recorder rec(engine);
+    for (int i = 0; i < 20; ++i) {
+        engine.start(config(Network::btc, 4));
+        engine.stop();
+    }
+    const long atStop = produced.load();
+    processFor(100);
+    EXPECT_EQ(produced.load(), atStop);
+    EXPECT_TRUE(rec.batches.empty());
+    EXPECT_TRUE(rec.totals.empty());
+}
+
+TEST(VanityEngineTest, AFailingWorkerEndsAloneAndTheOthersGoOn) {
+    std::atomic<int> made{0};
+    std::atomic<long> produced{0};
+    VanityEngine engine([&](Network n) -> std::function<GeneratorResult()> {
+        if (made++ == 0) {
+            // The first worker fails after half a batch; that half is never sent.
+            auto left = std::make_shared<int>(50);
+            return [left, n]() -> GeneratorResult {
+                if ((*left)-- == 0) throw std::runtime_error("generator failed");
+                return GeneratorResult("bad", "key", n);
+            };
+        }
+        return counting(produced)(n);
+    });
+    Recorder rec(engine);
+    engine.start(config(Network::btc, 2));
+    ASSERT_TRUE(processUntil([&] { return rec.totals.size() >= 20; }));
+    engine.stop();
+    for (const auto& b : rec.batches) {
+        EXPECT_EQ(b->size(), 100u);
+        EXPECT_EQ(b->front().address(), "addr");
+    }
+    for (std::size_t i = 0; i < rec.totals.size(); ++i) EXPECT_EQ(rec.totals[i], 100 * qint64(i + 1));
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,257 @@
+// The results window, the kept matches and the filter, against a plain model of the rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+
+#include <QString>
+
+#include "core/state/results_notifier.h"
+
+using namespace orlim;
+
+namespace {
+
+int serial = 0;
+
+/** A batch of results with unique keys; addresses come from a small alphabet so patterns hit. */
+ResultBatch makeBatch(std::mt19937& rng, std::size_t size, std::string_view alphabet = "1aAbBc") {
+    auto b = std::make_shared<std::vector<GeneratorResult>>();
+    for (std::size_t i = 0; i < size; ++i) {
+        std::string addr;
+        const std::size_t len = 3 + rng() % 6;
+        for (std::size_t k = 0; k < len; ++k) addr += alphabet[rng() % alphabet.size()];
+        b->emplace_back(addr, "k" + std::to_string(++serial), kAllNetworks[rng() % 3]);
+    }
+    return b;
+}
+
+ResultBatch batchOf(std::initializer_list<std::pair<const char*, Network>> rows) {
+    auto b = std::make_shared<std::vector<GeneratorResult>>();
+    for (auto [a, n] : rows) b->emplace_back(a, "k" + std::to_string(++serial), n);
+    return b;
+}
+
+std::vector<std::string> keysOf(const std::vector<GeneratorResult>& v) {
+    std::vector<std::string> out;
+    for (const auto& r : v) out.emplace_back(r.privateKey());
+    return out;
+}
+
+std::vector<std::string> filteredKeys(const ResultsNotifier& n) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < n.filteredSize(); ++i) out.emplace_back(n.filteredAt(i).privateKey());
+    return out;
+}
+
+std::vector<std::string> heldKeys(const ResultsNotifier& n) {
+    std::vector<std::string> out;
+    n.forEachHeld([&](const GeneratorResult& r) { out.emplace_back(r.privateKey()); });
+    return out;
+}
+
+VanityConfig cfg(Network n, std::string prefix, std::string suffix = "", std::string contains = "",
+                 bool caseSensitive = true) {
+    return VanityConfig(n, std::move(prefix), std::move(suffix), std::move(contains), caseSensitive, 1);
+}
+
+/**
+ * The rules written as plainly as possible: a new list per batch, the oldest beyond the
+ * capacity cut off, results that ever matched kept, and a full filter after every step.
+ */
+struct Model {
+    std::size_t windowCap, keptCap;
+    std::vector<GeneratorResult> window, kept;
+    std::set<std::string> everMatched;  // by private key, unique per result
+    std::shared_ptr<VanityConfig> config = std::make_shared<VanityConfig>();
+
+    static std::string lower(std::string_view s) {
+        return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toLower().toStdString();
+    }
+    bool matches(const GeneratorResult& r) const {
+        if (r.network() != config->network()) return false;
+        if (config->prefix().empty() && config->suffix().empty() && config->contains().empty()) return true;
+        std::string a(r.address()), p = config->prefix(), s = config->suffix(), t = config->contains();
+        if (!config->caseSensitive()) {
+            a = lower(a);
+            p = lower(p);
+            s = lower(s);
+            t = lower(t);
+        }
+        if (!p.empty() && !a.starts_with(p)) return false;
+        if (!s.empty() && !a.ends_with(s)) return false;
+        if (!t.empty() && a.find(t) == std::string::npos) return false;
+        return true;
+    }
+    std::vector<GeneratorResult> filtered() {
+        std::vector<GeneratorResult> held = window;
+        held.insert(held.end(), kept.begin(), kept.end());
+        std::vector<GeneratorResult> out;
+        for (const auto& r : held)
+            if (matches(r)) out.push_back(r);
+        for (const auto& r : out) everMatched.emplace(r.privateKey());
+        return out;
+    }
+    void addBatch(const ResultBatch& b) {
+        std::vector<GeneratorResult> next(b->begin(), b->end());
+        next.insert(next.end(), window.begin(), window.end());
+        std::vector<GeneratorResult> leaving;
+        if (next.size() > windowCap) {
+            leaving.assign(next.begin() + static_cast<long>(windowCap), next.end());
+            next.resize(windowCap);
+        }
+        window = next;
+        std::vector<GeneratorResult> newKept;
+        for (const auto& r : leaving)
+            if (everMatched.count(std::string(r.privateKey()))) newKept.push_back(r);
+        newKept.insert(newKept.end(), kept.begin(), kept.end());
+        if (newKept.size() > keptCap) newKept.resize(keptCap);
+        kept = newKept;
+    }
+    void clear() {
+        window.clear();
+        kept.clear();
+    }
+};
+
+}  // namespace
+
+TEST(ResultsWindowTest, NewestBatchFirstEachInItsOrder) {
+    ResultsNotifier n(nullptr, 1000, 1000);
+    std::mt19937 rng(1);
+    const auto a = makeBatch(rng, 100), b = makeBatch(rng, 100);
+    n.addBatch(a);
+    n.addBatch(b);
+    std::vector<GeneratorResult> expected(b->begin(), b->end());
+    expected.insert(expected.end(), a->begin(), a->end());
+    EXPECT_EQ(keysOf(n.windowList()), keysOf(expected));
+}
+
+TEST(ResultsWindowTest, FullWindowCutsTheOldestAtItsEnd) {
+    ResultsNotifier n(nullptr, 300, 1000);
+    n.setConfig(cfg(Network::btc, "zzz"));  // nothing matches: nothing is kept
+    std::mt19937 rng(2);
+    std::vector<ResultBatch> batches;
+    for (int i = 0; i < 3; ++i) n.addBatch(batches.emplace_back(makeBatch(rng, 100)));
+    EXPECT_EQ(n.windowSize(), 300u);  // exactly full: nothing cut
+    EXPECT_EQ(n.windowList().back().privateKey(), batches[0]->back().privateKey());
+    n.addBatch(batches.emplace_back(makeBatch(rng, 100)));
+    EXPECT_EQ(n.windowSize(), 300u);
+    EXPECT_EQ(n.windowList().back().privateKey(), batches[1]->back().privateKey());
+    EXPECT_EQ(n.keptSize(), 0u);
+}
+
+TEST(ResultsWindowTest, ClearEmptiesEverything) {
+    ResultsNotifier n(nullptr, 100, 100);
+    std::mt19937 rng(3);
+    for (int i = 0; i < 5; ++i) n.addBatch(makeBatch(rng, 100));
+    ASSERT_GT(n.keptSize(), 0u);  // the default configuration matches every Bitcoin result
+    n.clear();
+    EXPECT_EQ(n.heldSize(), 0u);
+    EXPECT_EQ(n.filteredSize(), 0u);
+}
+
+// A match found during a run stays held after newer results push it out of the window.
+TEST(KeptResultsTest, AMatchSurvivesLeavingTheWindow) {
+    ResultsNotifier n(nullptr, 4, 10);
+    n.setConfig(cfg(Network::btc, "1ab"));
+    const auto first = batchOf({{"1abX", Network::btc}, {"1zzz", Network::btc}});
+    n.addBatch(first);
+    ASSERT_EQ(n.filteredSize(), 1u);
+    const auto filler = batchOf({{"1q", Network::btc}, {"1r", Network::btc}, {"1s", Network::btc},
+                                 {"1t", Network::btc}});
+    n.addBatch(filler);  // pushes both results of `first` out of the window
+    EXPECT_EQ(n.windowSize(), 4u);
+    EXPECT_EQ(n.keptSize(), 1u);  // the match; the non-match is gone
+    ASSERT_EQ(n.filteredSize(), 1u);
+    EXPECT_EQ(n.filteredAt(0).address(), "1abX");
+    EXPECT_EQ(heldKeys(n).back(), std::string(first->front().privateKey()));
+
+    n.setConfig(cfg(Network::btc, "1q"));  // a later edit applies to kept results too
+    EXPECT_EQ(n.filteredSize(), 1u);
+    EXPECT_EQ(n.filteredAt(0).address(), "1q");
+    n.setConfig(cfg(Network::btc, "1"));
+    EXPECT_EQ(n.filteredSize(), 5u);  // window of 4 and the one kept
+    n.clear();
+    EXPECT_EQ(n.heldSize(), 0u);
+}
+
+TEST(KeptResultsTest, OnlyTheNewestKeptResultsStay) {
+    ResultsNotifier n(nullptr, 2, 3);
+    for (int i = 0; i < 10; ++i) n.addBatch(batchOf({{"1a", Network::btc}}));
+    EXPECT_EQ(n.windowSize(), 2u);
+    EXPECT_EQ(n.keptSize(), 3u);
+    EXPECT_EQ(n.filteredSize(), 5u);
+    EXPECT_EQ(n.filteredAt(4).privateKey(), "k" + std::to_string(serial - 4));
+}
+
+TEST(MatchFilterTest, Rules) {
+    struct Case {
+        const char* address;
+        Network network;
+        VanityConfig config;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"1AbC", Network::btc, cfg(Network::btc, ""), true},
+        {"1AbC", Network::eth, cfg(Network::btc, ""), false},
+        {"1AbC", Network::btc, cfg(Network::btc, "1ab"), false},
+        {"1AbC", Network::btc, cfg(Network::btc, "1ab", "", "", false), true},
+        {"1AbC", Network::btc, cfg(Network::btc, "", "bc", "", false), true},
+        {"1AbC", Network::btc, cfg(Network::btc, "", "x1AbC"), false},  // longer than the address
+        {"1AbC", Network::btc, cfg(Network::btc, "1", "C", "Ab"), true},
+        {"1AbC", Network::btc, cfg(Network::btc, "1", "C", "bA"), false},
+        {"0xAbc", Network::eth, cfg(Network::eth, "0x"), true},
+        {"0xAbc", Network::eth, cfg(Network::eth, "0X", "", "", false), true},
+        // Kelvin sign: its Unicode lower case is the ASCII letter k.
+        {"Tk", Network::tron, cfg(Network::tron, "", "\u212A", "", false), true},
+        {"Tk", Network::tron, cfg(Network::tron, "", "\u212A"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.address) + " / " + c.config.prefix() + "," + c.config.suffix() +
+                     "," + c.config.contains());
+        EXPECT_EQ(MatchFilter(c.config).matches(GeneratorResult(c.address, "k", c.network)), c.expected);
+    }
+}
+
+// The incremental structures against the plain model, step by step, over a random stream of
+// batches, clears and configuration edits. Small capacities make results leave the window and
+// the kept list often.
+TEST(ResultsEquivalenceTest, RandomStreamMatchesThePlainModel) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const char* patterns[] = {"", "", "1", "1a", "1A", "a", "A", "b", "Ab", "c", "1ab", "aa", "0x"};
+    for (auto [windowCap, keptCap] : {std::pair<std::size_t, std::size_t>{500, 300}, {250, 1000}, {1000, 50}}) {
+        ResultsNotifier n(nullptr, windowCap, keptCap);
+        Model m{windowCap, keptCap};
+        int changesSeen = 0;
+        QObject::connect(&n, &ResultsNotifier::filteredChanged, [&](FilteredChange) { ++changesSeen; });
+        for (int step = 0; step < 4000; ++step) {
+            const unsigned what = rng() % 100;
+            if (what < 80) {
+                const auto b = makeBatch(rng, what < 70 ? 100 : 1 + rng() % 150);
+                n.addBatch(b);
+                m.addBatch(b);
+            } else if (what < 83) {
+                n.clear();
+                m.clear();
+            } else {
+                auto c = std::make_shared<VanityConfig>(
+                    kAllNetworks[rng() % 3], patterns[rng() % std::size(patterns)],
+                    patterns[rng() % std::size(patterns)], patterns[rng() % std::size(patterns)],
+                    rng() % 2 == 0, 1);
+                n.setConfig(*c);
+                m.config = c;
+            }
+            const auto expected = m.filtered();
+            ASSERT_EQ(filteredKeys(n), keysOf(expected)) << "step " << step;
+            std::vector<GeneratorResult> held = m.window;
+            held.insert(held.end(), m.kept.begin(), m.kept.end());
+            ASSERT_EQ(heldKeys(n), keysOf(held)) << "step " << step;
+        }
+        EXPECT_GT(changesSeen, 0);
+    }
+}
