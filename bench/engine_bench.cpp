@@ -1,0 +1,113 @@
+// The search pipeline: keys per second delivered to the main thread, what the results window
+// and filter absorb per second, the cost of a full rescan, and peak memory with everything full.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include <sys/resource.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "core/crypto/generators.h"
+#include "core/engine/vanity_engine.h"
+#include "core/state/results_notifier.h"
+
+using namespace orlim;
+
+namespace {
+
+// (a) Real workers, real generators: keys per second that reach the main thread.
+void engineThroughput(benchmark::State& state, Network n) {
+    const int workers = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        VanityEngine engine;
+        ResultsNotifier window(&engine);
+        std::int64_t delivered = 0;
+        QObject::connect(&engine, &VanityEngine::stats, [&](qint64 t) { delivered = t; });
+        engine.start(VanityConfig(n, "", "", "", true, workers));
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const double seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
+        engine.stop();
+        state.SetIterationTime(seconds);
+        state.counters["keys_per_s"] = static_cast<double>(delivered) / seconds;
+    }
+}
+BENCHMARK_CAPTURE(engineThroughput, btc, Network::btc)->Arg(1)->Arg(2)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(engineThroughput, eth, Network::eth)->Arg(1)->Arg(2)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(engineThroughput, tron, Network::tron)->Arg(1)->Arg(2)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+/** Realistic Bitcoin results, made once: the ingest benchmarks measure the window alone. */
+const std::vector<ResultBatch>& sampleBatches() {
+    static const std::vector<ResultBatch> batches = [] {
+        std::vector<ResultBatch> out;
+        for (int b = 0; b < 100; ++b) {
+            auto batch = std::make_shared<std::vector<GeneratorResult>>();
+            for (int i = 0; i < 100; ++i) batch->push_back(crypto::generate(Network::btc));
+            out.push_back(batch);
+        }
+        return out;
+    }();
+    return batches;
+}
+
+// (b) Results per second that the window and filter take on the main thread.
+void ingest(benchmark::State& state, VanityConfig config) {
+    const auto& batches = sampleBatches();
+    ResultsNotifier window;
+    window.setConfig(config);
+    std::size_t i = 0;
+    for (auto _ : state) window.addBatch(batches[i++ % batches.size()]);
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK_CAPTURE(ingest, noPattern, VanityConfig(Network::btc, "", "", "", true, 1));
+BENCHMARK_CAPTURE(ingest, allPatternsIgnoringCase,
+                  VanityConfig(Network::btc, "1ab", "xy", "q", false, 1));
+BENCHMARK_CAPTURE(ingest, everyResultMatchesIgnoringCase, VanityConfig(Network::btc, "1", "", "", false, 1));
+
+// (c) A configuration edit with 200,000 results held (a full window and full kept results).
+void rescanAfterEdit(benchmark::State& state) {
+    const auto& batches = sampleBatches();
+    ResultsNotifier window;
+    for (int i = 0; i < 2000; ++i) window.addBatch(batches[static_cast<std::size_t>(i) % batches.size()]);
+    bool flip = false;
+    for (auto _ : state) {
+        window.setConfig(VanityConfig(Network::btc, flip ? "1" : "1A", "", "", false, 1));
+        flip = !flip;
+    }
+    state.counters["held"] = static_cast<double>(window.heldSize());
+}
+BENCHMARK(rescanAfterEdit)->Unit(benchmark::kMillisecond);
+
+// (d) Peak resident memory of the process with window and kept results full.
+void peakMemoryFull(benchmark::State& state) {
+    for (auto _ : state) {
+        ResultsNotifier window;
+        for (int b = 0; b < 2000; ++b) {
+            auto batch = std::make_shared<std::vector<GeneratorResult>>();
+            for (int i = 0; i < 100; ++i)
+                batch->emplace_back("1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH",
+                                    "KwDiBf89QgGbjEhKnhXJuH7LrciVrZi3qYjgd9M7rFU73sVHnoWn", Network::btc);
+            window.addBatch(batch);
+        }
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        state.counters["held"] = static_cast<double>(window.heldSize());
+        state.counters["peak_rss_MiB"] = static_cast<double>(u.ru_maxrss) / 1024.0;
+    }
+}
+BENCHMARK(peakMemoryFull)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
