@@ -1,10 +1,258 @@
-#include "cli/commands.h"
-
+// orlim-cli search: the window's search without the window, on the same engine and filter.
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include "cli/commands.h"
+#include "cli/pattern_check.h"
+#include "core/crypto/self_check.h"
+#include "core/engine/vanity_engine.h"
+#include "core/state/results_notifier.h"
 
 namespace orlim::cli {
-int runSearch(int, char**) {
-    std::fprintf(stderr, "orlim-cli search: not available yet\n");
+
+namespace {
+
+constexpr int kSearchEndedEarly = 1;
+constexpr int kSelfCheckFailed = 3;
+
+volatile std::sig_atomic_t stopSignal = 0;
+extern "C" void onStopSignal(int sig) { stopSignal = sig; }
+
+struct SearchOptions {
+    Network network = Network::btc;
+    bool haveNetwork = false;
+    std::string prefix, suffix, contains;
+    bool ignoreCase = false;
+    std::int64_t threads = 0;
+    std::int64_t count = 1;
+    double duration = 0;  // 0: no limit
+};
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "orlim-cli search: %s\n", message.c_str());
     return kBadInput;
 }
+
+void printSearchHelp() {
+    std::printf(
+        "Usage: orlim-cli search --network btc|eth|tron [--prefix P] [--suffix S]\n"
+        "         [--contains T] [--ignore-case] [--threads N] [--count N] [--duration SECONDS]\n"
+        "\n"
+        "Generates independent random keys until enough addresses match, and prints each match\n"
+        "as soon as it is found: network, address and private key, separated by tabs.\n"
+        "  --prefix P      text after the network's leading characters (\"1\", \"0x\", \"T\"),\n"
+        "                  so --network eth --prefix dead looks for 0xdead...\n"
+        "  --suffix S      text the address must end with\n"
+        "  --contains T    text the address must contain\n"
+        "  --ignore-case   compare without regard to case\n"
+        "  --threads N     workers, 1 to 16 (default: the number of processors)\n"
+        "  --count N       stop after N matches (default 1)\n"
+        "  --duration S    stop after S seconds\n"
+        "Exit status: 0 when N matches were found, 1 when the duration or a signal ended the\n"
+        "search first, 2 for bad input, 3 when a result failed its independent re-derivation.\n");
+}
+
+template <class T>
+bool parseNumber(std::string_view text, T& out) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+/** Parses the arguments; returns -1 to go on, or the exit status to end with. */
+int parseOptions(int argc, char** argv, SearchOptions& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::string_view value;
+        bool inlineValue = false;
+        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            inlineValue = true;
+        }
+        const auto takeValue = [&](std::string_view& v) -> bool {
+            if (inlineValue) {
+                v = value;
+                return true;
+            }
+            if (i + 1 >= argc) return false;
+            v = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (arg == "--help" || arg == "-h") {
+            printSearchHelp();
+            return 0;
+        } else if (arg == "--ignore-case") {
+            if (inlineValue) return fail("--ignore-case takes no value");
+            o.ignoreCase = true;
+        } else if (arg == "--network") {
+            if (!takeValue(v)) return fail("--network needs a value (btc, eth or tron)");
+            if (!parseNetwork(v, o.network))
+                return fail("unknown network '" + std::string(v) + "' for --network (use btc, eth or tron)");
+            o.haveNetwork = true;
+        } else if (arg == "--prefix" || arg == "--suffix" || arg == "--contains") {
+            if (!takeValue(v)) return fail(std::string(arg) + " needs a value");
+            (arg == "--prefix" ? o.prefix : arg == "--suffix" ? o.suffix : o.contains) = v;
+        } else if (arg == "--threads") {
+            if (!takeValue(v)) return fail("--threads needs a value (1 to 16)");
+            if (!parseNumber(v, o.threads) || o.threads < 1 || o.threads > 16)
+                return fail("--threads must be a whole number from 1 to 16, not '" + std::string(v) + "'");
+        } else if (arg == "--count") {
+            if (!takeValue(v)) return fail("--count needs a value");
+            if (!parseNumber(v, o.count) || o.count < 1 || o.count > 1'000'000'000)
+                return fail("--count must be a whole number from 1 to 1000000000, not '" + std::string(v) + "'");
+        } else if (arg == "--duration") {
+            if (!takeValue(v)) return fail("--duration needs a value in seconds");
+            if (!parseNumber(v, o.duration) || !(o.duration > 0) || o.duration > 1e9)
+                return fail("--duration must be a positive number of seconds, not '" + std::string(v) + "'");
+        } else {
+            return fail("unknown option '" + std::string(arg) + "'; try --help");
+        }
+    }
+    if (!o.haveNetwork) return fail("missing --network (btc, eth or tron)");
+    if (o.threads == 0)
+        o.threads = std::clamp<std::int64_t>(std::thread::hardware_concurrency(), 1, 16);
+    for (auto [name, text] : {std::pair<const char*, const std::string&>{"--prefix", o.prefix},
+                              {"--suffix", o.suffix}, {"--contains", o.contains}}) {
+        if (const auto bad = impossibleCharacter(o.network, text, !o.ignoreCase))
+            return fail(std::string(name) + " holds '" + *bad + "', which never occurs in " +
+                        std::string(shortName(o.network)) + " addresses" +
+                        (o.ignoreCase ? "" : " (case is distinguished; try --ignore-case)"));
+    }
+    return -1;
+}
+
+std::string formatRate(double keysPerSecond) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", keysPerSecond);
+    return buf;
+}
+
+/** The search run: engine, window and filter, and the printing of matches as they arrive. */
+class Search {
+public:
+    explicit Search(const SearchOptions& o)
+        : options_(o), window_(&engine_),
+          config_(o.network, std::string(leadingChars(o.network)) + o.prefix, o.suffix,
+                  o.contains, !o.ignoreCase, o.threads) {
+        window_.setConfig(config_);
+        QObject::connect(&window_, &ResultsNotifier::filteredChanged,
+                         [this](FilteredChange c) { printNewMatches(c); });
+        QObject::connect(&engine_, &VanityEngine::stats, [this](qint64 t) { checked_ = t; });
+    }
+
+    int run() {
+        interactive_ = ::isatty(STDERR_FILENO) == 1;
+        elapsed_.start();
+        engine_.start(config_);
+
+        QTimer poll;  // signals only set a flag; the stop happens here, between whole lines
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            if (stopSignal) finish(kSearchEndedEarly);
+        });
+        poll.start(20);
+        QTimer progress;
+        QObject::connect(&progress, &QTimer::timeout, [this] { printProgress(); });
+        if (interactive_) progress.start(1000);
+        if (options_.duration > 0)
+            QTimer::singleShot(static_cast<int>(std::min(options_.duration * 1000.0, 2e9)),
+                               [this] { finish(kSearchEndedEarly); });
+
+        QCoreApplication::exec();
+        printSummary();
+        return status_;
+    }
+
+private:
+    void printNewMatches(const FilteredChange& c) {
+        if (finished_ || c.reset) return;
+        // The batch's matches stand at the top in generation order.
+        for (std::size_t i = 0; i < c.insertedAtTop && found_ < options_.count; ++i) {
+            const GeneratorResult& r = window_.filteredAt(i);
+            if (!crypto::rederivesTo(r)) {
+                std::fprintf(stderr,
+                             "\norlim-cli search: INTERNAL ERROR: a result did not match its "
+                             "independent re-derivation; it was not printed. Please report this.\n");
+                finish(kSelfCheckFailed);
+                return;
+            }
+            const std::string line = std::string(displayName(r.network())) + '\t' +
+                                     std::string(r.address()) + '\t' + std::string(r.privateKey()) + '\n';
+            std::fwrite(line.data(), 1, line.size(), stdout);
+            std::fflush(stdout);
+            ++found_;
+        }
+        if (found_ >= options_.count) finish(0);
+    }
+
+    void finish(int status) {
+        if (finished_) return;
+        finished_ = true;
+        status_ = status;
+        engine_.stop();
+        QCoreApplication::quit();
+    }
+
+    [[nodiscard]] double seconds() const { return static_cast<double>(elapsed_.nsecsElapsed()) / 1e9; }
+
+    void printProgress() {
+        const double s = seconds();
+        std::fprintf(stderr, "\r\033[K%lld keys checked, %s keys/s, %lld found, %.0f s",
+                     static_cast<long long>(checked_), formatRate(static_cast<double>(checked_) / s).c_str(),
+                     static_cast<long long>(found_), s);
+        std::fflush(stderr);
+    }
+
+    void printSummary() {
+        const double s = seconds();
+        std::fprintf(stderr, "%s%lld keys checked in %.1f s (%s keys/s), %lld found%s\n",
+                     interactive_ ? "\r\033[K" : "", static_cast<long long>(checked_), s,
+                     formatRate(static_cast<double>(checked_) / s).c_str(),
+                     static_cast<long long>(found_),
+                     stopSignal ? ", stopped by signal" : status_ == kSearchEndedEarly ? ", time is up" : "");
+    }
+
+    SearchOptions options_;
+    VanityEngine engine_;
+    ResultsNotifier window_;
+    VanityConfig config_;
+    QElapsedTimer elapsed_;
+    std::int64_t checked_ = 0;
+    std::int64_t found_ = 0;
+    bool interactive_ = false;
+    bool finished_ = false;
+    int status_ = kSearchEndedEarly;
+};
+
+}  // namespace
+
+int runSearch(int argc, char** argv) {
+    SearchOptions options;
+    if (const int status = parseOptions(argc, argv, options); status >= 0) return status;
+
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QCoreApplication app(qtArgc, qtArgv);
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+    return Search(options).run();
+}
+
 }  // namespace orlim::cli

@@ -1,39 +1,13 @@
 // orlim-cli derive, run as a user runs it: against every vector row, and with bad input.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
+#include <algorithm>
 #include <string>
-#include <sys/wait.h>
 
 #include "test_support.h"
 
-namespace {
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun runCli(const std::string& args) {
-    const std::string errFile = ::testing::TempDir() + "orlim_cli_err.txt";
-    const std::string cmd = std::string(ORLIM_CLI) + " " + args + " 2>" + errFile;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    CliRun r{-1, {}, {}};
-    std::array<char, 512> buf{};
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    if (FILE* e = std::fopen(errFile.c_str(), "r")) {
-        while ((n = std::fread(buf.data(), 1, buf.size(), e)) > 0) r.err.append(buf.data(), n);
-        std::fclose(e);
-    }
-    return r;
-}
-
-}  // namespace
+using orlim::test::CliRun;
+using orlim::test::runCli;
 
 TEST(CliDeriveTest, AgreesWithEveryVectorRow) {
     for (const auto& v : orlim::test::loadKeyVectors()) {

@@ -1,11 +1,16 @@
 // Helpers shared by the core tests: the key vectors file and running a program.
 #pragma once
 
+#include <array>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
 
 namespace orlim::test {
 
@@ -33,6 +38,30 @@ inline std::vector<KeyVector> loadKeyVectors() {
         rows.push_back(v);
     }
     return rows;
+}
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+/** Runs orlim-cli with `args` through the shell; `prefix` goes before the program (e.g. timeout). */
+inline CliRun runCli(const std::string& args, const std::string& prefix = "") {
+    const std::string errFile = ::testing::TempDir() + "orlim_cli_err.txt";
+    const std::string cmd = prefix + " " + ORLIM_CLI + " " + args + " 2>" + errFile;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    CliRun r{-1, {}, {}};
+    std::array<char, 4096> buf{};
+    std::size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    if (FILE* e = std::fopen(errFile.c_str(), "r")) {
+        while ((n = std::fread(buf.data(), 1, buf.size(), e)) > 0) r.err.append(buf.data(), n);
+        std::fclose(e);
+    }
+    return r;
 }
 
 }  // namespace orlim::test
