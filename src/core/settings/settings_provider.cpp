@@ -1,0 +1,170 @@
+#include "core/settings/settings_provider.h"
+
+#include <QFileInfo>
+
+#include "l10n/language_code.h"
+
+namespace orlim {
+
+namespace {
+
+const char* statusText(QSettings::Status status) {
+    switch (status) {
+    case QSettings::NoError: return "no error";
+    case QSettings::AccessError: return "access error";
+    case QSettings::FormatError: return "format error";
+    }
+    return "unknown error";
+}
+
+std::string quoted(const QString& text) { return "\"" + text.toStdString() + "\""; }
+
+}  // namespace
+
+// --- QSettingsStore -------------------------------------------------------------------------
+
+QSettingsStore::QSettingsStore() : settings_(makeSettings()) {}
+
+QSettingsStore::QSettingsStore(const QString& path) : path_(path), settings_(makeSettings()) {}
+
+std::unique_ptr<QSettings> QSettingsStore::makeSettings() const {
+    if (path_) return std::make_unique<QSettings>(*path_, QSettings::IniFormat);
+    return std::make_unique<QSettings>();
+}
+
+std::unique_ptr<QSettingsStore> QSettingsStore::open() {
+    auto store = std::make_unique<QSettingsStore>();
+    store->checkReadable();
+    return store;
+}
+
+std::unique_ptr<QSettingsStore> QSettingsStore::open(const QString& path) {
+    auto store = std::make_unique<QSettingsStore>(path);
+    store->checkReadable();
+    return store;
+}
+
+QString QSettingsStore::fileName() const { return settings_->fileName(); }
+
+void QSettingsStore::checkReadable() const {
+    // QSettings reads a file it cannot open as an empty store and says nothing, so a settings
+    // file that is there but is no readable file must be caught by looking at it.
+    const QFileInfo file(settings_->fileName());
+    if (file.exists() && (!file.isFile() || !file.isReadable())) {
+        throw StoreError("cannot read the settings file " + quoted(file.filePath()) +
+                         ": it is not a readable file");
+    }
+    settings_->sync();
+    if (settings_->status() != QSettings::NoError) {
+        throw StoreError("cannot read the settings file " + quoted(file.filePath()) + ": " +
+                         statusText(settings_->status()));
+    }
+}
+
+std::optional<bool> QSettingsStore::readBool(const QString& key) const {
+    if (!settings_->contains(key)) return std::nullopt;
+    const QVariant value = settings_->value(key);
+    if (value.typeId() == QMetaType::Bool) return value.toBool();
+    // An ini file keeps every value as text.
+    const QString text = value.toString().trimmed().toLower();
+    if (text == u"true") return true;
+    if (text == u"false") return false;
+    return std::nullopt;  // not a boolean: as good as absent
+}
+
+std::optional<QString> QSettingsStore::readString(const QString& key) const {
+    if (!settings_->contains(key)) return std::nullopt;
+    const QVariant value = settings_->value(key);
+    if (!value.canConvert<QString>()) return std::nullopt;
+    return value.toString();
+}
+
+void QSettingsStore::writeBool(const QString& key, bool value) {
+    settings_->setValue(key, value);
+    commit("write " + quoted(key));
+}
+
+void QSettingsStore::writeString(const QString& key, const QString& value) {
+    settings_->setValue(key, value);
+    commit("write " + quoted(key));
+}
+
+void QSettingsStore::remove(const QString& key) {
+    settings_->remove(key);
+    commit("remove " + quoted(key));
+}
+
+void QSettingsStore::commit(const std::string& what) {
+    settings_->sync();
+    const QSettings::Status status = settings_->status();
+    if (status == QSettings::NoError) return;
+    const QString file = settings_->fileName();
+    // QSettings keeps its first error for good and holds the refused change in memory; a fresh
+    // object forgets both, so the next write is judged on its own and reads show the disk again.
+    settings_.reset();
+    settings_ = makeSettings();
+    throw StoreError("the settings store could not " + what + " in " +
+                     quoted(file) + ": " + statusText(status));
+}
+
+// --- SettingsState --------------------------------------------------------------------------
+
+SettingsState::SettingsState(bool showSecurityWarning, std::optional<QString> locale)
+    : showSecurityWarning_(showSecurityWarning), locale_(std::move(locale)) {}
+
+SettingsState SettingsState::copyWith(const Changes& c) const {
+    std::optional<QString> locale;
+    if (!c.clearLocale) locale = c.locale ? c.locale : locale_;
+    return SettingsState(c.showSecurityWarning.value_or(showSecurityWarning_), std::move(locale));
+}
+
+SettingsState SettingsState::copyWith() const { return copyWith(Changes{}); }
+
+// --- SettingsNotifier -----------------------------------------------------------------------
+
+SettingsNotifier::SettingsNotifier(PreferencesStore& store, QObject* parent)
+    : QObject(parent), store_(store) {
+    qRegisterMetaType<std::shared_ptr<const SettingsState>>();
+    state_ = std::make_shared<const SettingsState>(
+        store_.readBool(kShowSecurityWarningKey).value_or(true), store_.readString(kAppLocaleKey));
+}
+
+void SettingsNotifier::setLocale(const std::optional<QString>& locale) {
+    if (!locale) {
+        store_.remove(kAppLocaleKey);
+        replace(state_->copyWith({.clearLocale = true}));
+        return;
+    }
+    store_.writeString(kAppLocaleKey, canonicalLanguageCode(*locale));
+    replace(state_->copyWith({.locale = *locale}));
+}
+
+void SettingsNotifier::setDontShowAgain() {
+    store_.writeBool(kShowSecurityWarningKey, false);
+    replace(state_->copyWith({.showSecurityWarning = false}));
+}
+
+bool SettingsNotifier::requestLocale(const QString& code) {
+    try {
+        setLocale(code.isEmpty() ? std::nullopt : std::optional<QString>(code));
+        return true;
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
+bool SettingsNotifier::requestDontShowAgain() {
+    try {
+        setDontShowAgain();
+        return true;
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
+void SettingsNotifier::replace(SettingsState next) {
+    auto previous = std::exchange(state_, std::make_shared<const SettingsState>(std::move(next)));
+    Q_EMIT stateChanged(std::move(previous), state_);
+}
+
+}  // namespace orlim
