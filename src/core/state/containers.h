@@ -1,0 +1,58 @@
+// Small state containers: a replaceable value that tells its listeners the old and new value.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace orlim {
+
+/** Numbers and booleans change when their value does; records and lists when their identity does. */
+template <class T>
+bool isSameValue(const T& a, const T& b) {
+    return a == b;
+}
+template <class U>
+bool isSameValue(const std::shared_ptr<U>& a, const std::shared_ptr<U>& b) {
+    return a.get() == b.get();
+}
+
+/**
+ * A value that users replace as a whole. Listeners receive the previous and the new value on
+ * every change; replacing a value by the same value (see isSameValue) notifies nobody.
+ */
+template <class T>
+class Replaceable {
+public:
+    using Listener = std::function<void(const T& previous, const T& next)>;
+    using ListenerId = std::uint64_t;
+
+    explicit Replaceable(T initial) : value_(std::move(initial)) {}
+    Replaceable(const Replaceable&) = delete;
+    Replaceable& operator=(const Replaceable&) = delete;
+
+    [[nodiscard]] const T& read() const noexcept { return value_; }
+
+    void set(T next) {
+        if (isSameValue(value_, next)) return;
+        T previous = std::exchange(value_, std::move(next));
+        // A listener may add or remove listeners; walk a snapshot.
+        const auto snapshot = listeners_;
+        for (const auto& [id, l] : snapshot) l(previous, value_);
+    }
+
+    ListenerId listen(Listener l) {
+        listeners_.emplace(++lastId_, std::move(l));
+        return lastId_;
+    }
+    void unlisten(ListenerId id) { listeners_.erase(id); }
+
+private:
+    T value_;
+    std::map<ListenerId, Listener> listeners_;
+    ListenerId lastId_ = 0;
+};
+
+}  // namespace orlim
