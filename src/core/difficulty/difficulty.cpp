@@ -1,0 +1,484 @@
+// The difficulty model: counts, with exact integers, the payload values whose address text
+// meets a pattern, and turns the count into a chance only at the end.
+#include "core/difficulty/difficulty.h"
+
+#include <QList>
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <compare>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/crypto/encoding.h"
+
+namespace orlim {
+
+namespace {
+
+__extension__ typedef unsigned __int128 Wide;
+
+// Payload values stay below 2^200 and counts of them below 2^206, so 256 bits leave room for
+// every intermediate product.
+struct U256 {
+    std::array<std::uint64_t, 4> w{};  // least significant limb first
+
+    static U256 of(std::uint64_t v) {
+        U256 r;
+        r.w[0] = v;
+        return r;
+    }
+    static U256 pow2(unsigned k) {
+        U256 r;
+        r.w[k / 64] = std::uint64_t{1} << (k % 64);
+        return r;
+    }
+
+    [[nodiscard]] bool isZero() const { return (w[0] | w[1] | w[2] | w[3]) == 0; }
+
+    U256& operator+=(const U256& o) {
+        unsigned carry = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const Wide s = Wide{w[i]} + o.w[i] + carry;
+            w[i] = static_cast<std::uint64_t>(s);
+            carry = static_cast<unsigned>(s >> 64);
+        }
+        return *this;
+    }
+    U256& operator-=(const U256& o) {
+        unsigned borrow = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const Wide d = Wide{w[i]} - o.w[i] - borrow;
+            w[i] = static_cast<std::uint64_t>(d);
+            borrow = static_cast<unsigned>(d >> 64) & 1u;
+        }
+        return *this;
+    }
+    friend U256 operator+(U256 a, const U256& b) { return a += b; }
+    friend U256 operator-(U256 a, const U256& b) { return a -= b; }
+
+    // Truncated to 256 bits; callers never need more.
+    friend U256 operator*(const U256& a, const U256& b) {
+        U256 r;
+        for (std::size_t i = 0; i < 4; ++i) {
+            std::uint64_t carry = 0;
+            for (std::size_t j = 0; i + j < 4; ++j) {
+                const Wide t = Wide{a.w[i]} * b.w[j] + r.w[i + j] + carry;
+                r.w[i + j] = static_cast<std::uint64_t>(t);
+                carry = static_cast<std::uint64_t>(t >> 64);
+            }
+        }
+        return r;
+    }
+
+    /** Divides in place and returns the remainder. */
+    std::uint32_t divSmall(std::uint32_t d) {
+        Wide rem = 0;
+        for (std::size_t i = 4; i-- > 0;) {
+            const Wide cur = rem << 64 | w[i];
+            w[i] = static_cast<std::uint64_t>(cur / d);
+            rem = cur % d;
+        }
+        return static_cast<std::uint32_t>(rem);
+    }
+
+    [[nodiscard]] double toDouble() const {
+        double r = 0;
+        for (std::size_t i = 4; i-- > 0;) r = r * 0x1p64 + static_cast<double>(w[i]);
+        return r;
+    }
+
+    friend std::strong_ordering operator<=>(const U256& a, const U256& b) {
+        for (std::size_t i = 4; i-- > 0;)
+            if (a.w[i] != b.w[i]) return a.w[i] <=> b.w[i];
+        return std::strong_ordering::equal;
+    }
+    friend bool operator==(const U256&, const U256&) = default;
+};
+
+constexpr int kMaxDigits = 35;  // 58^35 > 2^200 > every payload value
+constexpr int kPayloadBits = 192;  // the uniform part after the version byte
+
+const std::array<U256, kMaxDigits + 1>& powers58() {
+    static const auto table = [] {
+        std::array<U256, kMaxDigits + 1> t;
+        t[0] = U256::of(1);
+        for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * U256::of(58);
+        return t;
+    }();
+    return table;
+}
+
+/** Base58 digits of x without leading zero digits; 0 for x = 0. */
+int digitCount(const U256& x) {
+    const auto& pow = powers58();
+    int n = 0;
+    while (n <= kMaxDigits && pow[static_cast<std::size_t>(n)] <= x) ++n;
+    return n;
+}
+
+/** A value below or equal to 58^L seen as exactly L digits, with the parts a count needs. */
+class DigitView {
+public:
+    DigitView(U256 x, int length) : length_(length) {
+        const auto& pow = powers58();
+        const auto len = static_cast<std::size_t>(length);
+        full_ = x == pow[len];
+        if (full_) return;
+        for (std::size_t i = len; i-- > 0;) digits_[i] = static_cast<std::uint8_t>(x.divSmall(58));
+        for (std::size_t i = 0; i < len; ++i)
+            top_[i + 1] = top_[i] * U256::of(58) + U256::of(digits_[i]);
+        for (std::size_t i = len; i-- > 0;)
+            low_[i] = low_[i + 1] + U256::of(digits_[i]) * pow[len - 1 - i];
+    }
+
+    /**
+     * How many values below this one have, in their own L-digit form, digit ds + j in masks[j]
+     * for every j. sizes[j] is the number of digit strings masks[j..] accept together.
+     */
+    [[nodiscard]] U256 countBelow(std::size_t ds, std::span<const std::uint64_t> masks,
+                                  std::span<const std::uint64_t> sizes) const {
+        const auto& pow = powers58();
+        const auto len = static_cast<std::size_t>(length_);
+        const auto w = masks.size();
+        if (full_) return U256::of(sizes[0]) * pow[len - w];
+        // Values with smaller leading digits take any accepted window and any tail; those that
+        // share the leading digits take a smaller accepted window and any tail, or this very
+        // window and a smaller tail.
+        std::uint64_t smaller = 0;
+        bool same = true;
+        for (std::size_t j = 0; j < w; ++j) {
+            const unsigned x = digits_[ds + j];
+            smaller += static_cast<std::uint64_t>(
+                           std::popcount(masks[j] & ((std::uint64_t{1} << x) - 1))) *
+                       sizes[j + 1];
+            if (!(masks[j] >> x & 1)) {
+                same = false;
+                break;
+            }
+        }
+        U256 r = (top_[ds] * U256::of(sizes[0]) + U256::of(smaller)) * pow[len - ds - w];
+        if (same) r += low_[ds + w];
+        return r;
+    }
+
+private:
+    int length_;
+    bool full_ = false;
+    std::array<std::uint8_t, kMaxDigits> digits_{};
+    std::array<U256, kMaxDigits + 1> top_{};  // top_[s]: the value of digits [0, s)
+    std::array<U256, kMaxDigits + 1> low_{};  // low_[k]: the value of digits [k, L)
+};
+
+/**
+ * The payload values in [lo, hi) whose addresses are `ones` characters "1" followed by exactly
+ * `digits` Base58 digits (the value without leading zero digits).
+ */
+struct Segment {
+    int ones;
+    int digits;
+    U256 size;  // hi − lo
+    double sizeApprox;
+    DigitView lo, hi;
+};
+
+/** A Base58 network: its payload values, out of 2^192, split into segments. */
+struct Base58Space {
+    std::vector<Segment> segments;
+    int maxLength;
+};
+
+/** Splits [lo, hi), where every address has `ones` leading ones, by digit count. */
+void addSegments(Base58Space& space, int ones, const U256& lo, const U256& hi) {
+    const auto& pow = powers58();
+    for (int digits = digitCount(lo); digits <= digitCount(hi - U256::of(1)); ++digits) {
+        const auto d = static_cast<std::size_t>(digits);
+        const U256 a = digits == 0 ? lo : std::max(lo, pow[d - 1]);
+        const U256 b = std::min(hi, pow[d]);
+        if (a < b) space.segments.push_back({ones, digits, b - a, (b - a).toDouble(), {a, digits}, {b, digits}});
+    }
+}
+
+// Bitcoin hashes a key to 20 bytes and appends a 4-byte checksum that is itself a hash, so the
+// 24 bytes after the version byte 0x00 are taken as uniform. Each zero byte at their start
+// adds a "1" after the one the version byte gives; the all-zero value is an address of 25 ones.
+const Base58Space& bitcoinSpace() {
+    static const Base58Space space = [] {
+        Base58Space s{{}, 34};
+        for (int zeros = 0; zeros < 24; ++zeros)
+            addSegments(s, 1 + zeros, U256::pow2(static_cast<unsigned>(8 * (23 - zeros))),
+                        U256::pow2(static_cast<unsigned>(8 * (24 - zeros))));
+        addSegments(s, 25, U256{}, U256::of(1));
+        return s;
+    }();
+    return space;
+}
+
+// Tron's version byte 0x41 is never zero, so every address is the 34 digits of a value in
+// [0x41 · 2^192, 0x42 · 2^192): the first is always "T", the second only "9" to "Z".
+const Base58Space& tronSpace() {
+    static const Base58Space space = [] {
+        Base58Space s{{}, 34};
+        addSegments(s, 0, U256::pow2(kPayloadBits) * U256::of(0x41),
+                    U256::pow2(kPayloadBits) * U256::of(0x42));
+        return s;
+    }();
+    return space;
+}
+
+enum class Field { prefix, suffix, contains };
+
+/**
+ * Counts payload values whose address meets the pattern, each character given as a mask of
+ * the Base58 digits it accepts there; for contains, (value, place) pairs.
+ *
+ * A window of digits that starts deep enough that the segment spans more than 2^45 whole
+ * cycles of the digits from there down meets every combination equally often, up to the two
+ * partial cycles at the ends; it is counted as that share of the segment, within 2^-44 of the
+ * exact count. Everywhere else the count is exact.
+ */
+double base58Probability(const Base58Space& space, Field field,
+                         std::span<const std::uint64_t> masks) {
+    const auto n = static_cast<int>(masks.size());
+    if (n == 0) return 1.0;
+    if (n > space.maxLength) return 0.0;
+    if (std::ranges::find(masks, std::uint64_t{0}) != masks.end()) return 0.0;
+
+    // sizes[j]: how many digit strings masks[j..] accept together (at most 2 choices a place);
+    // shares[j]: the same as a share of all strings of that length
+    std::array<std::uint64_t, kMaxDigits + 1> sizes{};
+    std::array<double, kMaxDigits + 1> shares{};
+    sizes[masks.size()] = 1;
+    shares[masks.size()] = 1;
+    for (std::size_t j = masks.size(); j-- > 0;) {
+        const int choices = std::popcount(masks[j]);
+        sizes[j] = sizes[j + 1] * static_cast<std::uint64_t>(choices);
+        shares[j] = shares[j + 1] * choices / 58.0;
+    }
+    // acceptsOnes[k]: the first k characters may all be "1"
+    std::array<bool, kMaxDigits + 1> acceptsOnes{};
+    acceptsOnes[0] = true;
+    for (std::size_t j = 0; j < masks.size(); ++j)
+        acceptsOnes[j + 1] = acceptsOnes[j] && (masks[j] & 1);
+
+    static const auto uniformFrom = [] {
+        std::array<double, kMaxDigits + 1> t{};
+        for (std::size_t c = 0; c < t.size(); ++c) t[c] = std::ldexp(std::pow(58.0, static_cast<double>(c)), 45);
+        return t;
+    }();
+
+    U256 exact;
+    double uniform = 0;
+    for (const Segment& seg : space.segments) {
+        const int length = seg.ones + seg.digits;
+        if (n > length) continue;
+        const int first = field == Field::suffix ? length - n : 0;
+        const int last = field == Field::prefix ? 0 : length - n;
+        for (int s = first; s <= last; ++s) {
+            const auto k = static_cast<std::size_t>(std::clamp(seg.ones - s, 0, n));
+            if (!acceptsOnes[k]) continue;
+            if (k == masks.size()) {
+                exact += seg.size;
+                continue;
+            }
+            const auto ds = static_cast<std::size_t>(std::max(0, s - seg.ones));
+            if (seg.sizeApprox >= uniformFrom[static_cast<std::size_t>(seg.digits) - ds]) {
+                uniform += seg.sizeApprox * shares[k];
+                continue;
+            }
+            const auto window = masks.subspan(k);
+            const auto windowSizes = std::span<const std::uint64_t>(sizes).subspan(k);
+            exact += seg.hi.countBelow(ds, window, windowSizes) -
+                     seg.lo.countBelow(ds, window, windowSizes);
+        }
+    }
+    const double p = std::ldexp(exact.toDouble() + uniform, -kPayloadBits);
+    return std::min(p, 1.0);
+}
+
+// Mask bits: 0-9 the digits, 10-15 "a"-"f", 16-21 "A"-"F", 22 the "x" of "0x".
+constexpr std::string_view kEthAlphabet = "0123456789abcdefABCDEFx";
+constexpr int kEthLength = 42;
+
+// The 40 digits are those of a uniform 20-byte hash; EIP-55 sets the case of each letter from
+// a nibble of another hash, taken as an independent fair coin.
+double ethCharProbability(int position, std::uint64_t mask) {
+    if (position == 0) return (mask & 1) ? 1.0 : 0.0;
+    if (position == 1) return (mask >> 22 & 1) ? 1.0 : 0.0;
+    return std::popcount(mask & 0x3ffu) / 16.0 + std::popcount(mask & (0xfffu << 10)) / 32.0;
+}
+
+double ethProbability(Field field, std::span<const std::uint64_t> masks) {
+    const auto n = static_cast<int>(masks.size());
+    if (n == 0) return 1.0;
+    if (n > kEthLength) return 0.0;
+    const int first = field == Field::suffix ? kEthLength - n : 0;
+    const int last = field == Field::prefix ? 0 : kEthLength - n;
+    double sum = 0;
+    for (int s = first; s <= last; ++s) {
+        double p = 1;
+        for (int j = 0; j < n && p > 0; ++j) p *= ethCharProbability(s + j, masks[static_cast<std::size_t>(j)]);
+        sum += p;
+    }
+    return std::min(sum, 1.0);
+}
+
+int maxLength(Network network) {
+    switch (network) {
+    case Network::btc: return bitcoinSpace().maxLength;
+    case Network::tron: return tronSpace().maxLength;
+    case Network::eth: break;
+    }
+    return kEthLength;
+}
+
+double fieldProbability(Network network, Field field, std::span<const std::uint64_t> masks) {
+    switch (network) {
+    case Network::btc: return base58Probability(bitcoinSpace(), field, masks);
+    case Network::tron: return base58Probability(tronSpace(), field, masks);
+    case Network::eth: break;
+    }
+    return ethProbability(field, masks);
+}
+
+/** One character of a pattern as the filter compares it; non-ASCII never meets an address. */
+struct PatternChar {
+    char ch;
+    bool ascii;
+    std::size_t byteIndex;  // where the source character starts in the pattern
+};
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+/** Decodes one UTF-8 sequence at text[i]; 0 for a malformed one. */
+std::size_t decodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    std::size_t len = 0;
+    char32_t min = 0;
+    if (b >= 0xc2 && b <= 0xdf) { len = 2; cp = b & 0x1fu; min = 0x80; }
+    else if (b >= 0xe0 && b <= 0xef) { len = 3; cp = b & 0x0fu; min = 0x800; }
+    else if (b >= 0xf0 && b <= 0xf4) { len = 4; cp = b & 0x07u; min = 0x10000; }
+    else return 0;
+    if (i + len > text.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto c = static_cast<unsigned char>(text[i + k]);
+        if ((c & 0xc0u) != 0x80) return 0;
+        cp = cp << 6 | (c & 0x3fu);
+    }
+    if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return 0;
+    return len;
+}
+
+/**
+ * The pattern as the filter sees it. Ignoring case, the filter lower-cases with Qt's
+ * language-independent mapping, which can turn a non-ASCII character into ASCII (the Kelvin
+ * sign into "k") or into several characters (U+0130 into "i" and a combining dot).
+ */
+std::vector<PatternChar> patternChars(std::string_view text, bool caseSensitive) {
+    std::vector<PatternChar> out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) < 0x80) {
+            out.push_back({caseSensitive ? c : asciiLower(c), true, i});
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        const std::size_t len = decodeUtf8(text, i, cp);
+        if (len == 0 || caseSensitive) {
+            out.push_back({0, false, i});
+            i += std::max<std::size_t>(len, 1);
+            continue;
+        }
+        for (const char32_t lower : QString::fromUcs4(&cp, 1).toLower().toUcs4()) {
+            if (lower < 0x80) out.push_back({static_cast<char>(lower), true, i});
+            else out.push_back({0, false, i});
+        }
+        i += len;
+    }
+    return out;
+}
+
+std::vector<std::uint64_t> charMasks(const std::vector<PatternChar>& chars,
+                                     std::string_view alphabet, bool caseSensitive) {
+    std::vector<std::uint64_t> masks;
+    masks.reserve(chars.size());
+    for (const PatternChar& c : chars) {
+        std::uint64_t m = 0;
+        if (c.ascii) {
+            for (std::size_t d = 0; d < alphabet.size(); ++d) {
+                const char a = caseSensitive ? alphabet[d] : asciiLower(alphabet[d]);
+                if (a == c.ch) m |= std::uint64_t{1} << d;
+            }
+        }
+        masks.push_back(m);
+    }
+    return masks;
+}
+
+PatternVerdict judge(Network network, Field field, const std::string& text, bool caseSensitive) {
+    if (text.empty()) return {};
+    const auto chars = patternChars(text, caseSensitive);
+    const auto masks = charMasks(
+        chars, network == Network::eth ? kEthAlphabet : crypto::kBase58Alphabet, caseSensitive);
+    const std::span<const std::uint64_t> all(masks);
+    const double p = fieldProbability(network, field, all);
+    if (p > 0) return {p, std::nullopt};
+
+    // The shortest part that already never matches: its leading part for a prefix or contains
+    // text, its trailing part for a suffix. Adding characters never makes a match possible.
+    const auto part = [&](std::size_t len) {
+        return field == Field::suffix ? all.last(len) : all.first(len);
+    };
+    // Usually the first character that the network never writes (the last one in a suffix) is
+    // to blame, which one more count settles.
+    const auto newest = [&](std::size_t len) { return part(len)[field == Field::suffix ? 0 : len - 1]; };
+    std::size_t hi = 1;
+    while (hi < all.size() && newest(hi) != 0) ++hi;
+    std::size_t lo = hi > 1 && fieldProbability(network, field, part(hi - 1)) > 0 ? hi : 1;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (fieldProbability(network, field, part(mid)) == 0) hi = mid;
+        else lo = mid + 1;
+    }
+    if (lo > static_cast<std::size_t>(maxLength(network))) return {0.0, std::nullopt};
+    const std::size_t blamed = field == Field::suffix ? all.size() - lo : lo - 1;
+    return {0.0, chars[blamed].byteIndex};
+}
+
+}  // namespace
+
+Difficulty estimateDifficulty(const VanityConfig& config) {
+    Difficulty d;
+    const Network n = config.network();
+    const bool cs = config.caseSensitive();
+    d.prefix = judge(n, Field::prefix, config.prefix(), cs);
+    d.suffix = judge(n, Field::suffix, config.suffix(), cs);
+    d.contains = judge(n, Field::contains, config.contains(), cs);
+    // The filter checks the three fields on the same address; they are treated as independent,
+    // which holds closely unless the texts overlap in the address (a long prefix and suffix).
+    d.p = d.prefix.probability * d.suffix.probability * d.contains.probability;
+    return d;
+}
+
+double keysForHalfChance(double p) {
+    if (!(p > 0)) return std::numeric_limits<double>::infinity();
+    if (p >= 1) return 0.0;
+    return std::log(0.5) / std::log1p(-p);
+}
+
+double chanceFoundBy(double p, double checked) {
+    if (!(p > 0) || !(checked > 0)) return 0.0;
+    if (p >= 1) return 1.0;
+    return -std::expm1(checked * std::log1p(-p));
+}
+
+}  // namespace orlim

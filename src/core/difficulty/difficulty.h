@@ -1,0 +1,50 @@
+// How hard a vanity pattern is: the chance that one random key's address meets it, and the
+// figures the window and orlim-cli derive from that chance.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "core/models/network.h"
+
+namespace orlim {
+
+/** How likely one random address meets one field (prefix, suffix or contains) of a pattern. */
+struct PatternVerdict {
+    /** 1 for an empty field, 0 when no address of the network can ever meet it. */
+    double probability = 1.0;
+    /**
+     * Set only when the probability is 0 and one character is to blame: the byte index in the
+     * field of the first character (the last one for a suffix) that can never stand where the
+     * field puts it. Empty for a field that is merely longer than any address.
+     */
+    std::optional<std::size_t> badCharIndex;
+};
+
+/** The chance per key for a whole configuration, and the verdict on each of its fields. */
+struct Difficulty {
+    /** Product of the three field probabilities; 0 when any field can never match. */
+    double p = 1.0;
+    PatternVerdict prefix;
+    PatternVerdict suffix;
+    PatternVerdict contains;
+};
+
+/**
+ * The chance that one random key's address passes the match filter for `config`.
+ *
+ * Prefix and suffix are exact under the model that hash outputs are uniform (the low digits of
+ * a long address count as uniform where they provably are to within 2^-44). For contains it is
+ * the expected number of places where the text occurs, capped at 1: an upper bound on the
+ * chance, close to it when the chance is small. The three fields are treated as independent.
+ * Cheap enough to run on every keystroke.
+ */
+[[nodiscard]] Difficulty estimateDifficulty(const VanityConfig& config);
+
+/** Keys needed for a 50 % chance of at least one match: ln 0.5 / ln(1 − p); +inf for p ≤ 0, 0 for p ≥ 1. */
+[[nodiscard]] double keysForHalfChance(double p);
+
+/** 1 − (1 − p)^checked, the chance that at least one match is among `checked` keys. */
+[[nodiscard]] double chanceFoundBy(double p, double checked);
+
+}  // namespace orlim

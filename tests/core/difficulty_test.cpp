@@ -1,0 +1,399 @@
+// Tests of the difficulty model: exact chances against exhaustive counts over the payload space,
+// the leading-character and case rules, sampled and generated addresses, and never-matching
+// patterns.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/crypto/encoding.h"
+#include "core/crypto/generators.h"
+#include "core/difficulty/difficulty.h"
+#include "test_support.h"
+
+using namespace orlim;
+
+namespace {
+
+constexpr std::uint8_t kBtcVersion = 0x00;
+constexpr std::uint8_t kTronVersion = 0x41;
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+Difficulty difficulty(Network n, std::string prefix, std::string suffix = {},
+                      std::string contains = {}, bool caseSensitive = true) {
+    return estimateDifficulty(VanityConfig(n, std::move(prefix), std::move(suffix),
+                                           std::move(contains), caseSensitive, 1));
+}
+
+double prefixP(Network n, const std::string& prefix, bool caseSensitive = true) {
+    return difficulty(n, prefix, {}, {}, caseSensitive).p;
+}
+
+using Payload = std::array<std::uint8_t, 25>;
+
+/**
+ * The share of the 2^192 payloads (version byte, then 24 free bytes) whose Base58 text begins
+ * with `prefix`. Splits the payload space in halves until both ends of a part have the same
+ * count of leading ones, the same length and the same order against the prefix; every value
+ * between them then has too, so the part matches throughout or not at all.
+ */
+double exhaustivePrefixShare(std::uint8_t version, const std::string& prefix) {
+    const auto side = [&](const std::string& s) {
+        const int c = s.compare(0, prefix.size(), prefix);
+        return (c > 0) - (c < 0);
+    };
+    const auto leadingOnes = [](const std::string& s) { return s.find_first_not_of('1'); };
+    const auto split = [&](auto& self, Payload lo, Payload hi, int fixedBits) -> double {
+        const std::string a = crypto::base58Encode(lo);
+        const std::string b = crypto::base58Encode(hi);
+        if (fixedBits == 192 || (a.size() == b.size() && leadingOnes(a) == leadingOnes(b) &&
+                                 side(a) == side(b)))
+            return side(a) == 0 ? std::ldexp(1.0, -fixedBits) : 0.0;
+        const auto byte = static_cast<std::size_t>(1 + fixedBits / 8);
+        const auto bit = static_cast<std::uint8_t>(0x80u >> (fixedBits % 8));
+        Payload loHalfEnd = hi, hiHalfStart = lo;
+        loHalfEnd[byte] = static_cast<std::uint8_t>(loHalfEnd[byte] & ~bit);
+        hiHalfStart[byte] |= bit;
+        return self(self, lo, loHalfEnd, fixedBits + 1) + self(self, hiHalfStart, hi, fixedBits + 1);
+    };
+    Payload lo{}, hi{};
+    hi.fill(0xff);
+    lo[0] = hi[0] = version;
+    return split(split, lo, hi, 0);
+}
+
+/** Every text that equals `pattern` when both are lower-cased (ASCII letters only). */
+std::vector<std::string> caseVariants(const std::string& pattern) {
+    std::vector<std::string> out{""};
+    for (char c : pattern) {
+        std::vector<std::string> next;
+        for (const std::string& v : out) {
+            const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            next.push_back(v + lower);
+            if (upper != lower) next.push_back(v + upper);
+        }
+        out = std::move(next);
+    }
+    return out;
+}
+
+std::string lowered(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+/** The match filter on one field, written out plainly for ASCII patterns. */
+struct FieldCheck {
+    enum Kind { prefix, suffix, contains } kind;
+    std::string text;
+    bool caseSensitive;
+
+    [[nodiscard]] bool accepts(std::string address) const {
+        std::string t = text;
+        if (!caseSensitive) {
+            address = lowered(address);
+            t = lowered(t);
+        }
+        switch (kind) {
+        case prefix: return address.starts_with(t);
+        case suffix: return address.ends_with(t);
+        case contains: return address.find(t) != std::string::npos;
+        }
+        return false;
+    }
+    [[nodiscard]] double modelP(Network n) const {
+        switch (kind) {
+        case prefix: return difficulty(n, text, {}, {}, caseSensitive).p;
+        case suffix: return difficulty(n, {}, text, {}, caseSensitive).p;
+        case contains: return difficulty(n, {}, {}, text, caseSensitive).p;
+        }
+        return -1;
+    }
+};
+
+/** Observed share of `addresses` that a field accepts, and the four-sigma band around p. */
+void expectRateNear(const std::vector<std::string>& addresses, const FieldCheck& f, double p) {
+    std::size_t hits = 0;
+    for (const auto& a : addresses) hits += f.accepts(a) ? 1 : 0;
+    const double n = static_cast<double>(addresses.size());
+    const double sigma = std::sqrt(n * p * (1 - p));
+    EXPECT_NEAR(static_cast<double>(hits), n * p, 4 * sigma + 1)
+        << "field '" << f.text << "' kind " << f.kind << " p " << p;
+}
+
+std::vector<std::string> sampledAddresses(std::uint8_t version, std::size_t count) {
+    std::mt19937_64 rng(0x5eed0000u + version);
+    std::vector<std::string> out;
+    out.reserve(count);
+    Payload payload{};
+    payload[0] = version;
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t j = 1; j < payload.size(); ++j) payload[j] = static_cast<std::uint8_t>(rng());
+        out.push_back(crypto::base58Encode(payload));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(DifficultyPrefixTest, EverySecondCharacterMatchesExhaustiveCount) {
+    // Tron's first two digits come from 0x41 · 2^192 … 0x42 · 2^192: only "T9" to "TZ".
+    const std::string tronSecond = "9ABCDEFGHJKLMNPQRSTUVWXYZ";
+    for (char c : crypto::kBase58Alphabet) {
+        SCOPED_TRACE(std::string(1, c));
+        const std::string btc = std::string("1") + c;
+        EXPECT_NEAR(prefixP(Network::btc, btc), exhaustivePrefixShare(kBtcVersion, btc), 1e-12);
+        const std::string tron = std::string("T") + c;
+        const double exact = exhaustivePrefixShare(kTronVersion, tron);
+        EXPECT_NEAR(prefixP(Network::tron, tron), exact, 1e-12);
+        EXPECT_EQ(exact > 0, tronSecond.find(c) != std::string::npos);
+    }
+}
+
+TEST(DifficultyPrefixTest, LongerPrefixesMatchExhaustiveCount) {
+    struct Row {
+        Network n;
+        const char* prefix;
+        bool caseSensitive;
+    };
+    const Row rows[] = {
+        {Network::btc, "1", true},      {Network::btc, "1Q", true},    {Network::btc, "1QL", true},
+        {Network::btc, "1Bitc", true},  {Network::btc, "1zz", true},   {Network::btc, "11A", true},
+        {Network::btc, "112", true},    {Network::btc, "1111z", true}, {Network::btc, "1A1", true},
+        {Network::btc, "1bit", false},  {Network::btc, "1o", false},   {Network::btc, "1LI", false},
+        {Network::tron, "T", true},     {Network::tron, "TZJ", true},  {Network::tron, "T9y", true},
+        {Network::tron, "TRon", true},  {Network::tron, "tron", false}, {Network::tron, "Tz", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.prefix);
+        const std::uint8_t version = r.n == Network::btc ? kBtcVersion : kTronVersion;
+        double exact = 0;
+        // Case variants differ in some character, so the addresses they match are disjoint.
+        for (const std::string& v : r.caseSensitive ? std::vector<std::string>{r.prefix}
+                                                     : caseVariants(r.prefix))
+            exact += exhaustivePrefixShare(version, v);
+        const double p = prefixP(r.n, r.prefix, r.caseSensitive);
+        EXPECT_GT(p, 0);
+        EXPECT_NEAR(p, exact, exact * 1e-9);
+    }
+}
+
+TEST(DifficultyPrefixTest, BitcoinLeadingOnesFollowZeroBytes) {
+    // k extra ones need k zero bytes after the version byte; the value 0 alone gives 25 ones.
+    EXPECT_DOUBLE_EQ(prefixP(Network::btc, "11"), std::ldexp(1.0, -8));
+    EXPECT_DOUBLE_EQ(prefixP(Network::btc, "111"), std::ldexp(1.0, -16));
+    EXPECT_DOUBLE_EQ(prefixP(Network::btc, std::string(24, '1')), std::ldexp(1.0, -184));
+    EXPECT_DOUBLE_EQ(prefixP(Network::btc, std::string(25, '1')), std::ldexp(1.0, -192));
+    EXPECT_EQ(prefixP(Network::btc, std::string(26, '1')), 0.0);
+}
+
+TEST(DifficultyBase58Test, WholeKnownAddressIsOnePayload) {
+    // Only its own payload gives an address that begins, ends with or contains a whole address;
+    // a Tron suffix of 33 characters still forces the leading "T".
+    const double one = std::ldexp(1.0, -192);
+    for (const auto& v : test::loadKeyVectors()) {
+        SCOPED_TRACE(v.keyHex);
+        EXPECT_DOUBLE_EQ(difficulty(Network::btc, {}, v.btcAddress).p, one);
+        if (v.btcAddress.size() == 34) {
+            EXPECT_DOUBLE_EQ(prefixP(Network::btc, v.btcAddress), one);
+            EXPECT_DOUBLE_EQ(difficulty(Network::btc, {}, {}, v.btcAddress).p, one);
+        }
+        EXPECT_DOUBLE_EQ(prefixP(Network::tron, v.tronAddress), one);
+        EXPECT_DOUBLE_EQ(difficulty(Network::tron, {}, v.tronAddress).p, one);
+        EXPECT_DOUBLE_EQ(difficulty(Network::tron, {}, v.tronAddress.substr(1)).p, one);
+        EXPECT_DOUBLE_EQ(difficulty(Network::tron, {}, {}, v.tronAddress).p, one);
+    }
+}
+
+TEST(DifficultyBase58Test, SuffixAndContainsAgreeWithSampledPayloads) {
+    const std::vector<FieldCheck> checks = {
+        {FieldCheck::suffix, "z", true},    {FieldCheck::suffix, "1", true},
+        {FieldCheck::suffix, "Ab", true},   {FieldCheck::suffix, "k", false},
+        {FieldCheck::suffix, "o", false},   {FieldCheck::contains, "zz", true},
+        {FieldCheck::contains, "9a", false}, {FieldCheck::contains, "Q1", true},
+    };
+    for (const auto& [network, version] : {std::pair{Network::btc, kBtcVersion},
+                                           std::pair{Network::tron, kTronVersion}}) {
+        const auto addresses = sampledAddresses(version, 100000);
+        for (const FieldCheck& f : checks) expectRateNear(addresses, f, f.modelP(network));
+    }
+}
+
+TEST(DifficultyBase58Test, ContainsIsTheExpectedCountOfPlaces) {
+    // Fixed characters are certain wherever they stand.
+    EXPECT_EQ(difficulty(Network::btc, {}, {}, "1").p, 1.0);
+    EXPECT_EQ(difficulty(Network::tron, {}, {}, "T").p, 1.0);
+    EXPECT_EQ(difficulty(Network::eth, {}, {}, "0x").p, 1.0);
+    // For a frequent character the count of places overstates the chance, but by no more than
+    // the pairs of places (Bonferroni): the true rate lies in [p − p²/2, p].
+    const auto addresses = sampledAddresses(kBtcVersion, 20000);
+    for (const char* text : {"z", "A"}) {
+        const FieldCheck f{FieldCheck::contains, text, true};
+        const double p = f.modelP(Network::btc);
+        std::size_t hits = 0;
+        for (const auto& a : addresses) hits += f.accepts(a) ? 1 : 0;
+        const double rate = static_cast<double>(hits) / static_cast<double>(addresses.size());
+        const double slack = 4 * std::sqrt(rate * (1 - rate) / static_cast<double>(addresses.size()));
+        EXPECT_LE(rate, p + slack) << text;
+        EXPECT_GE(rate, p - p * p / 2 - slack) << text;
+    }
+}
+
+TEST(DifficultyEthTest, HexDigitsAndChecksumCase) {
+    struct Row {
+        const char *prefix, *suffix, *contains;
+        bool caseSensitive;
+        double p;
+    };
+    const double h = 1.0 / 16;
+    const Row rows[] = {
+        {"0x", "", "", true, 1.0},
+        {"0X", "", "", false, 1.0},
+        {"0x1", "", "", true, h},
+        {"0xa", "", "", true, h / 2},  // the letter's case is a coin flip
+        {"0xA", "", "", false, h},
+        {"0x9F", "", "", true, h * h / 2},
+        {"0xdead", "", "", true, std::pow(h / 2, 4)},
+        {"0xDeAd", "", "", false, std::pow(h, 4)},
+        {"", "00", "", true, h * h},
+        {"", "bE", "", true, std::pow(h / 2, 2)},
+        {"", "0x", "", true, 0.0},
+        {"", "", "x", true, 1.0},
+        {"", "", "x0", true, h},
+        {"", "", "xx", true, 0.0},
+        {"", "", "0x0", true, h},
+        {"", "", "abc", false, 38 * std::pow(h, 3)},
+        {"", "", "7", true, 1.0},  // 40 places of 1/16, capped
+        {"0xa", "B", "", true, h / 2 * h / 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.prefix) + "|" + r.suffix + "|" + r.contains);
+        EXPECT_NEAR(difficulty(Network::eth, r.prefix, r.suffix, r.contains, r.caseSensitive).p,
+                    r.p, r.p * 1e-12);
+    }
+}
+
+TEST(DifficultyTest, GeneratedAddressesMatchAtThePredictedRate) {
+    struct Case {
+        Network n;
+        std::vector<FieldCheck> checks;
+    };
+    const Case cases[] = {
+        {Network::btc,
+         {{FieldCheck::prefix, "1A", true}, {FieldCheck::suffix, "a", false},
+          {FieldCheck::contains, "Bx", true}}},
+        {Network::eth,
+         {{FieldCheck::prefix, "0xa", true}, {FieldCheck::prefix, "0xA", false},
+          {FieldCheck::suffix, "F", true}, {FieldCheck::contains, "ab", true}}},
+        {Network::tron,
+         {{FieldCheck::prefix, "TR", true}, {FieldCheck::suffix, "k", false},
+          {FieldCheck::contains, "TT", true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(name(c.n)));
+        std::vector<std::string> addresses;
+        for (int i = 0; i < 3000; ++i)
+            addresses.emplace_back(crypto::generate(c.n).address());
+        for (const FieldCheck& f : c.checks) expectRateNear(addresses, f, f.modelP(c.n));
+    }
+}
+
+TEST(DifficultyTest, NeverMatchingPatternsNameTheCharacter) {
+    enum Field { prefix, suffix, contains };
+    struct Row {
+        Network n;
+        Field field;
+        std::string text;
+        bool caseSensitive;
+        std::size_t badIndex;  // kNone: too long, no single character to blame
+    };
+    const std::string longBtc = "1" + std::string(34, '2');
+    const std::string knownTron = "TMVQGm1qAQYVdetCeGRRkTWYYrLXuHK2HC";  // tests/data/keys.tsv
+    const Row rows[] = {
+        {Network::btc, prefix, "0", true, 0},
+        {Network::btc, prefix, "O", true, 0},
+        {Network::btc, prefix, "I", true, 0},
+        {Network::btc, prefix, "l", true, 0},
+        {Network::btc, prefix, "2", true, 0},
+        {Network::btc, prefix, "10", true, 1},
+        {Network::btc, prefix, "10", false, 1},
+        {Network::btc, prefix, "1ab0c", true, 3},
+        {Network::btc, prefix, "1\u212a", true, 1},  // Kelvin sign, not "K"
+        {Network::btc, prefix, longBtc, true, kNone},
+        {Network::btc, suffix, "0abc", true, 0},
+        {Network::btc, suffix, "ab0c", true, 2},
+        {Network::btc, suffix, "\u00e9", true, 0},
+        {Network::btc, suffix, std::string(34, '2'), true, 0},  // 34 characters start with "1"
+        {Network::btc, contains, "a\u00e9b", false, 1},
+        {Network::btc, contains, "xyz\xff", false, 3},  // not UTF-8
+        {Network::btc, contains, std::string(33, 'z'), true, 32},  // 32 fit after a small digit
+        {Network::tron, prefix, "T1", true, 1},
+        {Network::tron, prefix, "Ta", true, 1},
+        {Network::tron, prefix, "T1", false, 1},
+        {Network::tron, prefix, "TZz", true, 2},  // "TZ" leaves room only up to "TZJ"
+        {Network::tron, prefix, "t", true, 0},
+        {Network::tron, suffix, "0", false, 0},
+        {Network::tron, suffix, "A" + knownTron, true, kNone},
+        {Network::tron, contains, knownTron + "A", true, kNone},
+        {Network::eth, prefix, "g", true, 0},
+        {Network::eth, prefix, "0X", true, 1},
+        {Network::eth, prefix, "0xab\u0130", false, 4},  // lower-cases to "i" and a combining dot
+        {Network::eth, prefix, "0x" + std::string(41, 'a'), false, kNone},
+        {Network::eth, suffix, "x", true, 0},
+        {Network::eth, suffix, "\u00e9a", false, 0},
+        {Network::eth, contains, "0X", true, 1},
+        {Network::eth, contains, "12g4", false, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(name(r.n)) + " field " + std::to_string(r.field) + " '" + r.text + "'");
+        const std::string& t = r.text;
+        const Difficulty d = r.field == prefix   ? difficulty(r.n, t, {}, {}, r.caseSensitive)
+                             : r.field == suffix ? difficulty(r.n, {}, t, {}, r.caseSensitive)
+                                                 : difficulty(r.n, {}, {}, t, r.caseSensitive);
+        const PatternVerdict& v = r.field == prefix ? d.prefix : r.field == suffix ? d.suffix : d.contains;
+        EXPECT_EQ(d.p, 0.0);
+        EXPECT_EQ(v.probability, 0.0);
+        EXPECT_EQ(v.badCharIndex.value_or(kNone), r.badIndex);
+    }
+}
+
+TEST(DifficultyTest, CaseFoldingFollowsTheFilter) {
+    // Ignoring case, a Base58 letter matches each of its cases that the alphabet has: "o" and
+    // "i" only themselves, "l" only "L", the Kelvin sign lower-cases to an ordinary "k".
+    EXPECT_DOUBLE_EQ(prefixP(Network::btc, "1o", false), prefixP(Network::btc, "1o"));
+    EXPECT_DOUBLE_EQ(prefixP(Network::btc, "1O", false), prefixP(Network::btc, "1o"));
+    EXPECT_DOUBLE_EQ(prefixP(Network::btc, "1l", false), prefixP(Network::btc, "1L"));
+    EXPECT_DOUBLE_EQ(prefixP(Network::btc, "1\u212a", false), prefixP(Network::btc, "1k", false));
+    EXPECT_DOUBLE_EQ(prefixP(Network::tron, "t", false), 1.0);
+    EXPECT_DOUBLE_EQ(prefixP(Network::btc, "1b", false),
+                     prefixP(Network::btc, "1b") + prefixP(Network::btc, "1B"));
+
+    const Difficulty empty = difficulty(Network::btc, {});
+    EXPECT_EQ(empty.p, 1.0);
+    EXPECT_FALSE(empty.prefix.badCharIndex);
+}
+
+TEST(DifficultyTest, ExpectedKeysAndChanceStayExactForRarePatterns) {
+    const double ln2 = std::log(2.0);
+    EXPECT_DOUBLE_EQ(keysForHalfChance(0.5), 1.0);
+    EXPECT_NEAR(keysForHalfChance(1e-20), ln2 * 1e20, ln2 * 1e20 * 1e-12);
+    EXPECT_NEAR(keysForHalfChance(1.0 / 58), ln2 / -std::log(57.0 / 58), 1e-9);
+    EXPECT_EQ(keysForHalfChance(0.0), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(keysForHalfChance(1.0), 0.0);
+
+    EXPECT_DOUBLE_EQ(chanceFoundBy(0.5, 2), 0.75);
+    EXPECT_NEAR(chanceFoundBy(1e-20, 1e20), 1 - std::exp(-1.0), 1e-12);
+    EXPECT_NEAR(chanceFoundBy(1e-30, 3), 3e-30, 1e-42);
+    EXPECT_EQ(chanceFoundBy(0.0, 1e12), 0.0);
+    EXPECT_EQ(chanceFoundBy(1e-9, 0), 0.0);
+    EXPECT_EQ(chanceFoundBy(1.0, 0), 0.0);
+    EXPECT_EQ(chanceFoundBy(1.0, 1), 1.0);
+    EXPECT_NEAR(chanceFoundBy(1e-6, keysForHalfChance(1e-6)), 0.5, 1e-12);
+}
