@@ -1,0 +1,409 @@
+// The window table of G and the batched multiplication; see fixed_base.h for the side-channel
+// reasoning that this code relies on.
+#include "core/fastmul/fixed_base.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <secp256k1.h>
+#include <sys/mman.h>
+#include <sys/random.h>
+
+#include "core/fastmul/field.h"
+
+namespace orlim::fastmul {
+
+using field::Fe;
+using field::u64;
+
+namespace {
+
+constexpr unsigned kW = FixedBaseTable::kWindowBits;
+constexpr unsigned kM = FixedBaseTable::kWindows;
+constexpr std::size_t kH = FixedBaseTable::kPointsPerWindow;
+static_assert(kW >= 8 && kW <= 20, "window width outside what the table build is laid out for");
+static_assert(kW * kM < 319, "the recoded scalar must fit in five limbs");
+
+// The curve's generator and group order, least significant limb first (SEC 2).
+constexpr Fe kGx{{0x59F2815B16F81798ULL, 0x029BFCDB2DCE28D9ULL, 0x55A06295CE870B07ULL,
+                  0x79BE667EF9DCBBACULL}};
+constexpr Fe kGy{{0x9C47D08FFB10D4B8ULL, 0xFD17B448A6855419ULL, 0x5DA4FBFC0E1108A8ULL,
+                  0x483ADA7726A3C465ULL}};
+constexpr std::array<u64, 4> kN{0xBFD25E8CD0364141ULL, 0xBAAEDCE6AF48A03BULL,
+                                0xFFFFFFFFFFFFFFFEULL, 0xFFFFFFFFFFFFFFFFULL};
+
+constexpr std::uint32_t kNegative = 0x80000000U;
+
+struct Affine {
+    Fe x, y;
+};
+
+/** 2P for a public point P ≠ O with Y ≠ 0, with an inversion of its own: table building only. */
+Affine doubled(const Affine& p) {
+    const Fe xx = field::sqr(p.x);
+    const Fe lambda =
+        field::mul(field::add(field::add(xx, xx), xx), field::inv(field::add(p.y, p.y)));
+    const Fe x3 = field::sub(field::sqr(lambda), field::add(p.x, p.x));
+    return {x3, field::sub(field::mul(lambda, field::sub(p.x, x3)), p.y)};
+}
+
+}  // namespace
+
+namespace detail {
+
+/** One key's state in a batch: accumulator, the point being added, and inversion scratch. */
+struct Lane {
+    Fe ax, ay;   // accumulator
+    Fe bx, by;   // point to add
+    Fe dx;       // bx − ax, or 1 when exceptional
+    Fe prefix;   // product of dx over this lane and all before it
+    u64 exceptional;
+    u64 negateResult;  // all ones when the key was even and n − d was multiplied instead
+    std::array<std::uint32_t, kM> digits;  // table index, kNegative for −Y
+};
+
+}  // namespace detail
+
+namespace {
+
+using detail::Lane;
+
+/**
+ * a[j] += b[j] for all lanes in affine coordinates, with a single field inversion for the batch
+ * (Montgomery's trick). A lane where bx = ax (a doubling or a sum at infinity) is marked
+ * exceptional and computes garbage with dx = 1, so the other lanes stay correct.
+ */
+void addBatch(Lane* lanes, std::size_t count) noexcept {
+    Fe acc = field::kOne;
+    for (std::size_t j = 0; j < count; ++j) {
+        Lane& l = lanes[j];
+        const Fe dx = field::sub(l.bx, l.ax);
+        const u64 zero = field::isZeroMask(dx);
+        l.exceptional |= zero;
+        l.dx = field::select(zero, dx, field::kOne);
+        acc = j == 0 ? l.dx : field::mul(acc, l.dx);
+        l.prefix = acc;
+    }
+    Fe inv = field::inv(acc);
+    for (std::size_t j = count; j-- > 0;) {
+        Lane& l = lanes[j];
+        Fe dxInv = inv;
+        if (j > 0) {
+            dxInv = field::mul(inv, lanes[j - 1].prefix);
+            inv = field::mul(inv, l.dx);
+        }
+        const Fe lambda = field::mul(field::sub(l.by, l.ay), dxInv);
+        const Fe x3 = field::sub(field::sub(field::sqr(lambda), l.ax), l.bx);
+        l.ay = field::sub(field::mul(lambda, field::sub(l.ax, x3)), l.ay);
+        l.ax = x3;
+    }
+}
+
+void storePoint(u64* dst, const Fe& x, const Fe& y) noexcept {
+    const Fe cx = field::normalize(x);
+    const Fe cy = field::normalize(y);
+    std::memcpy(dst, cx.n.data(), 32);
+    std::memcpy(dst + 4, cy.n.data(), 32);
+}
+
+const u64* tablePoint(const u64* table, unsigned window, std::uint32_t digit) noexcept {
+    return table + (std::size_t{window} * kH + (digit & ~kNegative)) * 8;
+}
+
+/** Loads the table point of `digit`, negated when the digit is negative. */
+void loadPoint(const u64* table, unsigned window, std::uint32_t digit, Fe& x, Fe& y) noexcept {
+    const u64* p = tablePoint(table, window, digit);
+    std::memcpy(x.n.data(), p, 32);
+    Fe py;
+    std::memcpy(py.n.data(), p + 4, 32);
+    y = field::select(field::maskOf(digit >> 31), py, field::neg(py));
+}
+
+/**
+ * Writes the digits of d into the lane; returns 1 when d is a valid key (1 … n−1).
+ *
+ * The multiplier wants an odd scalar k, so an even d is replaced by n − d and the result is
+ * negated at the end. An odd k < 2^(w·m) is then written with m digits that are all odd,
+ * ±1 … ±(2^w − 1): with E = (k + 2^(w·m) − 1) / 2 and e_i its i-th w-bit chunk, the digits are
+ * 2·e_i − (2^w − 1). No digit is zero, so every window adds a point and no branch depends on a
+ * digit; the table holds the 2^(w−1) odd multiples and a negative digit uses −Y.
+ */
+u64 recode(const Scalar& key, Lane& lane) noexcept {
+    u64 d[4];
+    for (int i = 0; i < 4; ++i) {
+        u64 v = 0;
+        for (int b = 0; b < 8; ++b) v = (v << 8) | key[static_cast<std::size_t>(8 * (3 - i) + b)];
+        d[i] = v;
+    }
+    // n − d, whose final borrow tells whether d < n.
+    u64 nd[4];
+    u64 borrow = 0;
+    for (int i = 0; i < 4; ++i) {
+        const field::u128 t = field::u128{kN[static_cast<std::size_t>(i)]} - d[i] - borrow;
+        nd[i] = static_cast<u64>(t);
+        borrow = static_cast<u64>(t >> 64) & 1;
+    }
+    // Valid when d ≠ 0 and n − d neither borrowed nor came out zero.
+    auto nonZeroBit = [](u64 v) { return (v | (u64{0} - v)) >> 63; };
+    const u64 valid = nonZeroBit(d[0] | d[1] | d[2] | d[3]) & (1 ^ borrow) &
+                      nonZeroBit(nd[0] | nd[1] | nd[2] | nd[3]);
+
+    const u64 evenMask = field::maskOf(1 ^ (d[0] & 1));
+    lane.negateResult = evenMask;
+    u64 e[5];
+    // k + 2^(w·m) − 1: the constant has w·m one bits, spread over five limbs.
+    field::u128 carry = 0;
+    for (unsigned i = 0; i < 5; ++i) {
+        const unsigned lo = 64 * i;
+        u64 ones = 0;
+        if (kW * kM >= lo + 64)
+            ones = ~u64{0};
+        else if (kW * kM > lo)
+            ones = (u64{1} << (kW * kM - lo)) - 1;
+        const u64 k = i < 4 ? d[i] ^ (evenMask & (d[i] ^ nd[i])) : 0;
+        carry = field::u128{k} + ones + static_cast<u64>(carry >> 64);
+        e[i] = static_cast<u64>(carry);
+    }
+    for (int i = 0; i < 4; ++i) e[i] = (e[i] >> 1) | (e[i + 1] << 63);
+    e[4] >>= 1;
+
+    for (unsigned i = 0; i < kM; ++i) {
+        const unsigned bit = kW * i;
+        const unsigned limb = bit / 64;
+        const unsigned shift = bit % 64;
+        u64 chunk = e[limb] >> shift;
+        if (shift + kW > 64) chunk |= e[limb + 1] << (64 - shift);
+        chunk &= (u64{1} << kW) - 1;
+        const u64 positive = chunk >> (kW - 1);
+        const u64 low = chunk & (kH - 1);
+        const u64 index = low ^ ((1 ^ positive) * (kH - 1));
+        lane.digits[i] =
+            static_cast<std::uint32_t>(index) | (static_cast<std::uint32_t>(1 ^ positive) << 31);
+    }
+    explicit_bzero(d, sizeof d);
+    explicit_bzero(nd, sizeof nd);
+    explicit_bzero(e, sizeof e);
+    return valid;
+}
+
+void checkedRandom(std::span<std::uint8_t> out) {
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t got = ::getrandom(out.data() + done, out.size() - done, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw std::system_error(errno, std::generic_category(), "getrandom");
+        }
+        done += static_cast<std::size_t>(got);
+    }
+}
+
+/** Fills `points` with the odd multiples of every window's base, normalised. */
+void buildTable(u64* points) {
+    // Each window's odd multiples are built in kChains runs of kRun points each, all runs of
+    // all windows side by side so that one inversion serves kM·kChains additions.
+    constexpr std::size_t kChains = 64;
+    constexpr std::size_t kRun = kH / kChains;  // run s starts at (2·s·kRun + 1)·B
+    constexpr unsigned kRunStepDoublings = kW - 6;  // 2·kRun = 2^(w−6)
+    static_assert(kRun * kChains == kH && (std::size_t{1} << kRunStepDoublings) == 2 * kRun);
+
+    std::vector<Affine> twice(kM), runStep(kM);
+    std::vector<Lane> lanes(std::size_t{kM} * kChains);
+    Affine base{kGx, kGy};  // 2^(w·i)·G
+    for (unsigned i = 0; i < kM; ++i) {
+        lanes[i * kChains].ax = base.x;
+        lanes[i * kChains].ay = base.y;
+        Affine p = base;
+        for (unsigned k = 1; k <= kW; ++k) {
+            p = doubled(p);
+            if (k == 1) twice[i] = p;
+            if (k == kRunStepDoublings) runStep[i] = p;
+        }
+        base = p;
+    }
+
+    auto addChecked = [](Lane* l, std::size_t count) {
+        for (std::size_t j = 0; j < count; ++j) l[j].exceptional = 0;
+        addBatch(l, count);
+        for (std::size_t j = 0; j < count; ++j)
+            // Sums of distinct small odd and even multiples of one base are never doublings.
+            if (l[j].exceptional) throw std::logic_error("exceptional addition in table build");
+    };
+
+    // Run starts: run s = run s−1 + 2·kRun·B, all windows at once.
+    std::vector<Lane> starts(kM);
+    for (std::size_t s = 1; s < kChains; ++s) {
+        for (unsigned i = 0; i < kM; ++i) {
+            const Lane& prev = lanes[i * kChains + s - 1];
+            starts[i].ax = prev.ax;
+            starts[i].ay = prev.ay;
+            starts[i].bx = runStep[i].x;
+            starts[i].by = runStep[i].y;
+        }
+        addChecked(starts.data(), kM);
+        for (unsigned i = 0; i < kM; ++i) {
+            lanes[i * kChains + s].ax = starts[i].ax;
+            lanes[i * kChains + s].ay = starts[i].ay;
+        }
+    }
+
+    // The runs themselves: each point is the one before plus 2·B.
+    for (std::size_t j = 0; j < lanes.size(); ++j) {
+        lanes[j].bx = twice[j / kChains].x;
+        lanes[j].by = twice[j / kChains].y;
+    }
+    for (std::size_t t = 0; t < kRun; ++t) {
+        for (std::size_t j = 0; j < lanes.size(); ++j) {
+            const std::size_t window = j / kChains;
+            const std::size_t index = (j % kChains) * kRun + t;
+            storePoint(points + (window * kH + index) * 8, lanes[j].ax, lanes[j].ay);
+        }
+        if (t + 1 < kRun) addChecked(lanes.data(), lanes.size());
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+FixedBaseTable::FixedBaseTable() {
+    // Aligned to 2 MiB so that transparent huge pages can back it: random rows of a table this
+    // size would otherwise miss the TLB on most lookups.
+    constexpr std::size_t kAlign = std::size_t{2} << 20;
+    constexpr std::size_t kAllocated = (kBytes + kAlign - 1) / kAlign * kAlign;
+    points_ = static_cast<u64*>(std::aligned_alloc(kAlign, kAllocated));
+    if (!points_) throw std::bad_alloc();
+    ::madvise(points_, kAllocated, MADV_HUGEPAGE);  // only a hint; failure costs speed only
+
+    try {
+        buildTable(points_);
+    } catch (...) {
+        std::free(points_);
+        throw;
+    }
+}
+
+FixedBaseTable::~FixedBaseTable() { std::free(points_); }
+
+const FixedBaseTable& FixedBaseTable::shared() {
+    // Never destroyed: workers that are still running while the process exits keep reading it.
+    static const FixedBaseTable* table = new FixedBaseTable();
+    return *table;
+}
+
+Point65 FixedBaseTable::entry(std::size_t window, std::size_t index) const {
+    if (window >= kWindows || index >= kPointsPerWindow)
+        throw std::out_of_range("no such table entry");
+    Fe x, y;
+    const u64* p = points_ + (window * kH + index) * 8;
+    std::memcpy(x.n.data(), p, 32);
+    std::memcpy(y.n.data(), p + 4, 32);
+    Point65 out{};
+    out[0] = 0x04;
+    field::toBytes(x, std::span(out).subspan<1, 32>());
+    field::toBytes(y, std::span(out).subspan<33, 32>());
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+BatchMultiplier::BatchMultiplier(const FixedBaseTable& table)
+    : table_(table), lanes_(new Lane[kBatch]) {
+    std::memset(static_cast<void*>(lanes_.get()), 0, sizeof(Lane) * kBatch);
+    secp_ = secp256k1_context_create(SECP256K1_CONTEXT_NONE);
+    if (!secp_) throw std::runtime_error("secp256k1_context_create failed");
+    // The fallback multiplies with libsecp256k1's blinding, seeded from the system as usual.
+    std::array<std::uint8_t, 32> seed{};
+    try {
+        checkedRandom(seed);
+    } catch (...) {
+        secp256k1_context_destroy(secp_);
+        throw;
+    }
+    const int ok = secp256k1_context_randomize(secp_, seed.data());
+    explicit_bzero(seed.data(), seed.size());
+    if (!ok) {
+        secp256k1_context_destroy(secp_);
+        throw std::runtime_error("secp256k1_context_randomize failed");
+    }
+}
+
+BatchMultiplier::~BatchMultiplier() {
+    wipeScratch();
+    secp256k1_context_destroy(secp_);
+}
+
+void BatchMultiplier::wipeScratch() noexcept {
+    explicit_bzero(static_cast<void*>(lanes_.get()), sizeof(Lane) * kBatch);
+}
+
+void BatchMultiplier::multiply(std::span<const Scalar> keys, std::span<Point65> out) {
+    if (out.size() != keys.size())
+        throw std::invalid_argument("BatchMultiplier::multiply: one output per key");
+    for (std::size_t done = 0; done < keys.size(); done += kBatch) {
+        const std::size_t count = std::min(kBatch, keys.size() - done);
+        multiplyBatch(keys.subspan(done, count), out.subspan(done, count));
+    }
+}
+
+void BatchMultiplier::multiplyBatch(std::span<const Scalar> keys, std::span<Point65> out) {
+    struct WipeOnExit {
+        BatchMultiplier& m;
+        ~WipeOnExit() { m.wipeScratch(); }
+    } wipe{*this};
+
+    const std::size_t count = keys.size();
+    Lane* lanes = lanes_.get();
+    const u64* table = table_.points_;
+
+    u64 valid = 1;
+    for (std::size_t j = 0; j < count; ++j) valid &= recode(keys[j], lanes[j]);
+    if (!valid) throw std::invalid_argument("BatchMultiplier::multiply: key is 0 or not below n");
+
+    for (std::size_t j = 0; j < count; ++j) {
+        Lane& l = lanes[j];
+        l.exceptional = 0;
+        loadPoint(table, 0, l.digits[0], l.ax, l.ay);
+        if constexpr (kM > 1) __builtin_prefetch(tablePoint(table, 1, l.digits[1]));
+    }
+    for (unsigned i = 1; i < kM; ++i) {
+        // The rows of the next window are requested now and arrive while this one is added.
+        for (std::size_t j = 0; j < count; ++j) {
+            Lane& l = lanes[j];
+            loadPoint(table, i, l.digits[i], l.bx, l.by);
+            if (i + 1 < kM) __builtin_prefetch(tablePoint(table, i + 1, l.digits[i + 1]));
+        }
+        addBatch(lanes, count);
+    }
+
+    for (std::size_t j = 0; j < count; ++j) {
+        const Lane& l = lanes[j];
+        const Fe y = field::select(l.negateResult, l.ay, field::neg(l.ay));
+        Point65& o = out[j];
+        o[0] = 0x04;
+        field::toBytes(l.ax, std::span(o).subspan<1, 32>());
+        field::toBytes(y, std::span(o).subspan<33, 32>());
+    }
+
+    for (std::size_t j = 0; j < count; ++j) {
+        if (!lanes[j].exceptional) continue;
+        secp256k1_pubkey pub;
+        if (!secp256k1_ec_pubkey_create(secp_, &pub, keys[j].data()))
+            throw std::runtime_error("secp256k1_ec_pubkey_create refused the key");
+        std::size_t len = out[j].size();
+        if (!secp256k1_ec_pubkey_serialize(secp_, out[j].data(), &len, &pub,
+                                           SECP256K1_EC_UNCOMPRESSED) ||
+            len != out[j].size())
+            throw std::runtime_error("secp256k1_ec_pubkey_serialize failed");
+        ++fallbacks_;
+    }
+}
+
+}  // namespace orlim::fastmul

@@ -1,0 +1,106 @@
+// Batched d·G on secp256k1 for many independent keys: a shared table of window multiples of G
+// and affine additions whose field inversions are shared across the keys of a batch.
+//
+// Why the table lookups may depend on key bits here. Each window of a key selects a table row
+// by its bits, so which cache lines are touched depends on the key, and a spy on the same
+// machine watching the cache could in principle learn window values. That is acceptable for
+// this program and only for programs like it: every key is drawn fresh from the operating
+// system, used in exactly one multiplication and never again, at hundreds of thousands of keys
+// a second mixed in one batch. To learn a key an observer would have to resolve every lookup
+// of that one key in a single trace, with no second run to average over. A signing or ECDH key
+// that is multiplied again and again is the opposite case, where such leaks add up: never use
+// this code for it, use libsecp256k1's constant-time multiplication instead.
+//
+// The rest is kept free of key-dependent timing: every field operation, the recoding of the
+// scalar and the sign of each table point are branch-free; the only branches on key data are
+// the check for an exceptional addition (after the batch, for the rare key that needs
+// libsecp256k1) and the refusal of an invalid key. Scratch that held key material is wiped
+// before multiply() returns, also when it throws.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+struct secp256k1_context_struct;
+
+namespace orlim::fastmul {
+
+namespace detail {
+struct Lane;  // one key's state within a batch
+}
+
+/** 32-byte big-endian secret key. */
+using Scalar = std::array<std::uint8_t, 32>;
+/** SEC 1 uncompressed encoding: 0x04 ‖ X ‖ Y, each coordinate 32 bytes big-endian. */
+using Point65 = std::array<std::uint8_t, 65>;
+
+/**
+ * Odd multiples of 2^(w·i)·G for every window i of w bits, affine and canonical. Built once per
+ * process on first use of shared(), then only read, so every worker can use the same one.
+ */
+class FixedBaseTable {
+public:
+    /** Window width in bits, chosen by measurement (bench/fastmul_bench.cpp). */
+    static constexpr unsigned kWindowBits = 16;
+    /** Windows needed to cover a 256-bit scalar. */
+    static constexpr unsigned kWindows = (256 + kWindowBits - 1) / kWindowBits;
+    /** Points per window: the odd multiples 1, 3, …, 2^w − 1; negatives come from −Y. */
+    static constexpr std::size_t kPointsPerWindow = std::size_t{1} << (kWindowBits - 1);
+    /** Bytes the table occupies. */
+    static constexpr std::size_t kBytes = std::size_t{kWindows} * kPointsPerWindow * 64;
+
+    /** The process's table, built by the first caller (others wait for it). */
+    [[nodiscard]] static const FixedBaseTable& shared();
+
+    /** Builds a table of its own; shared() is what the workers use. */
+    FixedBaseTable();
+    ~FixedBaseTable();
+    FixedBaseTable(const FixedBaseTable&) = delete;
+    FixedBaseTable& operator=(const FixedBaseTable&) = delete;
+
+    /** (2·index + 1)·2^(w·window)·G, SEC 1 uncompressed; for checks of the table itself. */
+    [[nodiscard]] Point65 entry(std::size_t window, std::size_t index) const;
+
+private:
+    friend class BatchMultiplier;
+    // Eight 64-bit limbs per point, X then Y, least significant first: one cache line each.
+    std::uint64_t* points_ = nullptr;
+};
+
+/** Per-worker scratch and libsecp256k1 context; not shared between threads. */
+class BatchMultiplier {
+public:
+    explicit BatchMultiplier(const FixedBaseTable& table = FixedBaseTable::shared());
+    ~BatchMultiplier();
+    BatchMultiplier(const BatchMultiplier&) = delete;
+    BatchMultiplier& operator=(const BatchMultiplier&) = delete;
+
+    /** Keys that share one field inversion per window; larger spans are cut into such batches. */
+    static constexpr std::size_t kBatch = 256;
+
+    /**
+     * out[i] = keys[i]·G, for any number of keys (out must be as long as keys). An addition
+     * that would meet the accumulator's own point or its negation, which random keys hit with
+     * negligible probability, sends that key to libsecp256k1 instead. Throws
+     * std::invalid_argument for a key of 0 or ≥ n, and std::runtime_error if libsecp256k1
+     * refuses; out is unspecified then. Scratch is wiped before return.
+     */
+    void multiply(std::span<const Scalar> keys, std::span<Point65> out);
+
+    /** Keys derived through libsecp256k1 so far because of an exceptional addition. */
+    [[nodiscard]] std::uint64_t fallbacks() const noexcept { return fallbacks_; }
+
+private:
+    void multiplyBatch(std::span<const Scalar> keys, std::span<Point65> out);
+    void wipeScratch() noexcept;
+
+    const FixedBaseTable& table_;
+    std::unique_ptr<detail::Lane[]> lanes_;
+    secp256k1_context_struct* secp_ = nullptr;
+    std::uint64_t fallbacks_ = 0;
+};
+
+}  // namespace orlim::fastmul

@@ -1,0 +1,428 @@
+// The batched fixed-base multiplier against libsecp256k1 and the key vectors, and its field
+// arithmetic against OpenSSL's big numbers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include <openssl/bn.h>
+#include <secp256k1.h>
+
+#include "core/crypto/encoding.h"
+#include "core/crypto/secure_random.h"
+#include "core/fastmul/field.h"
+#include "core/fastmul/fixed_base.h"
+#include "test_support.h"
+
+using namespace orlim;
+using namespace orlim::fastmul;
+
+namespace {
+
+using field::Fe;
+using field::u64;
+
+// ----- big numbers (OpenSSL) ------------------------------------------------------------------
+
+struct BnDeleter {
+    void operator()(BIGNUM* b) const noexcept { BN_free(b); }
+};
+using Bn = std::unique_ptr<BIGNUM, BnDeleter>;
+
+struct CtxDeleter {
+    void operator()(BN_CTX* c) const noexcept { BN_CTX_free(c); }
+};
+
+Bn bnHex(const char* hex) {
+    BIGNUM* b = nullptr;
+    if (!BN_hex2bn(&b, hex)) throw std::runtime_error("BN_hex2bn");
+    return Bn(b);
+}
+
+const char* const kPHex = "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEFFFFFC2F";
+const char* const kNHex = "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEBAAEDCE6AF48A03BBFD25E8CD0364141";
+const char* const kAllOnesHex = "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF";
+
+Bn bnOf(const Fe& a) {
+    std::array<std::uint8_t, 32> b{};
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 8; ++k)
+            b[static_cast<std::size_t>(8 * (3 - i) + k)] =
+                static_cast<std::uint8_t>(a.n[static_cast<std::size_t>(i)] >> (56 - 8 * k));
+    return Bn(BN_bin2bn(b.data(), 32, nullptr));
+}
+
+/** The 32-byte big-endian form of a non-negative number below 2^256. */
+Scalar bytesOf(const BIGNUM* b) {
+    Scalar s{};
+    if (BN_bn2binpad(b, s.data(), 32) != 32) throw std::runtime_error("BN_bn2binpad");
+    return s;
+}
+
+/** v mod n as a key; v may be negative or large. */
+Scalar modN(const BIGNUM* v) {
+    std::unique_ptr<BN_CTX, CtxDeleter> ctx(BN_CTX_new());
+    Bn n = bnHex(kNHex), r(BN_new());
+    BN_nnmod(r.get(), v, n.get(), ctx.get());
+    return bytesOf(r.get());
+}
+
+Scalar keyOfHex(const char* hex) { return bytesOf(bnHex(hex).get()); }
+
+// ----- reference -------------------------------------------------------------------------------
+
+struct SecpDeleter {
+    void operator()(secp256k1_context* c) const noexcept { secp256k1_context_destroy(c); }
+};
+
+/** libsecp256k1's d·G, the reference every output is held to. */
+class Reference {
+public:
+    Reference() : ctx_(secp256k1_context_create(SECP256K1_CONTEXT_NONE)) {}
+
+    [[nodiscard]] bool valid(const Scalar& key) const {
+        return secp256k1_ec_seckey_verify(ctx_.get(), key.data()) == 1;
+    }
+
+    [[nodiscard]] Point65 publicKey(const Scalar& key) const {
+        secp256k1_pubkey pub;
+        if (!secp256k1_ec_pubkey_create(ctx_.get(), &pub, key.data()))
+            throw std::runtime_error("reference refused the key");
+        Point65 out{};
+        std::size_t len = out.size();
+        secp256k1_ec_pubkey_serialize(ctx_.get(), out.data(), &len, &pub, SECP256K1_EC_UNCOMPRESSED);
+        return out;
+    }
+
+private:
+    std::unique_ptr<secp256k1_context, SecpDeleter> ctx_;
+};
+
+std::string hexOf(std::span<const std::uint8_t> bytes) { return crypto::hexEncode(bytes); }
+
+/**
+ * Multiplies `keys` with the fast path, cut into calls of the given sizes in turn so that
+ * batch boundaries fall everywhere, and returns how many outputs differ from the reference.
+ * Each mismatch is reported with its key.
+ */
+std::size_t countMismatches(BatchMultiplier& m, const Reference& ref, const std::vector<Scalar>& keys,
+                            std::initializer_list<std::size_t> callSizes = {BatchMultiplier::kBatch}) {
+    std::vector<Point65> out(keys.size());
+    std::size_t done = 0;
+    for (auto size = callSizes.begin(); done < keys.size();) {
+        const std::size_t count = std::min(*size, keys.size() - done);
+        m.multiply(std::span(keys).subspan(done, count), std::span(out).subspan(done, count));
+        done += count;
+        if (++size == callSizes.end()) size = callSizes.begin();
+    }
+    std::size_t mismatches = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const Point65 want = ref.publicKey(keys[i]);
+        if (out[i] != want && ++mismatches <= 10)
+            ADD_FAILURE() << "key " << hexOf(keys[i]) << "\n  fast " << hexOf(out[i])
+                          << "\n  want " << hexOf(want);
+    }
+    return mismatches;
+}
+
+// ----- field ----------------------------------------------------------------------------------
+
+/**
+ * Values that stress carries and the folds of 2^256 into the low limbs: the edges around 0, p
+ * and 2^256 (values in p … 2^256−1 are legal non-canonical inputs), single-limb extremes,
+ * and random mixes of all-zero, all-one and p-shaped limbs.
+ */
+std::vector<Fe> fieldSamples() {
+    constexpr u64 kOnes = ~u64{0};
+    std::vector<Fe> v = {
+        Fe{{0, 0, 0, 0}}, Fe{{1, 0, 0, 0}}, Fe{{2, 0, 0, 0}},
+        field::kP,  // p itself, ≡ 0
+        Fe{{field::kP.n[0] - 1, kOnes, kOnes, kOnes}}, Fe{{field::kP.n[0] + 1, kOnes, kOnes, kOnes}},
+        Fe{{kOnes, kOnes, kOnes, kOnes}}, Fe{{kOnes - 1, kOnes, kOnes, kOnes}},
+        Fe{{field::kFold - 1, 0, 0, 0}}, Fe{{field::kFold, 0, 0, 0}},
+        Fe{{kOnes, 0, 0, 0}}, Fe{{0, 0, 0, u64{1} << 63}}, Fe{{0, 0, 0, kOnes}},
+        Fe{{kOnes, kOnes, kOnes, 0}}, Fe{{0, 1, 0, 0}}, Fe{{0, 0, 1, 0}}, Fe{{0, 0, 0, 1}},
+        Fe{{0x59F2815B16F81798ULL, 0x029BFCDB2DCE28D9ULL, 0x55A06295CE870B07ULL, 0x79BE667EF9DCBBACULL}},
+    };
+    std::mt19937_64 rng(20240611);
+    const u64 shapes[] = {0, 1, kOnes, kOnes - 1, field::kP.n[0], field::kFold, u64{1} << 63};
+    for (int i = 0; i < 400; ++i) {
+        Fe f;
+        for (auto& limb : f.n) limb = (rng() & 1) ? rng() : shapes[rng() % std::size(shapes)];
+        v.push_back(f);
+    }
+    return v;
+}
+
+// Every operation on every pair of samples, compared modulo p with OpenSSL.
+TEST(FieldTest, AgreesWithBigNumbersOnCarryEdges) {
+    std::unique_ptr<BN_CTX, CtxDeleter> ctx(BN_CTX_new());
+    const Bn p = bnHex(kPHex);
+    const auto samples = fieldSamples();
+    std::vector<Bn> big;
+    for (const Fe& s : samples) big.push_back(bnOf(s));
+
+    Bn want(BN_new());
+    auto expectEq = [&](const Fe& got, const BIGNUM* expected, const char* op, std::size_t i, std::size_t j) {
+        // Results may be non-canonical but must stay below 2^256 and be ≡ the expected value.
+        Bn g = bnOf(got), reduced(BN_new());
+        BN_nnmod(reduced.get(), g.get(), p.get(), ctx.get());
+        const Bn canonical = bnOf(field::normalize(got));
+        if (BN_cmp(reduced.get(), expected) != 0 || BN_cmp(canonical.get(), expected) != 0)
+            ADD_FAILURE() << op << " of samples " << i << ", " << j;
+    };
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const Fe& a = samples[i];
+        BN_mod_sqr(want.get(), big[i].get(), p.get(), ctx.get());
+        expectEq(field::sqr(a), want.get(), "sqr", i, i);
+        BN_nnmod(want.get(), big[i].get(), p.get(), ctx.get());
+        expectEq(a, want.get(), "normalize", i, i);
+        EXPECT_EQ(field::isZeroMask(a) != 0, BN_is_zero(want.get()) == 1) << "sample " << i;
+        if (!BN_is_zero(want.get())) {
+            BN_mod_inverse(want.get(), big[i].get(), p.get(), ctx.get());
+            expectEq(field::inv(a), want.get(), "inv", i, i);
+        }
+        BN_mod_sub(want.get(), p.get(), big[i].get(), p.get(), ctx.get());
+        expectEq(field::neg(a), want.get(), "neg", i, i);
+        for (std::size_t j = 0; j < samples.size(); j += (j < 24 ? 1 : 7)) {
+            const Fe& b = samples[j];
+            BN_mod_mul(want.get(), big[i].get(), big[j].get(), p.get(), ctx.get());
+            expectEq(field::mul(a, b), want.get(), "mul", i, j);
+            BN_mod_add(want.get(), big[i].get(), big[j].get(), p.get(), ctx.get());
+            expectEq(field::add(a, b), want.get(), "add", i, j);
+            BN_mod_sub(want.get(), big[i].get(), big[j].get(), p.get(), ctx.get());
+            expectEq(field::sub(a, b), want.get(), "sub", i, j);
+        }
+    }
+}
+
+// ----- the table --------------------------------------------------------------------------------
+
+// Entries are (2·index + 1)·2^(w·window)·G; a sample of every window, first and last included,
+// against libsecp256k1. The table is built in sequential runs, so a wrong step would also show
+// in every later sampled entry.
+TEST(FixedBaseTableTest, EntriesAreOddMultiplesOfWindowBases) {
+    const FixedBaseTable& table = FixedBaseTable::shared();
+    const Reference ref;
+    std::size_t wrong = 0;
+    for (std::size_t window = 0; window < FixedBaseTable::kWindows; ++window) {
+        for (std::size_t index = 0; index < FixedBaseTable::kPointsPerWindow;
+             index += (index < 4 ? 1 : 61)) {
+            for (const std::size_t at : {index, FixedBaseTable::kPointsPerWindow - 1 - index}) {
+                Bn v(BN_new());
+                BN_set_word(v.get(), 2 * at + 1);
+                BN_lshift(v.get(), v.get(), static_cast<int>(FixedBaseTable::kWindowBits * window));
+                if (table.entry(window, at) != ref.publicKey(modN(v.get())) && ++wrong <= 10)
+                    ADD_FAILURE() << "window " << window << " index " << at;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_THROW((void)table.entry(FixedBaseTable::kWindows, 0), std::out_of_range);
+}
+
+// ----- the multiplier ---------------------------------------------------------------------------
+
+class BatchMultiplierTest : public ::testing::Test {
+protected:
+    Reference ref_;
+    BatchMultiplier mul_;
+};
+
+// The compressed keys of tests/data/keys.tsv were computed outside this code base.
+TEST_F(BatchMultiplierTest, KeyVectors) {
+    const auto rows = test::loadKeyVectors();
+    ASSERT_EQ(rows.size(), 60u);
+    std::vector<Scalar> keys;
+    for (const auto& v : rows) keys.push_back(keyOfHex(v.keyHex.c_str()));
+    std::vector<Point65> out(keys.size());
+    mul_.multiply(keys, out);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::array<std::uint8_t, 33> compressed{};
+        compressed[0] = static_cast<std::uint8_t>(0x02 | (out[i][64] & 1));
+        std::memcpy(compressed.data() + 1, out[i].data() + 1, 32);
+        EXPECT_EQ(hexOf(compressed), rows[i].compressedPubkeyHex) << rows[i].keyHex;
+        EXPECT_EQ(out[i], ref_.publicKey(keys[i])) << rows[i].keyHex;
+    }
+}
+
+/** Scalars at the edges of the range, of the binary form and of the window layout. */
+std::vector<Scalar> edgeScalars(const Reference& ref) {
+    constexpr unsigned kW = FixedBaseTable::kWindowBits;
+    constexpr unsigned kM = FixedBaseTable::kWindows;
+    std::vector<Bn> values;
+    auto word = [](long long v) {
+        Bn b(BN_new());
+        BN_set_word(b.get(), static_cast<BN_ULONG>(v < 0 ? -v : v));
+        BN_set_negative(b.get(), v < 0);
+        return b;
+    };
+    const Bn n = bnHex(kNHex);
+    for (int i = 1; i <= 1000; ++i) {
+        values.push_back(word(i));
+        values.push_back(word(-i));  // n − i
+    }
+    for (int k = 1; k < 256; ++k)
+        for (int delta : {-1, 1}) {
+            Bn b(BN_new());
+            BN_one(b.get());
+            BN_lshift(b.get(), b.get(), k);
+            BN_add(b.get(), b.get(), word(delta).get());
+            values.push_back(std::move(b));
+        }
+    // Keys whose raw bits have one window of all zeros or all ones, on zero, one and random
+    // backgrounds.
+    std::mt19937_64 rng(7);
+    for (unsigned i = 0; i < kM; ++i) {
+        for (int background = 0; background < 3; ++background) {
+            for (bool ones : {false, true}) {
+                Bn b(BN_new());
+                if (background == 0) BN_zero(b.get());
+                if (background == 1) BN_copy(b.get(), bnHex(kAllOnesHex).get());
+                if (background == 2) BN_rand_range(b.get(), n.get());
+                for (unsigned bit = kW * i; bit < std::min(kW * (i + 1), 256u); ++bit)
+                    if (ones)
+                        BN_set_bit(b.get(), static_cast<int>(bit));
+                    else
+                        BN_clear_bit(b.get(), static_cast<int>(bit));
+                values.push_back(std::move(b));
+            }
+        }
+    }
+    // Scalars built from odd signed digits at their extremes, ±1 and ±(2^w − 1): the boundaries
+    // of the recoding that the table lookup uses, whatever the key's parity.
+    const long long big = (1LL << kW) - 1;
+    const std::vector<std::function<long long(unsigned)>> patterns = {
+        [](unsigned) { return 1LL; }, [](unsigned) { return -1LL; },
+        [big](unsigned) { return big; }, [big](unsigned) { return -big; },
+        [](unsigned i) { return i % 2 ? 1LL : -1LL; }, [big](unsigned i) { return i % 2 ? big : -big; },
+        [big](unsigned i) { return i % 2 ? 1LL : -big; }, [big](unsigned i) { return i % 3 ? -1LL : big; },
+    };
+    for (const auto& digit : patterns) {
+        Bn sum(BN_new());
+        BN_zero(sum.get());
+        for (unsigned i = kM; i-- > 0;) {
+            BN_lshift(sum.get(), sum.get(), static_cast<int>(kW));
+            BN_add(sum.get(), sum.get(), word(digit(i)).get());
+        }
+        values.push_back(std::move(sum));
+    }
+    for (const char* hex : {"7FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF5D576E7357A4501DDFE92F46681B20A0",  // (n−1)/2
+                            "7FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF5D576E7357A4501DDFE92F46681B20A1",
+                            "5555555555555555555555555555555555555555555555555555555555555555",
+                            "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
+                            "0101010101010101010101010101010101010101010101010101010101010101"})
+        values.push_back(bnHex(hex));
+
+    std::vector<Scalar> keys;
+    for (const Bn& v : values) {
+        const Scalar k = modN(v.get());
+        if (ref.valid(k)) keys.push_back(k);
+    }
+    return keys;
+}
+
+TEST_F(BatchMultiplierTest, EdgeScalars) {
+    const auto keys = edgeScalars(ref_);
+    ASSERT_GT(keys.size(), 2500u);
+    EXPECT_EQ(countMismatches(mul_, ref_, keys, {BatchMultiplier::kBatch, 1, 7}), 0u);
+}
+
+// The only valid scalars for which an addition meets the accumulator's own point: with odd
+// digits, the sum of the lower windows is T − n just where the top window's point T is
+// 2^256 − 2^s (s = w·(windows − 1)), i.e. d = 2T − n, and its even partner n − d. Placed among
+// random keys they must take the fallback and leave every other key of the batch correct.
+TEST_F(BatchMultiplierTest, ExceptionalAdditionsFallBackAndSpareTheBatch) {
+    const int s = static_cast<int>(FixedBaseTable::kWindowBits * (FixedBaseTable::kWindows - 1));
+    std::unique_ptr<BN_CTX, CtxDeleter> ctx(BN_CTX_new());
+    const Bn n = bnHex(kNHex);
+    Bn t(BN_new()), low(BN_new());
+    BN_one(t.get());
+    BN_lshift(t.get(), t.get(), 256);
+    BN_one(low.get());
+    BN_lshift(low.get(), low.get(), s);
+    BN_sub(t.get(), t.get(), low.get());
+    Bn d(BN_new());
+    BN_lshift1(d.get(), t.get());
+    BN_sub(d.get(), d.get(), n.get());
+    Bn partner(BN_new());
+    BN_sub(partner.get(), n.get(), d.get());
+    const Scalar odd = bytesOf(d.get());
+    const Scalar even = bytesOf(partner.get());
+    ASSERT_TRUE(ref_.valid(odd));
+    ASSERT_TRUE(ref_.valid(even));
+
+    std::vector<Scalar> keys(300);
+    for (auto& k : keys) crypto::fillRandom(k);  // invalid with probability ~2^-128
+    keys[0] = odd;
+    keys[100] = even;
+    keys[255] = odd;  // last lane of the first batch
+    EXPECT_EQ(countMismatches(mul_, ref_, keys), 0u);
+    EXPECT_EQ(mul_.fallbacks(), 3u);
+
+    for (const Scalar& k : {odd, even}) {
+        Point65 one{};
+        mul_.multiply(std::span(&k, 1), std::span(&one, 1));
+        EXPECT_EQ(one, ref_.publicKey(k));
+    }
+    EXPECT_EQ(mul_.fallbacks(), 5u);
+}
+
+// Keys outside 1 … n−1 are refused; the multiplier stays usable afterwards.
+TEST_F(BatchMultiplierTest, RefusesInvalidKeysAndMismatchedSpans) {
+    const Scalar good = keyOfHex("2");
+    for (const char* hex : {"0", kNHex, "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEBAAEDCE6AF48A03BBFD25E8CD0364142",
+                            kAllOnesHex}) {
+        const std::vector<Scalar> keys = {good, keyOfHex(hex), good};
+        std::vector<Point65> out(keys.size());
+        EXPECT_THROW(mul_.multiply(keys, out), std::invalid_argument) << hex;
+    }
+    std::vector<Point65> tooShort(1);
+    const std::vector<Scalar> two = {good, good};
+    EXPECT_THROW(mul_.multiply(two, tooShort), std::invalid_argument);
+    EXPECT_EQ(countMismatches(mul_, ref_, {good}), 0u);
+}
+
+// Random keys from the operating system, and from a seeded generator whose seed is printed so
+// a failure can be replayed (ORLIM_FASTMUL_SEED=…), in calls of many sizes.
+TEST_F(BatchMultiplierTest, RandomKeys) {
+    constexpr std::size_t kCount = 10000;
+    std::vector<Scalar> keys(kCount);
+    for (auto& k : keys) crypto::fillRandom(k);
+    std::erase_if(keys, [&](const Scalar& k) { return !ref_.valid(k); });
+    EXPECT_EQ(countMismatches(mul_, ref_, keys, {BatchMultiplier::kBatch, 1, 2, 255, 257, 1000}), 0u);
+
+    std::uint64_t seed = std::random_device{}();
+    if (const char* env = std::getenv("ORLIM_FASTMUL_SEED")) seed = std::strtoull(env, nullptr, 10);
+    std::printf("fastmul seeded keys: ORLIM_FASTMUL_SEED=%llu\n", static_cast<unsigned long long>(seed));
+    std::mt19937_64 rng(seed);
+    for (auto& k : keys)
+        do {
+            for (auto& byte : k) byte = static_cast<std::uint8_t>(rng());
+        } while (!ref_.valid(k));
+    EXPECT_EQ(countMismatches(mul_, ref_, keys), 0u) << "ORLIM_FASTMUL_SEED=" << seed;
+    EXPECT_EQ(mul_.fallbacks(), 0u);
+}
+
+// Workers share the one table; the first of them builds it while the others wait.
+TEST(SharedTableTest, ServesConcurrentMultipliers) {
+    std::array<std::size_t, 2> mismatches{};
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < mismatches.size(); ++t)
+        threads.emplace_back([&mismatches, t] {
+            BatchMultiplier m;
+            const Reference ref;
+            std::vector<Scalar> keys(600);
+            for (auto& k : keys) crypto::fillRandom(k);
+            std::erase_if(keys, [&](const Scalar& k) { return !ref.valid(k); });
+            mismatches[t] = countMismatches(m, ref, keys);
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(mismatches[0] + mismatches[1], 0u);
+}
+
+}  // namespace
