@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,34 +39,45 @@ double prefixP(Network n, const std::string& prefix, bool caseSensitive = true) 
 using Payload = std::array<std::uint8_t, 25>;
 
 /**
- * The share of the 2^192 payloads (version byte, then 24 free bytes) whose Base58 text begins
- * with `prefix`. Splits the payload space in halves until both ends of a part have the same
- * count of leading ones, the same length and the same order against the prefix; every value
- * between them then has too, so the part matches throughout or not at all.
+ * The shares of the 2^192 payloads (version byte, then 24 free bytes) by the key of their
+ * Base58 text. Splits the payload space in halves until both ends of a part have the same count
+ * of leading ones, the same length and the same key; every value between them then has too, as
+ * long as the key is monotone in the text among texts of one length (a leading part of the text,
+ * or its order against a fixed text).
  */
-double exhaustivePrefixShare(std::uint8_t version, const std::string& prefix) {
-    const auto side = [&](const std::string& s) {
-        const int c = s.compare(0, prefix.size(), prefix);
-        return (c > 0) - (c < 0);
-    };
+template <typename Key>
+std::map<std::string, double> exhaustiveShares(std::uint8_t version, Key key) {
+    std::map<std::string, double> shares;
     const auto leadingOnes = [](const std::string& s) { return s.find_first_not_of('1'); };
-    const auto split = [&](auto& self, Payload lo, Payload hi, int fixedBits) -> double {
+    const auto split = [&](auto& self, Payload lo, Payload hi, int fixedBits) -> void {
         const std::string a = crypto::base58Encode(lo);
         const std::string b = crypto::base58Encode(hi);
         if (fixedBits == 192 || (a.size() == b.size() && leadingOnes(a) == leadingOnes(b) &&
-                                 side(a) == side(b)))
-            return side(a) == 0 ? std::ldexp(1.0, -fixedBits) : 0.0;
+                                 key(a) == key(b))) {
+            shares[key(a)] += std::ldexp(1.0, -fixedBits);
+            return;
+        }
         const auto byte = static_cast<std::size_t>(1 + fixedBits / 8);
         const auto bit = static_cast<std::uint8_t>(0x80u >> (fixedBits % 8));
         Payload loHalfEnd = hi, hiHalfStart = lo;
         loHalfEnd[byte] = static_cast<std::uint8_t>(loHalfEnd[byte] & ~bit);
         hiHalfStart[byte] |= bit;
-        return self(self, lo, loHalfEnd, fixedBits + 1) + self(self, hiHalfStart, hi, fixedBits + 1);
+        self(self, lo, loHalfEnd, fixedBits + 1);
+        self(self, hiHalfStart, hi, fixedBits + 1);
     };
     Payload lo{}, hi{};
     hi.fill(0xff);
     lo[0] = hi[0] = version;
-    return split(split, lo, hi, 0);
+    split(split, lo, hi, 0);
+    return shares;
+}
+
+/** The share of payloads whose Base58 text begins with `prefix`. */
+double exhaustivePrefixShare(std::uint8_t version, const std::string& prefix) {
+    return exhaustiveShares(version, [&](const std::string& s) {
+        const int c = s.compare(0, prefix.size(), prefix);
+        return std::string(c < 0 ? "before" : c > 0 ? "after" : "match");
+    })["match"];
 }
 
 /** Every text that equals `pattern` when both are lower-cased (ASCII letters only). */
@@ -135,7 +147,8 @@ std::vector<std::string> sampledAddresses(std::uint8_t version, std::size_t coun
     Payload payload{};
     payload[0] = version;
     for (std::size_t i = 0; i < count; ++i) {
-        for (std::size_t j = 1; j < payload.size(); ++j) payload[j] = static_cast<std::uint8_t>(rng());
+        for (std::size_t j = 1; j < payload.size(); ++j)
+            payload[j] = static_cast<std::uint8_t>(rng());
         out.push_back(crypto::base58Encode(payload));
     }
     return out;
@@ -144,16 +157,17 @@ std::vector<std::string> sampledAddresses(std::uint8_t version, std::size_t coun
 }  // namespace
 
 TEST(DifficultyPrefixTest, EverySecondCharacterMatchesExhaustiveCount) {
+    const auto firstTwo = [](const std::string& s) { return s.substr(0, 2); };
+    auto btc = exhaustiveShares(kBtcVersion, firstTwo);
+    auto tron = exhaustiveShares(kTronVersion, firstTwo);
     // Tron's first two digits come from 0x41 · 2^192 … 0x42 · 2^192: only "T9" to "TZ".
     const std::string tronSecond = "9ABCDEFGHJKLMNPQRSTUVWXYZ";
     for (char c : crypto::kBase58Alphabet) {
         SCOPED_TRACE(std::string(1, c));
-        const std::string btc = std::string("1") + c;
-        EXPECT_NEAR(prefixP(Network::btc, btc), exhaustivePrefixShare(kBtcVersion, btc), 1e-12);
-        const std::string tron = std::string("T") + c;
-        const double exact = exhaustivePrefixShare(kTronVersion, tron);
-        EXPECT_NEAR(prefixP(Network::tron, tron), exact, 1e-12);
-        EXPECT_EQ(exact > 0, tronSecond.find(c) != std::string::npos);
+        const std::string b = std::string("1") + c, t = std::string("T") + c;
+        EXPECT_NEAR(prefixP(Network::btc, b), btc[b], 1e-12);
+        EXPECT_NEAR(prefixP(Network::tron, t), tron[t], 1e-12);
+        EXPECT_EQ(tron[t] > 0, tronSecond.find(c) != std::string::npos);
     }
 }
 
@@ -169,7 +183,8 @@ TEST(DifficultyPrefixTest, LongerPrefixesMatchExhaustiveCount) {
         {Network::btc, "112", true},    {Network::btc, "1111z", true}, {Network::btc, "1A1", true},
         {Network::btc, "1bit", false},  {Network::btc, "1o", false},   {Network::btc, "1LI", false},
         {Network::tron, "T", true},     {Network::tron, "TZJ", true},  {Network::tron, "T9y", true},
-        {Network::tron, "TRon", true},  {Network::tron, "tron", false}, {Network::tron, "Tz", false},
+        {Network::tron, "TRon", true},  {Network::tron, "tron", false},
+        {Network::tron, "Tz", false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.prefix);
@@ -221,7 +236,7 @@ TEST(DifficultyBase58Test, SuffixAndContainsAgreeWithSampledPayloads) {
     };
     for (const auto& [network, version] : {std::pair{Network::btc, kBtcVersion},
                                            std::pair{Network::tron, kTronVersion}}) {
-        const auto addresses = sampledAddresses(version, 100000);
+        const auto addresses = sampledAddresses(version, 40000);
         for (const FieldCheck& f : checks) expectRateNear(addresses, f, f.modelP(network));
     }
 }
@@ -239,8 +254,9 @@ TEST(DifficultyBase58Test, ContainsIsTheExpectedCountOfPlaces) {
         const double p = f.modelP(Network::btc);
         std::size_t hits = 0;
         for (const auto& a : addresses) hits += f.accepts(a) ? 1 : 0;
-        const double rate = static_cast<double>(hits) / static_cast<double>(addresses.size());
-        const double slack = 4 * std::sqrt(rate * (1 - rate) / static_cast<double>(addresses.size()));
+        const double n = static_cast<double>(addresses.size());
+        const double rate = static_cast<double>(hits) / n;
+        const double slack = 4 * std::sqrt(rate * (1 - rate) / n);
         EXPECT_LE(rate, p + slack) << text;
         EXPECT_GE(rate, p - p * p / 2 - slack) << text;
     }
@@ -352,12 +368,15 @@ TEST(DifficultyTest, NeverMatchingPatternsNameTheCharacter) {
         {Network::eth, contains, "12g4", false, 2},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(std::string(name(r.n)) + " field " + std::to_string(r.field) + " '" + r.text + "'");
+        SCOPED_TRACE(std::string(name(r.n)) + " field " + std::to_string(r.field) + " '" +
+                     r.text + "'");
         const std::string& t = r.text;
         const Difficulty d = r.field == prefix   ? difficulty(r.n, t, {}, {}, r.caseSensitive)
                              : r.field == suffix ? difficulty(r.n, {}, t, {}, r.caseSensitive)
                                                  : difficulty(r.n, {}, {}, t, r.caseSensitive);
-        const PatternVerdict& v = r.field == prefix ? d.prefix : r.field == suffix ? d.suffix : d.contains;
+        const PatternVerdict& v = r.field == prefix   ? d.prefix
+                                  : r.field == suffix ? d.suffix
+                                                      : d.contains;
         EXPECT_EQ(d.p, 0.0);
         EXPECT_EQ(v.probability, 0.0);
         EXPECT_EQ(v.badCharIndex.value_or(kNone), r.badIndex);

@@ -201,7 +201,9 @@ void addSegments(Base58Space& space, int ones, const U256& lo, const U256& hi) {
         const auto d = static_cast<std::size_t>(digits);
         const U256 a = digits == 0 ? lo : std::max(lo, pow[d - 1]);
         const U256 b = std::min(hi, pow[d]);
-        if (a < b) space.segments.push_back({ones, digits, b - a, (b - a).toDouble(), {a, digits}, {b, digits}});
+        if (a < b)
+            space.segments.push_back(
+                {ones, digits, b - a, (b - a).toDouble(), {a, digits}, {b, digits}});
     }
 }
 
@@ -269,7 +271,8 @@ double base58Probability(const Base58Space& space, Field field,
 
     static const auto uniformFrom = [] {
         std::array<double, kMaxDigits + 1> t{};
-        for (std::size_t c = 0; c < t.size(); ++c) t[c] = std::ldexp(std::pow(58.0, static_cast<double>(c)), 45);
+        for (std::size_t c = 0; c < t.size(); ++c)
+            t[c] = std::ldexp(std::pow(58.0, static_cast<double>(c)), 45);
         return t;
     }();
 
@@ -323,7 +326,8 @@ double ethProbability(Field field, std::span<const std::uint64_t> masks) {
     double sum = 0;
     for (int s = first; s <= last; ++s) {
         double p = 1;
-        for (int j = 0; j < n && p > 0; ++j) p *= ethCharProbability(s + j, masks[static_cast<std::size_t>(j)]);
+        for (int j = 0; j < n && p > 0; ++j)
+            p *= ethCharProbability(s + j, masks[static_cast<std::size_t>(j)]);
         sum += p;
     }
     return std::min(sum, 1.0);
@@ -440,7 +444,9 @@ PatternVerdict judge(Network network, Field field, const std::string& text, bool
     };
     // Usually the first character that the network never writes (the last one in a suffix) is
     // to blame, which one more count settles.
-    const auto newest = [&](std::size_t len) { return part(len)[field == Field::suffix ? 0 : len - 1]; };
+    const auto newest = [&](std::size_t len) {
+        return part(len)[field == Field::suffix ? 0 : len - 1];
+    };
     std::size_t hi = 1;
     while (hi < all.size() && newest(hi) != 0) ++hi;
     std::size_t lo = hi > 1 && fieldProbability(network, field, part(hi - 1)) > 0 ? hi : 1;

@@ -41,7 +41,10 @@ struct Difficulty {
  */
 [[nodiscard]] Difficulty estimateDifficulty(const VanityConfig& config);
 
-/** Keys needed for a 50 % chance of at least one match: ln 0.5 / ln(1 − p); +inf for p ≤ 0, 0 for p ≥ 1. */
+/**
+ * Keys needed for a 50 % chance of at least one match: ln 0.5 / ln(1 − p); +inf for p ≤ 0,
+ * 0 for p ≥ 1.
+ */
 [[nodiscard]] double keysForHalfChance(double p);
 
 /** 1 − (1 − p)^checked, the chance that at least one match is among `checked` keys. */
