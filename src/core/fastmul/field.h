@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <span>
 
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
+
 namespace orlim::fastmul::field {
 
 using u64 = std::uint64_t;
@@ -37,99 +41,149 @@ inline constexpr Fe kOne{{1, 0, 0, 0}};
 
 namespace detail {
 
-/** r += v with the carry running through all limbs; returns the carry out of the top. */
-[[nodiscard]] inline u64 addSmall(Fe& r, u64 v) noexcept {
-    u128 acc = u128{r.n[0]} + v;
-    r.n[0] = static_cast<u64>(acc);
-    for (int i = 1; i < 4; ++i) {
-        acc = u128{r.n[i]} + static_cast<u64>(acc >> 64);
-        r.n[i] = static_cast<u64>(acc);
-    }
-    return static_cast<u64>(acc >> 64);
+#if defined(__x86_64__)
+/** a + b + carry; carry becomes the carry out. Compiles to one ADC in a chain. */
+[[nodiscard]] inline u64 adc(u64 a, u64 b, unsigned char& carry) noexcept {
+    unsigned long long r;
+    carry = _addcarry_u64(carry, a, b, &r);
+    return r;
 }
+/** a − b − borrow; borrow becomes the borrow out. Compiles to one SBB in a chain. */
+[[nodiscard]] inline u64 sbb(u64 a, u64 b, unsigned char& borrow) noexcept {
+    unsigned long long r;
+    borrow = _subborrow_u64(borrow, a, b, &r);
+    return r;
+}
+#else
+[[nodiscard]] inline u64 adc(u64 a, u64 b, unsigned char& carry) noexcept {
+    const u128 s = u128{a} + b + carry;
+    carry = static_cast<unsigned char>(s >> 64);
+    return static_cast<u64>(s);
+}
+[[nodiscard]] inline u64 sbb(u64 a, u64 b, unsigned char& borrow) noexcept {
+    const u128 d = u128{a} - b - borrow;
+    borrow = static_cast<unsigned char>((d >> 64) & 1);
+    return static_cast<u64>(d);
+}
+#endif
 
-/** r −= v with the borrow running through all limbs; returns 1 when it wrapped. */
-[[nodiscard]] inline u64 subSmall(Fe& r, u64 v) noexcept {
-    u128 acc = u128{r.n[0]} - v;
-    r.n[0] = static_cast<u64>(acc);
-    for (int i = 1; i < 4; ++i) {
-        acc = u128{r.n[i]} - (static_cast<u64>(acc >> 64) & 1);
-        r.n[i] = static_cast<u64>(acc);
-    }
-    return static_cast<u64>(acc >> 64) & 1;
+/** The 128-bit product a·b: low half returned, high half in `hi`. */
+[[nodiscard]] inline u64 mulWide(u64 a, u64 b, u64& hi) noexcept {
+    const u128 p = u128{a} * b;
+    hi = static_cast<u64>(p >> 64);
+    return static_cast<u64>(p);
 }
 
 /** Folds a 512-bit product t (limbs t[0..7]) into four limbs below 2^256. */
 inline void reduce(Fe& r, const u64 (&t)[8]) noexcept {
-    // t = L + H·2^256 ≡ L + H·kFold; kFold has 33 bits, so the sum has at most 290.
-    u128 acc = 0;
-    for (int i = 0; i < 4; ++i) {
-        acc = u128{t[i + 4]} * kFold + t[i] + static_cast<u64>(acc >> 64);
-        r.n[i] = static_cast<u64>(acc);
-    }
-    const u64 top = static_cast<u64>(acc >> 64);  // < 2^34
-    // top·kFold < 2^67 may carry out of the top limb once; what is left is then far below
-    // 2^256 − kFold, so the second fold cannot carry again.
-    u128 low = u128{top} * kFold + r.n[0];
-    r.n[0] = static_cast<u64>(low);
-    u64 carry = 0;
-    {
-        acc = u128{r.n[1]} + static_cast<u64>(low >> 64);
-        r.n[1] = static_cast<u64>(acc);
-        for (int i = 2; i < 4; ++i) {
-            acc = u128{r.n[i]} + static_cast<u64>(acc >> 64);
-            r.n[i] = static_cast<u64>(acc);
-        }
-        carry = static_cast<u64>(acc >> 64);
-    }
-    (void)addSmall(r, carry * kFold);
+    // t = L + H·2^256 ≡ L + H·kFold. kFold has 33 bits, so the sum has at most 290 bits: the
+    // low halves of H·kFold go in one carry chain, the high halves one limb up in another.
+    u64 h[4], l[4];
+    for (int i = 0; i < 4; ++i) l[i] = mulWide(t[i + 4], kFold, h[i]);
+    unsigned char c = 0;
+    u64 r0 = adc(t[0], l[0], c);
+    u64 r1 = adc(t[1], l[1], c);
+    u64 r2 = adc(t[2], l[2], c);
+    u64 r3 = adc(t[3], l[3], c);
+    u64 top = c;
+    c = 0;
+    r1 = adc(r1, h[0], c);
+    r2 = adc(r2, h[1], c);
+    r3 = adc(r3, h[2], c);
+    top = top + h[3] + c;  // < 2^34
+    // top·kFold < 2^67 may carry out of the top limb once. The value left then is below
+    // 2^67, so the last fold of kFold reaches the second limb at most.
+    u64 th;
+    const u64 tl = mulWide(top, kFold, th);
+    c = 0;
+    r0 = adc(r0, tl, c);
+    r1 = adc(r1, th, c);
+    r2 = adc(r2, 0, c);
+    r3 = adc(r3, 0, c);
+    const u64 wrap = kFold & maskOf(c);
+    c = 0;
+    r0 = adc(r0, wrap, c);
+    r1 = adc(r1, 0, c);
+    r.n = {r0, r1, r2, r3};
 }
 
 }  // namespace detail
 
 /** a + b. */
 [[nodiscard]] inline Fe add(const Fe& a, const Fe& b) noexcept {
+    using detail::adc;
+    unsigned char c = 0;
     Fe r;
-    u128 acc = 0;
-    for (int i = 0; i < 4; ++i) {
-        acc = u128{a.n[i]} + b.n[i] + static_cast<u64>(acc >> 64);
-        r.n[i] = static_cast<u64>(acc);
-    }
-    // A wrap past 2^256 is worth kFold; adding it can wrap once more only from a value that is
-    // then tiny, so two folds always suffice.
-    const u64 c1 = detail::addSmall(r, static_cast<u64>(acc >> 64) * kFold);
-    (void)detail::addSmall(r, c1 * kFold);
+    r.n[0] = adc(a.n[0], b.n[0], c);
+    r.n[1] = adc(a.n[1], b.n[1], c);
+    r.n[2] = adc(a.n[2], b.n[2], c);
+    r.n[3] = adc(a.n[3], b.n[3], c);
+    // A wrap past 2^256 is worth kFold. Adding it wraps again only from a sum that is then
+    // below kFold, whose second fold fits in the lowest limb.
+    const u64 fold = kFold & maskOf(c);
+    c = 0;
+    r.n[0] = adc(r.n[0], fold, c);
+    r.n[1] = adc(r.n[1], 0, c);
+    r.n[2] = adc(r.n[2], 0, c);
+    r.n[3] = adc(r.n[3], 0, c);
+    r.n[0] += kFold & maskOf(c);
     return r;
 }
 
 /** a − b. */
 [[nodiscard]] inline Fe sub(const Fe& a, const Fe& b) noexcept {
+    using detail::sbb;
+    unsigned char c = 0;
     Fe r;
-    u64 borrow = 0;
-    for (int i = 0; i < 4; ++i) {
-        const u128 acc = u128{a.n[i]} - b.n[i] - borrow;
-        r.n[i] = static_cast<u64>(acc);
-        borrow = static_cast<u64>(acc >> 64) & 1;
-    }
-    // A borrow past zero took 2^256 ≡ kFold too many; giving it back can borrow once more,
-    // after which the value is close to 2^256 and the last fold cannot.
-    const u64 b1 = detail::subSmall(r, borrow * kFold);
-    (void)detail::subSmall(r, b1 * kFold);
+    r.n[0] = sbb(a.n[0], b.n[0], c);
+    r.n[1] = sbb(a.n[1], b.n[1], c);
+    r.n[2] = sbb(a.n[2], b.n[2], c);
+    r.n[3] = sbb(a.n[3], b.n[3], c);
+    // A borrow past zero took 2^256 ≡ kFold too many; giving it back borrows again only from a
+    // difference that is then at least 2^256 − kFold, whose lowest limb absorbs the second fold.
+    const u64 fold = kFold & maskOf(c);
+    c = 0;
+    r.n[0] = sbb(r.n[0], fold, c);
+    r.n[1] = sbb(r.n[1], 0, c);
+    r.n[2] = sbb(r.n[2], 0, c);
+    r.n[3] = sbb(r.n[3], 0, c);
+    r.n[0] -= kFold & maskOf(c);
     return r;
 }
 
 /** a·b. */
 [[nodiscard]] inline Fe mul(const Fe& a, const Fe& b) noexcept {
-    u64 t[8] = {};
-    for (int i = 0; i < 4; ++i) {
-        u64 carry = 0;
-        for (int j = 0; j < 4; ++j) {
-            // (2^64−1)² + 2·(2^64−1) = 2^128 − 1: the sum never overflows 128 bits.
-            const u128 acc = u128{a.n[i]} * b.n[j] + t[i + j] + carry;
-            t[i + j] = static_cast<u64>(acc);
-            carry = static_cast<u64>(acc >> 64);
-        }
-        t[i + 4] = carry;
+    using detail::adc;
+    using detail::mulWide;
+    u64 t[8];
+    u64 h0, h1, h2, h3;
+    // Row 0 starts the product; each later row adds its low halves in one carry chain and its
+    // high halves one limb further up in a second.
+    t[0] = mulWide(a.n[0], b.n[0], h0);
+    u64 l1 = mulWide(a.n[0], b.n[1], h1);
+    u64 l2 = mulWide(a.n[0], b.n[2], h2);
+    u64 l3 = mulWide(a.n[0], b.n[3], h3);
+    unsigned char c = 0;
+    t[1] = adc(h0, l1, c);
+    t[2] = adc(h1, l2, c);
+    t[3] = adc(h2, l3, c);
+    t[4] = h3 + c;  // a high half is at most 2^64 − 2
+    for (int i = 1; i < 4; ++i) {
+        const u64 l0 = mulWide(a.n[i], b.n[0], h0);
+        l1 = mulWide(a.n[i], b.n[1], h1);
+        l2 = mulWide(a.n[i], b.n[2], h2);
+        l3 = mulWide(a.n[i], b.n[3], h3);
+        c = 0;
+        t[i] = adc(t[i], l0, c);
+        t[i + 1] = adc(t[i + 1], l1, c);
+        t[i + 2] = adc(t[i + 2], l2, c);
+        t[i + 3] = adc(t[i + 3], l3, c);
+        t[i + 4] = c;
+        c = 0;
+        t[i + 1] = adc(t[i + 1], h0, c);
+        t[i + 2] = adc(t[i + 2], h1, c);
+        t[i + 3] = adc(t[i + 3], h2, c);
+        t[i + 4] = adc(t[i + 4], h3, c);  // the running product fits: no carry out
     }
     Fe r;
     detail::reduce(r, t);
@@ -138,30 +192,51 @@ inline void reduce(Fe& r, const u64 (&t)[8]) noexcept {
 
 /** a², with each cross product computed once. */
 [[nodiscard]] inline Fe sqr(const Fe& a) noexcept {
-    u64 t[8] = {};
-    // Cross products a_i·a_j, i < j.
-    for (int i = 0; i < 3; ++i) {
-        u64 carry = 0;
-        for (int j = i + 1; j < 4; ++j) {
-            const u128 acc = u128{a.n[i]} * a.n[j] + t[i + j] + carry;
-            t[i + j] = static_cast<u64>(acc);
-            carry = static_cast<u64>(acc >> 64);
-        }
-        t[i + 4] = carry;
-    }
+    using detail::adc;
+    using detail::mulWide;
+    const u64 a0 = a.n[0], a1 = a.n[1], a2 = a.n[2], a3 = a.n[3];
+    u64 h01, h02, h03, h12, h13, h23;
+    const u64 l01 = mulWide(a0, a1, h01);
+    const u64 l02 = mulWide(a0, a2, h02);
+    const u64 l03 = mulWide(a0, a3, h03);
+    const u64 l12 = mulWide(a1, a2, h12);
+    const u64 l13 = mulWide(a1, a3, h13);
+    const u64 l23 = mulWide(a2, a3, h23);
+    // Cross products Σ a_i·a_j·2^(64(i+j)), i < j, in limbs 1 … 6.
+    u64 t[8];
+    unsigned char c = 0;
+    t[1] = l01;
+    t[2] = adc(h01, l02, c);
+    t[3] = adc(h02, l03, c);
+    t[4] = adc(h03, l13, c);
+    t[5] = adc(h13, l23, c);
+    t[6] = h23 + c;
+    c = 0;
+    t[3] = adc(t[3], l12, c);
+    t[4] = adc(t[4], h12, c);
+    t[5] = adc(t[5], 0, c);
+    t[6] = t[6] + c;
     // Doubled, then the squares on the diagonal added.
     t[7] = t[6] >> 63;
-    for (int k = 6; k > 0; --k) t[k] = (t[k] << 1) | (t[k - 1] >> 63);
-    t[0] = 0;  // t[0] held no cross product
-    u64 carry = 0;
-    for (int i = 0; i < 4; ++i) {
-        const u128 sq = u128{a.n[i]} * a.n[i];
-        u128 acc = u128{t[2 * i]} + static_cast<u64>(sq) + carry;
-        t[2 * i] = static_cast<u64>(acc);
-        acc = u128{t[2 * i + 1]} + static_cast<u64>(sq >> 64) + static_cast<u64>(acc >> 64);
-        t[2 * i + 1] = static_cast<u64>(acc);
-        carry = static_cast<u64>(acc >> 64);
-    }
+    t[6] = (t[6] << 1) | (t[5] >> 63);
+    t[5] = (t[5] << 1) | (t[4] >> 63);
+    t[4] = (t[4] << 1) | (t[3] >> 63);
+    t[3] = (t[3] << 1) | (t[2] >> 63);
+    t[2] = (t[2] << 1) | (t[1] >> 63);
+    t[1] = t[1] << 1;
+    u64 h0, h1, h2, h3;
+    t[0] = mulWide(a0, a0, h0);
+    const u64 l1 = mulWide(a1, a1, h1);
+    const u64 l2 = mulWide(a2, a2, h2);
+    const u64 l3 = mulWide(a3, a3, h3);
+    c = 0;
+    t[1] = adc(t[1], h0, c);
+    t[2] = adc(t[2], l1, c);
+    t[3] = adc(t[3], h1, c);
+    t[4] = adc(t[4], l2, c);
+    t[5] = adc(t[5], h2, c);
+    t[6] = adc(t[6], l3, c);
+    t[7] = adc(t[7], h3, c);
     Fe r;
     detail::reduce(r, t);
     return r;
@@ -177,17 +252,23 @@ inline void reduce(Fe& r, const u64 (&t)[8]) noexcept {
 [[nodiscard]] inline Fe normalize(const Fe& a) noexcept {
     // a < 2^256 exceeds p by less than 2^256 − p = kFold, so one subtraction of p at most:
     // a ≥ p exactly when a + kFold carries out of 2^256, and the wrapped sum is then a − p.
-    Fe t = a;
-    const u64 carry = detail::addSmall(t, kFold);
-    return select(maskOf(carry), a, t);
+    unsigned char c = 0;
+    Fe t;
+    t.n[0] = detail::adc(a.n[0], kFold, c);
+    t.n[1] = detail::adc(a.n[1], 0, c);
+    t.n[2] = detail::adc(a.n[2], 0, c);
+    t.n[3] = detail::adc(a.n[3], 0, c);
+    return select(maskOf(c), a, t);
 }
 
 /** All ones when the canonical residue of a is zero, else zero. */
 [[nodiscard]] inline u64 isZeroMask(const Fe& a) noexcept {
-    const Fe c = normalize(a);
-    const u64 any = c.n[0] | c.n[1] | c.n[2] | c.n[3];
-    // (any | −any) has its top bit set exactly when any ≠ 0.
-    return maskOf(1 ^ ((any | (u64{0} - any)) >> 63));
+    // Below 2^256 the multiples of p are 0 and p itself.
+    const u64 zero = a.n[0] | a.n[1] | a.n[2] | a.n[3];
+    const u64 isP = (a.n[0] ^ kP.n[0]) | (a.n[1] ^ kP.n[1]) | (a.n[2] ^ kP.n[2]) | (a.n[3] ^ kP.n[3]);
+    // (v | −v) has its top bit set exactly when v ≠ 0.
+    const u64 bothNonZero = ((zero | (u64{0} - zero)) >> 63) & ((isP | (u64{0} - isP)) >> 63);
+    return maskOf(1 ^ bothNonZero);
 }
 
 /** −a. */
