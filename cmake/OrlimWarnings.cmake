@@ -11,3 +11,14 @@ function(orlim_strict target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
 endfunction()
+
+# For targets that also compile generated code (qmlcachegen's output shadows its own
+# parameters): the strict warnings go on the listed, hand-written sources only.
+function(orlim_strict_sources)
+  set(flags -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wpedantic -Wimplicit-fallthrough
+            -Wno-missing-field-initializers)
+  if(ORLIM_WERROR)
+    list(APPEND flags -Werror)
+  endif()
+  set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS "${flags}")
+endfunction()

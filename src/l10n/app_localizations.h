@@ -56,7 +56,8 @@
     X(speed)                                                                                     \
     X(expectedTime)                                                                              \
     X(probability)                                                                               \
-    X(impossiblePattern)
+    X(impossiblePattern)                                                                         \
+    X(selfCheckFailed)
 
 namespace orlim {
 
@@ -120,6 +121,8 @@ public:
     [[nodiscard]] virtual QString noAddressesToExport() const = 0;
     [[nodiscard]] virtual QString exportedTo() const = 0;
     [[nodiscard]] virtual QString exportFailed() const = 0;
+    /** A result failed its independent re-derivation and was not used. */
+    [[nodiscard]] virtual QString selfCheckFailed() const = 0;
     // Language dialog.
     [[nodiscard]] virtual QString selectLanguage() const = 0;
     [[nodiscard]] virtual QString systemDefault() const = 0;

@@ -54,6 +54,7 @@ QString AppLocalizationsJa::securityBullet4() const {
 QString AppLocalizationsJa::dontShowAgain() const { return QStringLiteral("二度と表示しない"); }
 QString AppLocalizationsJa::iUnderstand() const { return QStringLiteral("了解しました"); }
 QString AppLocalizationsJa::exportFailed() const { return QStringLiteral("エクスポートに失敗しました"); }
+QString AppLocalizationsJa::selfCheckFailed() const { return QStringLiteral("内部検証に失敗しました: この鍵はアドレスと一致しないため使用されません"); }
 QString AppLocalizationsJa::difficulty() const { return QStringLiteral("難易度"); }
 QString AppLocalizationsJa::speed() const { return QStringLiteral("速度"); }
 QString AppLocalizationsJa::expectedTime() const { return QStringLiteral("50%の確率で見つかるまで"); }

@@ -52,6 +52,7 @@ QString AppLocalizationsKo::securityBullet4() const {
 QString AppLocalizationsKo::dontShowAgain() const { return QStringLiteral("다시 표시하지 않음"); }
 QString AppLocalizationsKo::iUnderstand() const { return QStringLiteral("이해했습니다"); }
 QString AppLocalizationsKo::exportFailed() const { return QStringLiteral("내보내기에 실패했습니다"); }
+QString AppLocalizationsKo::selfCheckFailed() const { return QStringLiteral("내부 검증 실패: 이 키는 주소와 일치하지 않아 사용되지 않았습니다"); }
 QString AppLocalizationsKo::difficulty() const { return QStringLiteral("난이도"); }
 QString AppLocalizationsKo::speed() const { return QStringLiteral("속도"); }
 QString AppLocalizationsKo::expectedTime() const { return QStringLiteral("50% 확률 예상 시간"); }

@@ -62,6 +62,7 @@ QString AppLocalizationsTh::securityBullet4() const {
 QString AppLocalizationsTh::dontShowAgain() const { return QStringLiteral("ไม่ต้องแสดงอีก"); }
 QString AppLocalizationsTh::iUnderstand() const { return QStringLiteral("ฉันเข้าใจ"); }
 QString AppLocalizationsTh::exportFailed() const { return QStringLiteral("ส่งออกไม่สำเร็จ"); }
+QString AppLocalizationsTh::selfCheckFailed() const { return QStringLiteral("การตรวจสอบภายในล้มเหลว: คีย์นี้ไม่ตรงกับที่อยู่จึงไม่ถูกนำไปใช้"); }
 QString AppLocalizationsTh::difficulty() const { return QStringLiteral("ความยาก"); }
 QString AppLocalizationsTh::speed() const { return QStringLiteral("ความเร็ว"); }
 QString AppLocalizationsTh::expectedTime() const { return QStringLiteral("โอกาส 50% ภายใน"); }

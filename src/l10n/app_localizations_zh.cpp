@@ -46,6 +46,7 @@ QString AppLocalizationsZh::securityBullet4() const { return QStringLiteral("建
 QString AppLocalizationsZh::dontShowAgain() const { return QStringLiteral("不再提醒"); }
 QString AppLocalizationsZh::iUnderstand() const { return QStringLiteral("我明白"); }
 QString AppLocalizationsZh::exportFailed() const { return QStringLiteral("导出失败"); }
+QString AppLocalizationsZh::selfCheckFailed() const { return QStringLiteral("内部校验失败：此私钥与地址不符，已被拦截"); }
 QString AppLocalizationsZh::difficulty() const { return QStringLiteral("难度"); }
 QString AppLocalizationsZh::speed() const { return QStringLiteral("速度"); }
 QString AppLocalizationsZh::expectedTime() const { return QStringLiteral("50% 概率所需时间"); }

@@ -1,0 +1,181 @@
+#include "ui/app_controller.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQmlEngine>
+
+#include "core/crypto/self_check.h"
+#include "core/settings/settings_provider.h"
+#include "l10n/app_localizations.h"
+#include "l10n/catalogue.h"
+#include "ui/result_list_model.h"
+#include "ui/tsv_export.h"
+
+namespace orlim {
+
+namespace {
+AppController* theInstance = nullptr;
+
+QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
+QString fromView(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+Network networkAt(int index) {
+    return kAllNetworks[static_cast<std::size_t>(std::clamp(index, 0, 2))];
+}
+}  // namespace
+
+AppController::AppController(StateScope& scope, Catalogue& catalogue, QStringList systemLanguages,
+                             QObject* parent)
+    : QObject(parent), scope_(scope), catalogue_(catalogue),
+      systemLanguages_(std::move(systemLanguages)),
+      model_(std::make_unique<ResultListModel>(scope.resultsListProvider())) {
+    scope_.vanityConfigProvider().listen([this](const ConfigPtr&, const ConfigPtr&) { Q_EMIT configChanged(); });
+    connect(&scope_, &StateScope::isRunningChanged, this, &AppController::isRunningChanged);
+
+    // The statistics line copies every total the engine publishes into the shown total.
+    scope_.statsProvider().listen([this](const std::optional<std::int64_t>&, const std::optional<std::int64_t>& next) {
+        if (next) scope_.totalHashesProvider().set(*next);
+    });
+    totalTick_.setSingleShot(true);
+    totalTick_.setInterval(16);
+    connect(&totalTick_, &QTimer::timeout, this, &AppController::totalHashesChanged);
+    connect(&scope_, &StateScope::totalHashesChanged, this, [this] {
+        // A reset to 0 is shown at once; the running count at most once a frame.
+        if (scope_.totalHashes() == 0) Q_EMIT totalHashesChanged();
+        else if (!totalTick_.isActive()) totalTick_.start();
+    });
+
+    connect(&scope_.settingsProvider(), &SettingsNotifier::stateChanged, this,
+            [this] { applyLanguage(); });
+    applyLanguage();
+}
+
+AppController::~AppController() {
+    if (theInstance == this) theInstance = nullptr;
+}
+
+void AppController::setInstance(AppController* instance) { theInstance = instance; }
+
+AppController* AppController::create(QQmlEngine* qml, QJSEngine*) {
+    Q_ASSERT(theInstance);
+    QJSEngine::setObjectOwnership(theInstance, QJSEngine::CppOwnership);
+    theInstance->qml_ = qml;
+    return theInstance;
+}
+
+void AppController::applyLanguage() {
+    const QString code = resolveLanguage(scope_.settingsProvider().state()->locale(), systemLanguages_);
+    if (code == catalogue_.languageCode() && qml_) return;
+    catalogue_.setLanguage(code);
+    if (qml_) qml_->retranslate();  // Qt's own controls speak the new language too
+    Q_EMIT languageChanged();
+}
+
+QObject* AppController::strings() const { return &catalogue_; }
+QObject* AppController::settings() const { return &scope_.settingsProvider(); }
+QObject* AppController::results() const { return model_.get(); }
+
+QStringList AppController::networkNames() const {
+    QStringList names;
+    for (Network n : kAllNetworks) names << fromView(displayName(n));
+    return names;
+}
+
+const VanityConfig& AppController::config() const { return *scope_.vanityConfigProvider().read(); }
+void AppController::storeConfig(VanityConfig next) {
+    scope_.vanityConfigProvider().set(std::make_shared<const VanityConfig>(std::move(next)));
+}
+
+int AppController::network() const { return static_cast<int>(config().network()); }
+QString AppController::prefix() const { return fromUtf8(config().prefix()); }
+QString AppController::suffix() const { return fromUtf8(config().suffix()); }
+QString AppController::contains() const { return fromUtf8(config().contains()); }
+bool AppController::caseSensitive() const { return config().caseSensitive(); }
+int AppController::threadCount() const { return static_cast<int>(config().threadCount()); }
+QString AppController::leadingChars() const { return fromView(orlim::leadingChars(config().network())); }
+bool AppController::isRunning() const { return scope_.isRunning(); }
+qint64 AppController::totalHashes() const { return scope_.totalHashes(); }
+
+QString AppController::systemLanguage() const { return systemCode(systemLanguages_).value_or(QString()); }
+
+bool AppController::prefixImpossible() const { return false; }
+bool AppController::suffixImpossible() const { return false; }
+bool AppController::containsImpossible() const { return false; }
+
+QString AppController::leadingCharsOf(int index) const { return fromView(orlim::leadingChars(networkAt(index))); }
+
+void AppController::updateConfig(const QString& prefixField, const QString& suffix, const QString& contains) {
+    const VanityConfig& c = config();
+    storeConfig(VanityConfig(c.network(), std::string(orlim::leadingChars(c.network())) + prefixField.toStdString(),
+                             suffix.toStdString(), contains.toStdString(), c.caseSensitive(), c.threadCount()));
+}
+
+QString AppController::selectNetwork(int index, const QString& prefixField) {
+    const Network n = networkAt(index);
+    storeConfig(config().copyWith(
+        {.network = n, .prefix = std::string(orlim::leadingChars(n)) + prefixField.toStdString()}));
+    const auto chains = compatibleChains(n);
+    if (chains.empty()) return {};
+    QStringList names;
+    for (const auto& c : chains) names << fromUtf8(c);
+    return catalogue_.compatibilityHint(fromView(shortName(n)), names.join(QStringLiteral(", ")));
+}
+
+void AppController::setCaseSensitive(bool value) { storeConfig(config().copyWith({.caseSensitive = value})); }
+
+void AppController::setThreadCount(int value) {
+    storeConfig(config().copyWith({.threadCount = std::clamp(value, 1, 16)}));
+}
+
+void AppController::toggleStart() {
+    VanityEngine& engine = scope_.vanityEngineProvider();
+    if (scope_.isRunningProvider().read()) {
+        engine.stop();
+        scope_.isRunningProvider().set(false);
+        return;
+    }
+    scope_.resultsListProvider().clear();
+    scope_.totalHashesProvider().set(0);
+    engine.start(*scope_.vanityConfigProvider().read());
+    scope_.isRunningProvider().set(true);
+}
+
+bool AppController::verifyPair(const QString& address, const QString& privateKey, int network) const {
+    if (address.size() > static_cast<qsizetype>(GeneratorResult::kMaxAddress) ||
+        privateKey.size() > static_cast<qsizetype>(GeneratorResult::kMaxKey))
+        return false;
+    return crypto::rederivesTo(GeneratorResult(address.toStdString(), privateKey.toStdString(), networkAt(network)));
+}
+
+bool AppController::copyVerified(const QString& text, const QString& address, const QString& privateKey,
+                                 int network) const {
+    if (!verifyPair(address, privateKey, network)) return false;
+    QGuiApplication::clipboard()->setText(text);
+    return true;
+}
+
+bool AppController::prepareExport() {
+    const ResultsNotifier& held = scope_.resultsListProvider();
+    if (held.heldSize() == 0) {
+        pendingExport_.clear();
+        return false;
+    }
+    pendingExport_ = TsvExport::build(held);
+    return true;
+}
+
+QVariantMap AppController::writeExport(const QUrl& chosen) {
+    const QString path = TsvExport::withExtension(chosen.isLocalFile() ? chosen.toLocalFile() : chosen.toString());
+    QVariantMap result{{QStringLiteral("path"), path}};
+    const QString error = TsvExport::write(path, pendingExport_);
+    if (!error.isEmpty()) result.insert(QStringLiteral("error"), error);
+    pendingExport_.clear();
+    return result;
+}
+
+bool AppController::chooseLanguage(const QString& code) {
+    auto& settings = scope_.settingsProvider();
+    return settings.requestLocale(code == systemLanguage() ? QString() : code);
+}
+
+}  // namespace orlim

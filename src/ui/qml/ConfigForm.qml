@@ -1,0 +1,187 @@
+// The search form: network, patterns, case, workers, and Start/Stop.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Orlim
+
+Pane {
+    id: form
+    padding: 16
+
+    // Every edit of a field, a cursor move included, writes a fresh configuration so that the
+    // matches follow at once, also while a search runs.
+    function _updateConfig() {
+        if (!_ready)
+            return
+        App.updateConfig(_prefixCtrl.text, _suffixCtrl.text, _containsCtrl.text)
+    }
+
+    function _onNetworkChosen(index) {
+        const hint = App.selectNetwork(index, _prefixCtrl.text)
+        if (hint !== "") {
+            Status.clearAll()
+            Status.showFloating(hint)
+        }
+    }
+
+    function _toggleStart() {
+        App.toggleStart()
+    }
+
+    property bool _ready: false
+    Component.onCompleted: {
+        // The fields start from the configuration; the prefix without the network's lead.
+        const lead = App.leadingChars
+        _prefixCtrl.text = App.prefix.startsWith(lead) ? App.prefix.substring(lead.length) : App.prefix
+        _suffixCtrl.text = App.suffix
+        _containsCtrl.text = App.contains
+        _ready = true
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 10
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label { text: App.strings.network; font.pixelSize: 12; opacity: 0.75 }
+            ComboBox {
+                id: networkBox
+                objectName: "networkBox"
+                Layout.fillWidth: true
+                model: App.networkNames
+                currentIndex: App.network
+                enabled: !App.isRunning
+                onActivated: (index) => form._onNetworkChosen(index)
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                spacing: 2
+                Label { text: App.strings.prefix; font.pixelSize: 12; opacity: 0.75 }
+                TextField {
+                    id: _prefixCtrl
+                    objectName: "prefixField"
+                    Layout.fillWidth: true
+                    leftPadding: leadLabel.visible ? leadLabel.width + 8 : 8
+                    onTextChanged: form._updateConfig()
+                    onCursorPositionChanged: form._updateConfig()
+                    onSelectedTextChanged: form._updateConfig()
+                    Label {
+                        id: leadLabel
+                        objectName: "leadingChars"
+                        visible: _prefixCtrl.activeFocus || _prefixCtrl.text.length > 0
+                        text: App.leadingChars
+                        font: _prefixCtrl.font
+                        Component.onCompleted: font.bold = true
+                        color: _prefixCtrl.color
+                        x: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.verticalCenterOffset: (_prefixCtrl.topPadding - _prefixCtrl.bottomPadding) / 2
+                    }
+                }
+                Label {
+                    objectName: "prefixImpossible"
+                    visible: App.prefixImpossible
+                    text: App.strings.impossiblePattern
+                    color: Material.color(Material.Red, Material.Shade300)
+                    font.pixelSize: 12
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                Layout.alignment: Qt.AlignTop
+                spacing: 2
+                Label { text: App.strings.suffix; font.pixelSize: 12; opacity: 0.75 }
+                TextField {
+                    id: _suffixCtrl
+                    objectName: "suffixField"
+                    Layout.fillWidth: true
+                    onTextChanged: form._updateConfig()
+                    onCursorPositionChanged: form._updateConfig()
+                    onSelectedTextChanged: form._updateConfig()
+                }
+                Label {
+                    objectName: "suffixImpossible"
+                    visible: App.suffixImpossible
+                    text: App.strings.impossiblePattern
+                    color: Material.color(Material.Red, Material.Shade300)
+                    font.pixelSize: 12
+                }
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label { text: App.strings.contains; font.pixelSize: 12; opacity: 0.75 }
+            TextField {
+                id: _containsCtrl
+                objectName: "containsField"
+                Layout.fillWidth: true
+                onTextChanged: form._updateConfig()
+                onCursorPositionChanged: form._updateConfig()
+                onSelectedTextChanged: form._updateConfig()
+            }
+            Label {
+                objectName: "containsImpossible"
+                visible: App.containsImpossible
+                text: App.strings.impossiblePattern
+                color: Material.color(Material.Red, Material.Shade300)
+                font.pixelSize: 12
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Switch {
+                objectName: "caseSwitch"
+                checked: App.caseSensitive
+                enabled: !App.isRunning
+                onToggled: App.setCaseSensitive(checked)
+            }
+            Label {
+                text: App.strings.caseSensitive
+                elide: Text.ElideRight
+                Layout.maximumWidth: implicitWidth
+                Layout.fillWidth: true
+            }
+            Item { Layout.fillWidth: true }
+            Label {
+                objectName: "threadLabel"
+                text: App.strings.threadCount + ": " + App.threadCount
+            }
+            Slider {
+                objectName: "threadSlider"
+                Layout.preferredWidth: 200
+                from: 1
+                to: 16
+                stepSize: 1
+                snapMode: Slider.SnapAlways
+                value: App.threadCount
+                enabled: !App.isRunning
+                onMoved: App.setThreadCount(Math.trunc(value))
+            }
+        }
+
+        Button {
+            objectName: "startButton"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 50
+            highlighted: true
+            Material.accent: App.isRunning ? Material.Red : Material.DeepPurple
+            icon.source: App.isRunning ? "qrc:/qt/qml/Orlim/icons/stop.svg" : "qrc:/qt/qml/Orlim/icons/play.svg"
+            text: App.isRunning ? App.strings.stop : App.strings.start
+            onClicked: form._toggleStart()
+        }
+    }
+}

@@ -1,0 +1,165 @@
+// The only screen: title bar with export and settings, the form, statistics and matches.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Orlim
+
+Page {
+    id: home
+
+    // The warning check runs after a frame has been drawn: at start and after every change of
+    // language, which rebuilds the screen's texts.
+    property bool _checkPending: true
+
+    function _scheduleWarningCheck() {
+        _checkPending = true
+        if (home.Window.window)
+            home.Window.window.requestUpdate()
+    }
+
+    function _warningCheck() {
+        if (App.settings.showSecurityWarning && home.visible)
+            securityDialog.open()
+    }
+
+    function _showLanguageDialog() {
+        languageDialog.savedLocale = App.settings.locale
+        languageDialog.systemCode = App.systemLanguage
+        languageDialog.open()
+    }
+
+    function _exportTsv() {
+        if (!App.prepareExport()) {
+            Status.show(App.strings.noAddressesToExport)
+            return
+        }
+        saveDialog.open()
+    }
+
+    Connections {
+        target: App
+        function onLanguageChanged() { home._scheduleWarningCheck() }
+    }
+    Connections {
+        target: home.Window.window
+        function onFrameSwapped() {
+            if (home._checkPending) {
+                home._checkPending = false
+                home._warningCheck()
+            }
+        }
+    }
+
+    header: ToolBar {
+        Material.background: Material.color(Material.DeepPurple, Material.Shade700)
+        height: 56
+        RowLayout {
+            anchors.fill: parent
+            spacing: 0
+            Image {
+                objectName: "logo"
+                source: "qrc:/qt/qml/Orlim/assets/logo.png"
+                Layout.margins: 8
+                Layout.preferredWidth: Math.min(sourceSize.width, parent.height - 16)
+                Layout.preferredHeight: Layout.preferredWidth
+                fillMode: Image.PreserveAspectFit
+                smooth: true
+            }
+            Label {
+                objectName: "title"
+                text: App.strings.appTitle
+                font.pixelSize: 20
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+                Layout.leftMargin: 8
+            }
+            ToolButton {
+                objectName: "exportButton"
+                icon.source: "qrc:/qt/qml/Orlim/icons/download.svg"
+                ToolTip.visible: hovered
+                ToolTip.text: App.strings.exportTsv
+                onClicked: home._exportTsv()
+            }
+            ToolButton {
+                objectName: "settingsButton"
+                icon.source: "qrc:/qt/qml/Orlim/icons/settings.svg"
+                ToolTip.visible: hovered
+                ToolTip.text: App.strings.settings
+                onClicked: settingsMenu.open()
+                Menu {
+                    id: settingsMenu
+                    objectName: "settingsMenu"
+                    y: parent.height
+                    MenuItem {
+                        objectName: "languageItem"
+                        height: 48
+                        icon.source: "qrc:/qt/qml/Orlim/icons/language.svg"
+                        text: App.strings.language
+                        onTriggered: home._showLanguageDialog()
+                    }
+                    MenuItem {
+                        objectName: "securityItem"
+                        height: 48
+                        icon.source: "qrc:/qt/qml/Orlim/icons/shield.svg"
+                        text: App.strings.securityWarningTitle
+                        onTriggered: securityDialog.open()
+                    }
+                }
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.bottomMargin: statusArea.height
+        spacing: 0
+        ConfigForm {
+            Layout.fillWidth: true
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: Qt.rgba(1, 1, 1, 0.12)
+        }
+        StatsDisplay {
+            Layout.fillWidth: true
+        }
+        ResultList {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+    }
+
+    StatusArea {
+        id: statusArea
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+    }
+
+    SecurityDialog {
+        id: securityDialog
+    }
+
+    LanguageDialog {
+        id: languageDialog
+    }
+
+    FileDialog {
+        id: saveDialog
+        objectName: "saveDialog"
+        title: App.strings.exportTsv
+        fileMode: FileDialog.SaveFile
+        nameFilters: ["TSV (*.tsv)"]
+        selectedFile: "orlim_export.tsv"
+        onAccepted: {
+            const r = App.writeExport(selectedFile)
+            if (r.error !== undefined)
+                Status.show(App.strings.exportFailed + ": " + r.error)
+            else
+                Status.show(App.strings.exportedTo + " " + r.path)
+        }
+    }
+}

@@ -1,0 +1,71 @@
+// Choosing the interface language, or going back to the system's.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+import Orlim
+
+Dialog {
+    id: dialog
+    objectName: "languageDialog"
+    // Taken once when the dialog opens (see the home screen).
+    property string savedLocale
+    property string systemCode
+
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: 380
+    title: App.strings.selectLanguage
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    padding: 0
+    topPadding: 8
+    bottomPadding: 8
+
+    function _isMarked(code) {
+        if (savedLocale !== "")
+            return savedLocale === code
+        if (systemCode !== "")
+            return systemCode === code
+        return code === "en"
+    }
+
+    function _choose(code) {
+        App.chooseLanguage(code)
+        dialog.close()
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+        Repeater {
+            model: [{ name: "English", code: "en" }, { name: "中文", code: "zh" },
+                    { name: "日本語", code: "ja" }, { name: "한국어", code: "ko" },
+                    { name: "ไทย", code: "th" }]
+            delegate: ItemDelegate {
+                id: option
+                required property var modelData
+                readonly property bool isSystem: modelData.code === dialog.systemCode
+                readonly property bool marked: dialog._isMarked(modelData.code)
+                objectName: "language_" + modelData.code
+                Layout.fillWidth: true
+                onClicked: dialog._choose(modelData.code)
+                contentItem: RowLayout {
+                    spacing: 8
+                    Label {
+                        objectName: "optionLabel"
+                        text: option.modelData.name + (option.isSystem ? " (" + App.strings.systemDefault + ")" : "")
+                        Layout.fillWidth: true
+                        elide: Text.ElideRight
+                    }
+                    IconImage {
+                        objectName: "checkMark"
+                        visible: option.marked
+                        source: "qrc:/qt/qml/Orlim/icons/check.svg"
+                        sourceSize: Qt.size(22, 22)
+                        color: "#4caf50"
+                    }
+                }
+            }
+        }
+    }
+}

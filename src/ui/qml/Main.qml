@@ -1,0 +1,31 @@
+// The application root: one dark Material window whose only screen is the home screen.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Orlim
+
+ApplicationWindow {
+    id: root
+    width: 960
+    height: 780
+    minimumWidth: 560
+    minimumHeight: 520
+    visible: true
+    title: App.strings.appTitle
+
+    /** Set by start-up when the saved settings could not be read; the defaults are in use. */
+    property string storeProblem
+
+    Component.onCompleted: {
+        if (storeProblem !== "")
+            Status.show("The saved settings could not be read, so the defaults are used for this run: " + storeProblem)
+    }
+
+    Material.theme: Material.Dark
+    Material.primary: Material.DeepPurple
+    Material.accent: Material.DeepPurple
+
+    HomeScreen {
+        anchors.fill: parent
+    }
+}

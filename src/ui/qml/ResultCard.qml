@@ -1,0 +1,43 @@
+// One match: its address row and its private-key row.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Orlim
+
+Pane {
+    id: card
+    required property string address
+    required property string privateKey
+    required property int network
+    required property string networkName
+
+    padding: 12
+    Material.elevation: 2
+    Material.background: Qt.lighter(Material.backgroundColor, 1.35)
+
+    ColumnLayout {
+        width: card.availableWidth
+        spacing: 8
+        RowItem {
+            Layout.fillWidth: true
+            label: App.strings.addressLabel + " (" + card.networkName + ")"
+            value: card.address
+            bold: true
+            showQrButton: false
+            pairAddress: card.address
+            pairKey: card.privateKey
+            pairNetwork: card.network
+        }
+        RowItem {
+            Layout.fillWidth: true
+            label: card.network === 0 ? App.strings.privateKeyWif : App.strings.privateKey
+            value: card.privateKey
+            bold: false
+            showQrButton: true
+            pairAddress: card.address
+            pairKey: card.privateKey
+            pairNetwork: card.network
+        }
+    }
+}

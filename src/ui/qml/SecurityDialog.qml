@@ -1,0 +1,114 @@
+// The security warning; only "I Understand" closes it, and it can turn itself off for good.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+import Orlim
+
+Dialog {
+    id: dialog
+    objectName: "securityDialog"
+    modal: true
+    closePolicy: Popup.NoAutoClose
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(560, Overlay.overlay ? Overlay.overlay.width - 48 : 560)
+    height: Math.min(implicitHeight, Overlay.overlay ? Overlay.overlay.height - 48 : implicitHeight)
+
+    property bool _dontShowAgain: false
+    onAboutToShow: _dontShowAgain = false  // unticked at every opening
+
+    function _iUnderstand() {
+        // Close only once the store has taken the choice; a refused write keeps the dialog.
+        if (_dontShowAgain && !App.settings.requestDontShowAgain())
+            return
+        if (dialog.visible)
+            dialog.close()
+    }
+
+    header: RowLayout {
+        spacing: 8
+        Item { Layout.preferredWidth: 16 }
+        IconImage {
+            objectName: "securityIcon"
+            source: "qrc:/qt/qml/Orlim/icons/shield.svg"
+            sourceSize: Qt.size(26, 26)
+            color: "#ff9800"
+            Layout.topMargin: 12
+        }
+        Label {
+            objectName: "securityTitle"
+            text: App.strings.securityWarningTitle
+            font.pixelSize: 20
+            font.bold: true
+            color: Material.foreground
+            Layout.fillWidth: true
+            Layout.topMargin: 20
+            Layout.bottomMargin: 8
+            wrapMode: Text.Wrap
+        }
+    }
+
+    contentItem: ScrollView {
+        id: scroll
+        clip: true
+        contentWidth: availableWidth
+        ColumnLayout {
+            width: scroll.availableWidth
+            spacing: 10
+            Label {
+                text: App.strings.securityWarningIntro
+                font.bold: true
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            Label {
+                text: App.strings.securityWarningPrompt
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            Repeater {
+                model: [App.strings.securityBullet1, App.strings.securityBullet2,
+                        App.strings.securityBullet3, App.strings.securityBullet4]
+                delegate: RowLayout {
+                    required property string modelData
+                    Layout.fillWidth: true
+                    spacing: 0
+                    Label {
+                        text: "• "
+                        font.bold: true
+                        Layout.alignment: Qt.AlignTop
+                    }
+                    Label {
+                        text: modelData
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                CheckBox {
+                    objectName: "dontShowAgainBox"
+                    checked: dialog._dontShowAgain
+                    onToggled: dialog._dontShowAgain = checked
+                }
+                Label {
+                    text: App.strings.dontShowAgain
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
+        }
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            objectName: "iUnderstandButton"
+            text: App.strings.iUnderstand
+            flat: true
+            onClicked: dialog._iUnderstand()
+        }
+    }
+}

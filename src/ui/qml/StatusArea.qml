@@ -1,0 +1,44 @@
+// Shows the queued status messages at the bottom of the screen, one at a time.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Orlim
+
+Item {
+    id: area
+    readonly property var current: Status.revision >= 0 && Status.queue.length > 0 ? Status.queue[0] : null
+    readonly property string currentText: current ? current.text : ""
+    height: bar.visible ? bar.height + (current && current.floating ? 24 : 0) : 0
+
+    onCurrentChanged: if (current) expiry.restart()
+
+    Timer {
+        id: expiry
+        interval: 4000
+        onTriggered: Status.dropFirst()
+    }
+
+    Pane {
+        id: bar
+        objectName: "statusMessage"
+        visible: area.current !== null
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: area.current && area.current.floating ? 16 : 0
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: area.current && area.current.floating ? Math.min(parent.width - 32, 720) : parent.width
+        padding: 14
+        Material.elevation: 6
+        Material.background: area.current && area.current.floating ? Material.color(Material.DeepPurple, Material.Shade200) : "#323232"
+        background: Rectangle {
+            radius: area.current && area.current.floating ? 6 : 0
+            color: bar.Material.background
+        }
+        Label {
+            objectName: "statusText"
+            width: bar.availableWidth
+            text: area.currentText
+            wrapMode: Text.Wrap
+            color: area.current && area.current.floating ? "#1a0d33" : "#ffffff"
+        }
+    }
+}

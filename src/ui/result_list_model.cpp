@@ -1,0 +1,74 @@
+#include "ui/result_list_model.h"
+
+namespace orlim {
+
+ResultListModel::ResultListModel(ResultsNotifier& results, QObject* parent)
+    : QAbstractListModel(parent), results_(results) {
+    frame_.setSingleShot(true);
+    frame_.setInterval(16);
+    connect(&frame_, &QTimer::timeout, this, &ResultListModel::flush);
+    connect(&results_, &ResultsNotifier::filteredChanged, this, &ResultListModel::onFilteredChanged);
+    shown_ = static_cast<int>(results_.filteredSize());
+}
+
+void ResultListModel::onFilteredChanged(const FilteredChange& change) {
+    if (change.reset) pendingReset_ = true;
+    else pendingTop_ += change.insertedAtTop;
+    if (!frame_.isActive()) frame_.start();
+}
+
+void ResultListModel::flush() {
+    frame_.stop();
+    const auto now = static_cast<long long>(results_.filteredSize());
+    const auto top = static_cast<long long>(pendingTop_);
+    const long long removed = shown_ + top - now;  // rows that left at the end meanwhile
+    const int before = shown_;
+    if (pendingReset_ || removed < 0 || removed > shown_) {
+        beginResetModel();
+        shown_ = static_cast<int>(now);
+        pendingTop_ = 0;
+        pendingReset_ = false;
+        endResetModel();
+    } else {
+        if (removed > 0) {
+            beginRemoveRows({}, shown_ - static_cast<int>(removed), shown_ - 1);
+            shown_ -= static_cast<int>(removed);
+            endRemoveRows();
+        }
+        if (top > 0) {
+            beginInsertRows({}, 0, static_cast<int>(top) - 1);
+            shown_ += static_cast<int>(top);
+            pendingTop_ = 0;
+            endInsertRows();
+        }
+    }
+    if (shown_ != before) Q_EMIT countChanged();
+}
+
+int ResultListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shown_; }
+
+QVariant ResultListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || pendingReset_) return {};
+    // Rows inserted since the last tick stand in front of the rows the view knows.
+    const auto i = static_cast<std::size_t>(index.row()) + pendingTop_;
+    if (i >= results_.filteredSize()) return {};
+    const GeneratorResult& r = results_.filteredAt(i);
+    switch (role) {
+    case AddressRole: return QString::fromLatin1(r.address().data(), static_cast<qsizetype>(r.address().size()));
+    case PrivateKeyRole:
+        return QString::fromLatin1(r.privateKey().data(), static_cast<qsizetype>(r.privateKey().size()));
+    case NetworkRole: return static_cast<int>(r.network());
+    case NetworkNameRole: {
+        const auto d = displayName(r.network());
+        return QString::fromLatin1(d.data(), static_cast<qsizetype>(d.size()));
+    }
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> ResultListModel::roleNames() const {
+    return {{AddressRole, "address"}, {PrivateKeyRole, "privateKey"}, {NetworkRole, "network"},
+            {NetworkNameRole, "networkName"}};
+}
+
+}  // namespace orlim
