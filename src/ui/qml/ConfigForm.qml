@@ -151,9 +151,6 @@ Pane {
             }
             Label {
                 text: App.strings.caseSensitive
-                elide: Text.ElideRight
-                Layout.maximumWidth: implicitWidth
-                Layout.fillWidth: true
             }
             Item { Layout.fillWidth: true }
             Label {
@@ -178,7 +175,10 @@ Pane {
             Layout.fillWidth: true
             Layout.preferredHeight: 50
             highlighted: true
-            Material.accent: App.isRunning ? Material.Red : Material.DeepPurple
+            font.capitalization: Font.MixedCase
+            font.pixelSize: 16
+            Material.background: App.isRunning ? "#d32f2f" : Material.color(Material.DeepPurple, Material.Shade400)
+            Material.foreground: "#ffffff"
             icon.source: App.isRunning ? "qrc:/qt/qml/Orlim/icons/stop.svg" : "qrc:/qt/qml/Orlim/icons/play.svg"
             text: App.isRunning ? App.strings.stop : App.strings.start
             onClicked: form._toggleStart()

@@ -9,6 +9,7 @@ Dialog {
     property string value
 
     modal: true
+    width: 348  // the 300-pixel code and the dialog's own padding
     anchors.centerIn: Overlay.overlay
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
@@ -24,6 +25,7 @@ Dialog {
             objectName: "qrCloseButton"
             text: App.strings.close
             flat: true
+            font.capitalization: Font.MixedCase
             onClicked: dialog.close()
         }
     }

@@ -14,7 +14,7 @@ Pane {
 
     padding: 12
     Material.elevation: 2
-    Material.background: Qt.lighter(Material.backgroundColor, 1.35)
+    Material.background: "#383838"
 
     ColumnLayout {
         width: card.availableWidth

@@ -108,6 +108,7 @@ Dialog {
             objectName: "iUnderstandButton"
             text: App.strings.iUnderstand
             flat: true
+            font.capitalization: Font.MixedCase
             onClicked: dialog._iUnderstand()
         }
     }

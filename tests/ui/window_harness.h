@@ -1,0 +1,111 @@
+// Loads the real window with a settings file and system languages of the test's choosing.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/settings/settings_provider.h"
+#include "core/state/state_scope.h"
+#include "l10n/catalogue.h"
+#include "ui/app_controller.h"
+
+namespace orlim::test {
+
+inline bool waitUntil(const std::function<bool()>& done, int limitMs = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < limitMs) QTest::qWait(10);
+    return done();
+}
+
+/** One run of the program: store, scope, catalogue, controller and the loaded window. */
+class Window {
+public:
+    Window(const QString& settingsFile, QStringList systemLanguages)
+        : store_(QSettingsStore::open(settingsFile)), scope_(store_.get()),
+          controller_(scope_, catalogue_, std::move(systemLanguages)) {
+        AppController::setInstance(&controller_);
+        engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine_.load(QUrl(QStringLiteral("qrc:/qt/qml/Orlim/qml/Main.qml")));
+        window_ = qobject_cast<QQuickWindow*>(engine_.rootObjects().value(0));
+        if (window_) (void)QTest::qWaitForWindowExposed(window_);
+    }
+    ~Window() { scope_.vanityEngineProvider().stop(); }
+
+    [[nodiscard]] QQuickWindow* window() const { return window_; }
+    [[nodiscard]] StateScope& scope() { return scope_; }
+    [[nodiscard]] AppController& app() { return controller_; }
+    [[nodiscard]] Catalogue& strings() { return catalogue_; }
+
+    /** Any object of the window by objectName, in the object tree or the item tree. */
+    [[nodiscard]] QObject* find(const QString& name) const { return findIn(window_, name); }
+    [[nodiscard]] QQuickItem* item(const QString& name) const { return qobject_cast<QQuickItem*>(find(name)); }
+    [[nodiscard]] QList<QQuickItem*> visibleItems(const QString& name) const {
+        QList<QQuickItem*> out;
+        collect(window_->contentItem()->parentItem() ? window_->contentItem()->parentItem() : window_->contentItem(), name, out);
+        return out;
+    }
+
+    [[nodiscard]] bool isOpen(const QString& popupName) const {
+        QObject* p = find(popupName);
+        return p && p->property("visible").toBool();
+    }
+
+    /** A left click in the middle of a visible item, as the user makes it. */
+    /** `settleMs` lets animations and queued work run afterwards; 0 checks the click's own effect. */
+    void click(QQuickItem* item, int settleMs = 20) {
+        ASSERT_TRUE(item);
+        const QPointF c = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window_, Qt::LeftButton, {}, c.toPoint());
+        if (settleMs) QTest::qWait(settleMs);
+    }
+    void click(const QString& name, int settleMs = 20) { click(item(name), settleMs); }
+
+    /** Types into a field after giving it focus. */
+    void type(const QString& fieldName, const QString& text) {
+        QQuickItem* f = item(fieldName);
+        ASSERT_TRUE(f);
+        f->forceActiveFocus();
+        for (QChar c : text) QTest::keyClick(window_, c.toLatin1());
+    }
+
+private:
+    static QObject* findIn(QObject* root, const QString& name) {
+        if (!root) return nullptr;
+        if (root->objectName() == name) return root;
+        for (QObject* c : root->children())
+            if (QObject* f = findIn(c, name)) return f;
+        if (auto* w = qobject_cast<QQuickWindow*>(root))
+            if (QObject* f = findItem(w->contentItem()->parentItem() ? w->contentItem()->parentItem() : w->contentItem(), name)) return f;
+        return nullptr;
+    }
+    static QObject* findItem(QQuickItem* root, const QString& name) {
+        if (!root) return nullptr;
+        if (root->objectName() == name) return root;
+        for (QQuickItem* c : root->childItems())
+            if (QObject* f = findItem(c, name)) return f;
+        return nullptr;
+    }
+    static void collect(QQuickItem* root, const QString& name, QList<QQuickItem*>& out) {
+        if (!root || !root->isVisible()) return;
+        if (root->objectName() == name) out << root;
+        for (QQuickItem* c : root->childItems()) collect(c, name, out);
+    }
+
+    std::unique_ptr<QSettingsStore> store_;
+    StateScope scope_;
+    Catalogue catalogue_;
+    AppController controller_;
+    QQmlApplicationEngine engine_;
+    QQuickWindow* window_ = nullptr;
+};
+
+}  // namespace orlim::test

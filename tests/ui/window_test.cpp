@@ -1,0 +1,260 @@
+// The real window, headless: start-up, warning, languages, the form, the results and the export.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QFile>
+#include <QSettings>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include "window_harness.h"
+
+Q_IMPORT_QML_PLUGIN(OrlimPlugin)
+
+using namespace orlim;
+using orlim::test::waitUntil;
+using orlim::test::Window;
+
+namespace {
+
+const QStringList kEnglishSystem{QStringLiteral("en-US")};
+
+class WindowTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString settingsFile() const { return dir.filePath(QStringLiteral("orlim.ini")); }
+    void save(const QString& key, const QVariant& value) {
+        QSettings s(settingsFile(), QSettings::IniFormat);
+        s.setValue(key, value);
+    }
+    std::unique_ptr<Window> open(QStringList system = kEnglishSystem) {
+        auto w = std::make_unique<Window>(settingsFile(), std::move(system));
+        EXPECT_TRUE(w->window());
+        return w;
+    }
+    /** Dismisses the warning the way a user does, optionally ticking the box first. */
+    static void acknowledgeWarning(Window& w, bool dontShowAgain) {
+        ASSERT_TRUE(waitUntil([&] { return w.isOpen(QStringLiteral("securityDialog")); }));
+        if (dontShowAgain) w.click(QStringLiteral("dontShowAgainBox"));
+        w.click(QStringLiteral("iUnderstandButton"));
+        ASSERT_TRUE(waitUntil([&] { return !w.isOpen(QStringLiteral("securityDialog")); }));
+    }
+    static QString text(Window& w, const QString& name) { return w.find(name)->property("text").toString(); }
+};
+
+}  // namespace
+
+TEST_F(WindowTest, FirstStartShowsTheWarningWhichOnlyItsButtonCloses) {
+    auto w = open();
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("securityDialog")); }));
+    QTest::keyClick(w->window(), Qt::Key_Escape);
+    QTest::mouseClick(w->window(), Qt::LeftButton, {}, QPoint(5, w->window()->height() - 5));
+    QTest::qWait(50);
+    EXPECT_TRUE(w->isOpen(QStringLiteral("securityDialog")));
+    acknowledgeWarning(*w, false);
+    EXPECT_EQ(w->window()->title(), QStringLiteral("Orlim - Vanity address generator"));
+}
+
+TEST_F(WindowTest, TurnedOffWarningStaysOffAfterARestartButTheMenuStillOpensIt) {
+    {
+        auto w = open();
+        acknowledgeWarning(*w, true);
+    }
+    EXPECT_EQ(QSettings(settingsFile(), QSettings::IniFormat).value("show_security_warning").toBool(), false);
+    auto w = open();
+    QTest::qWait(300);
+    EXPECT_FALSE(w->isOpen(QStringLiteral("securityDialog")));
+    w->click(QStringLiteral("settingsButton"));
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("settingsMenu")); }));
+    w->click(QStringLiteral("securityItem"));
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("securityDialog")); }));
+    EXPECT_FALSE(w->find(QStringLiteral("dontShowAgainBox"))->property("checked").toBool());
+}
+
+TEST_F(WindowTest, SavedKoreanGivesAKoreanFirstFrame) {
+    save(QStringLiteral("app_locale"), QStringLiteral("ko"));
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open({QStringLiteral("ja-JP")});
+    EXPECT_EQ(w->window()->title(), QStringLiteral("Orlim - 배니티 주소 생성기"));
+    EXPECT_EQ(text(*w, QStringLiteral("title")), QStringLiteral("Orlim - 배니티 주소 생성기"));
+    EXPECT_EQ(text(*w, QStringLiteral("startButton")), QStringLiteral("시작"));
+}
+
+TEST_F(WindowTest, LanguageDialogMarksAndSystemSuffix) {
+    struct Case {
+        const char* saved;  // "" for nothing saved
+        QStringList system;
+        const char* marked;  // "" for none
+        const char* suffixed;
+        QString suffixText;
+    };
+    const Case cases[] = {
+        {"", {"en-US"}, "en", "en", QStringLiteral("English (System Default)")},
+        {"ja", {"en-US"}, "ja", "en", QStringLiteral("English (システムデフォルト)")},
+        {"", {"de-DE", "ja-JP"}, "en", "", {}},
+        {"", {"zh-Hant-TW"}, "zh", "zh", QStringLiteral("中文 (系统默认值)")},
+        {"xx", {"en-US"}, "", "en", QStringLiteral("English (System Default)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.saved) + " / " + c.system.join(',').toStdString());
+        dir.remove();
+        QFile::remove(settingsFile());
+        save(QStringLiteral("show_security_warning"), false);
+        if (*c.saved) save(QStringLiteral("app_locale"), QString::fromLatin1(c.saved));
+        auto w = open(c.system);
+        w->click(QStringLiteral("settingsButton"));
+        ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("settingsMenu")); }));
+        w->click(QStringLiteral("languageItem"));
+        ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("languageDialog")); }));
+        const QList<QQuickItem*> marks = w->visibleItems(QStringLiteral("checkMark"));
+        ASSERT_EQ(marks.size(), *c.marked ? 1 : 0);
+        if (*c.marked) {
+            EXPECT_EQ(marks[0]->parentItem()->parentItem()->objectName(), QStringLiteral("language_") + c.marked);
+        }
+        const auto labels = w->visibleItems(QStringLiteral("optionLabel"));
+        ASSERT_EQ(labels.size(), 5);
+        int suffixes = 0;
+        for (QQuickItem* l : labels)
+            if (l->property("text").toString().contains('(')) {
+                ++suffixes;
+                EXPECT_EQ(l->property("text").toString(), c.suffixText);
+            }
+        EXPECT_EQ(suffixes, *c.suffixed ? 1 : 0);
+    }
+}
+
+// Choosing a language redraws the whole window in it, and the warning comes back while it is on.
+TEST_F(WindowTest, LanguageSwitchRedrawsAndShowsTheWarningAgain) {
+    auto w = open();
+    acknowledgeWarning(*w, false);
+    w->click(QStringLiteral("settingsButton"));
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("settingsMenu")); }));
+    w->click(QStringLiteral("languageItem"));
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("languageDialog")); }));
+    w->click(w->item(QStringLiteral("language_ja")));
+    ASSERT_TRUE(waitUntil([&] { return w->window()->title() == QStringLiteral("Orlim - バニティアドレス生成器"); }));
+    EXPECT_EQ(text(*w, QStringLiteral("startButton")), QStringLiteral("開始"));
+    EXPECT_EQ(QSettings(settingsFile(), QSettings::IniFormat).value("app_locale").toString(), QStringLiteral("ja"));
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("securityDialog")); }));
+    acknowledgeWarning(*w, true);
+
+    // Back to the system's language: the saved choice is removed; the warning stays off now.
+    w->click(QStringLiteral("settingsButton"));
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("settingsMenu")); }));
+    w->click(QStringLiteral("languageItem"));
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("languageDialog")); }));
+    w->click(w->item(QStringLiteral("language_en")));
+    ASSERT_TRUE(waitUntil([&] { return w->window()->title() == QStringLiteral("Orlim - Vanity address generator"); }));
+    EXPECT_FALSE(QSettings(settingsFile(), QSettings::IniFormat).contains("app_locale"));
+    QTest::qWait(200);
+    EXPECT_FALSE(w->isOpen(QStringLiteral("securityDialog")));
+}
+
+TEST_F(WindowTest, FormWritesTheConfigurationAsTheUserEdits) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    const auto config = [&] { return w->scope().vanityConfigProvider().read(); };
+    EXPECT_EQ(config()->prefix(), "");  // untouched fields: no condition yet
+    w->type(QStringLiteral("suffixField"), QStringLiteral("z"));
+    EXPECT_EQ(config()->prefix(), "1");  // any edit gives the lead, even with an empty field
+    EXPECT_EQ(config()->suffix(), "z");
+
+    w->item(QStringLiteral("networkBox"))->setProperty("currentIndex", 1);
+    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 1));
+    w->type(QStringLiteral("prefixField"), QStringLiteral("abc"));
+    EXPECT_EQ(config()->network(), Network::eth);
+    EXPECT_EQ(config()->prefix(), "0xabc");
+    EXPECT_EQ(text(*w, QStringLiteral("leadingChars")), QStringLiteral("0x"));
+    EXPECT_TRUE(w->find(QStringLiteral("statusText"))->property("text").toString().startsWith(
+        QStringLiteral("Private keys and public address from Ethereum are also compatible with BSC")));
+
+    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 2));
+    EXPECT_EQ(config()->prefix(), "Tabc");  // the field is untouched; the lead follows the network
+    EXPECT_TRUE(text(*w, QStringLiteral("statusText")).contains(QStringLiteral("BTTC")));
+    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 0));
+    EXPECT_EQ(config()->prefix(), "1abc");
+    EXPECT_EQ(config()->suffix(), "z");
+    EXPECT_TRUE(text(*w, QStringLiteral("statusText")).contains(QStringLiteral("BTTC")));  // Bitcoin adds none
+
+    w->click(QStringLiteral("caseSwitch"));
+    EXPECT_FALSE(config()->caseSensitive());
+}
+
+TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    w->type(QStringLiteral("prefixField"), QStringLiteral("1"));  // a prefix of "11": rare but quick
+    w->click(QStringLiteral("startButton"));
+    EXPECT_TRUE(w->app().isRunning());
+    EXPECT_EQ(text(*w, QStringLiteral("startButton")), QStringLiteral("Stop"));
+    EXPECT_FALSE(w->item(QStringLiteral("networkBox"))->isEnabled());
+    EXPECT_FALSE(w->item(QStringLiteral("caseSwitch"))->isEnabled());
+    EXPECT_FALSE(w->item(QStringLiteral("threadSlider"))->isEnabled());
+    EXPECT_TRUE(w->item(QStringLiteral("prefixField"))->isEnabled());
+
+    // Widen the pattern while running: every held Bitcoin result matches at once.
+    QQuickItem* prefix = w->item(QStringLiteral("prefixField"));
+    prefix->forceActiveFocus();
+    QTest::keyClick(w->window(), Qt::Key_Backspace);
+    ASSERT_TRUE(waitUntil([&] { return w->app().totalHashes() >= 300; }, 20000));
+    w->click(QStringLiteral("startButton"));
+    EXPECT_FALSE(w->app().isRunning());
+    const qint64 total = w->app().totalHashes();
+    QTest::qWait(100);
+    const int found = w->scope().foundCount();
+    EXPECT_GE(found, 300);
+    EXPECT_EQ(text(*w, QStringLiteral("foundLabel")), QStringLiteral("Found: %1").arg(found));
+    EXPECT_EQ(text(*w, QStringLiteral("totalLabel")), QStringLiteral("Total Checked: %1").arg(total));
+    EXPECT_EQ(w->app().totalHashes(), total);  // Stop keeps the total and the list
+
+    // Cards: their address rows and key rows, and the count beside them.
+    QTest::qWait(50);
+    const auto values = w->visibleItems(QStringLiteral("valueText"));
+    ASSERT_GE(values.size(), 2);
+    const QString address = values[0]->property("text").toString();
+    EXPECT_TRUE(address.startsWith('1'));
+    EXPECT_EQ(w->find(QStringLiteral("resultList"))->property("count").toInt(), found);
+
+    // Copy: the text on the clipboard and a queued message naming the row.
+    w->click(w->visibleItems(QStringLiteral("copyButton"))[0]);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+    EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Copied Address (Bitcoin (BTC))"));
+    w->click(w->visibleItems(QStringLiteral("copyButton"))[1]);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().size(), 52);  // WIF
+    EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Copied Address (Bitcoin (BTC))"));  // queued
+
+    // The key row of a Bitcoin card is the WIF row and carries the QR button.
+    const auto qrButtons = w->visibleItems(QStringLiteral("qrButton"));
+    ASSERT_FALSE(qrButtons.isEmpty());
+    w->click(qrButtons[0]);
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("qrDialog")); }));
+    EXPECT_EQ(w->find(QStringLiteral("qrDialog"))->property("title").toString(), QStringLiteral("Private Key (WIF)"));
+    EXPECT_EQ(w->find(QStringLiteral("qrCode"))->property("text").toString().size(), 52);
+    QTest::keyClick(w->window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("qrDialog")); }));
+    QTest::qWait(300);  // the closing transition ends before the screen takes clicks again
+
+    w->type(QStringLiteral("suffixField"), QStringLiteral("zzzzzzzz"));  // nothing new will match
+    EXPECT_EQ(w->scope().foundCount(), 0);
+    EXPECT_GT(w->scope().resultsListProvider().heldSize(), 0u);  // still held, still exported
+    w->click(QStringLiteral("startButton"), 0);  // Start again: cleared and back to 0 at once
+    EXPECT_EQ(w->app().totalHashes(), 0);
+    EXPECT_EQ(w->scope().resultsListProvider().heldSize(), 0u);
+    QTest::qWait(30);
+    EXPECT_EQ(text(*w, QStringLiteral("foundLabel")), QStringLiteral("Found: 0"));
+    EXPECT_TRUE(w->item(QStringLiteral("emptyLabel"))->isVisible());
+    w->click(QStringLiteral("startButton"));
+}
+
+TEST_F(WindowTest, ExportWithNothingHeldSaysSoAndOpensNoDialog) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    w->click(QStringLiteral("exportButton"));
+    EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("No addresses to export."));
+    EXPECT_FALSE(w->isOpen(QStringLiteral("saveDialog")));
+}
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
