@@ -59,18 +59,20 @@ QImage QrCodeItem::render(const QString& text, int size, int margin) {
     // encodeData keeps the whole input in 8-bit (byte) mode; version 0 asks for the smallest
     // version that holds it, and the library picks the mask with the lowest penalty.
     const QByteArray bytes = text.toUtf8();
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
     const std::unique_ptr<QRcode, QrCodeDeleter> code(
-        QRcode_encodeData(static_cast<int>(bytes.size()),
-                          reinterpret_cast<const unsigned char*>(bytes.constData()), 0, QR_ECLEVEL_L));
+        QRcode_encodeData(static_cast<int>(bytes.size()), data, 0, QR_ECLEVEL_L));
     if (!code || code->width <= 0) return image;
 
     // Module edges are computed in integers from the whole area, so neighbouring modules share
     // their edge exactly: no gaps, no overlaps, and the last module ends at the margin.
     const int modules = code->width;
     const int origin = std::max(margin, 0);
-    auto edge = [&](int i) { return origin + static_cast<int>(static_cast<long long>(i) * area / modules); };
+    auto edge = [&](int i) {
+        return origin + static_cast<int>(static_cast<long long>(i) * area / modules);
+    };
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::Antialiasing, false);
     for (int y = 0; y < modules; ++y) {
         const int top = edge(y);
         const int bottom = edge(y + 1);
@@ -78,7 +80,7 @@ QImage QrCodeItem::render(const QString& text, int size, int margin) {
             // Bit 0 of each byte is the module's colour: 1 is dark.
             if (!(code->data[y * modules + x] & 1)) continue;
             const int left = edge(x);
-            painter.fillRect(QRectF(left + 0.3, top, edge(x + 1) - left, bottom - top), Qt::black);
+            painter.fillRect(QRect(left, top, edge(x + 1) - left, bottom - top), Qt::black);
         }
     }
     return image;
