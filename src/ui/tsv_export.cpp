@@ -50,7 +50,16 @@ QString TsvExport::write(const QString& path, const QByteArray& text) {
     // file's mode (or the umask's for a new one); narrow it before any key is written, and the
     // rename carries it over to the target.
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return failure();
-    if (file.write(text) != text.size()) return failure();
+    // A write can stop short without an error (a full disk, a file size limit); writing the rest
+    // then fails with the system's reason instead of a silent truncated file.
+    const char* data = text.constData();
+    qint64 left = text.size();
+    while (left > 0) {
+        const qint64 written = file.write(data, left);
+        if (written <= 0) return failure();
+        data += written;
+        left -= written;
+    }
     // On failure the destructor removes the temporary file; the old target was never opened.
     if (!file.commit()) return failure();
     return {};
