@@ -1,0 +1,203 @@
+// The export file: its exact bytes, the extension rule, and a write that is private and safe.
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "core/state/results_notifier.h"
+#include "ui/tsv_export.h"
+
+namespace orlim {
+namespace {
+
+ResultBatch batchOf(std::vector<GeneratorResult> results) {
+    return std::make_shared<const std::vector<GeneratorResult>>(std::move(results));
+}
+
+const GeneratorResult kBtc1("1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH",
+    "KwDiBf89QgGbjEhKnhXJuH7LrciVrZi3qYjgd9M7rFU73sVHnoWn", Network::btc);
+const GeneratorResult kBtc2("1cMh228HTCiwS8ZsaakH8A8wze1JR5ZsP",
+    "KwDiBf89QgGbjEhKnhXJuH7LrciVrZi3qYjgd9M7rFU74NMTptX4", Network::btc);
+const GeneratorResult kEth1("0x7E5F4552091A69125d5DfCb7b8C2659029395Bdf",
+    "0000000000000000000000000000000000000000000000000000000000000001", Network::eth);
+const GeneratorResult kEth2("0x2B5AD5c4795c026514f8317c7a215E218DcCD6cF",
+    "0000000000000000000000000000000000000000000000000000000000000002", Network::eth);
+const GeneratorResult kTron1("TMVQGm1qAQYVdetCeGRRkTWYYrLXuHK2HC",
+    "0000000000000000000000000000000000000000000000000000000000000001", Network::tron);
+const GeneratorResult kTron2("TDvSsdrNM5eeXNL3czpa6AxLDHZA9nwe9K",
+    "0000000000000000000000000000000000000000000000000000000000000002", Network::tron);
+
+TEST(TsvExportBuildTest, WindowThenKeptResultsNewestFirstByteForByte) {
+    // A window of 3: kBtc1 matched the search, so it stays held after leaving the window;
+    // kBtc2 and kTron1 never matched and are gone.
+    ResultsNotifier results(nullptr, 3, 2);
+    const VanityConfig config(Network::btc, "", "AMH", "", true, 1);
+    results.setConfig(config);
+    results.addBatch(batchOf({kBtc1, kBtc2}));
+    results.addBatch(batchOf({kEth1, kTron1}));
+    results.addBatch(batchOf({kTron2, kEth2}));
+    ASSERT_EQ(results.windowSize(), 3U);
+    ASSERT_EQ(results.keptSize(), 1U);
+
+    EXPECT_EQ(TsvExport::build(results).toStdString(),
+              "Network\tAddress\tPrivateKey\n"
+              "Tron (TRX)\tTDvSsdrNM5eeXNL3czpa6AxLDHZA9nwe9K\t"
+              "0000000000000000000000000000000000000000000000000000000000000002\n"
+              "Ethereum (ETH)\t0x2B5AD5c4795c026514f8317c7a215E218DcCD6cF\t"
+              "0000000000000000000000000000000000000000000000000000000000000002\n"
+              "Ethereum (ETH)\t0x7E5F4552091A69125d5DfCb7b8C2659029395Bdf\t"
+              "0000000000000000000000000000000000000000000000000000000000000001\n"
+              "Bitcoin (BTC)\t1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH\t"
+              "KwDiBf89QgGbjEhKnhXJuH7LrciVrZi3qYjgd9M7rFU73sVHnoWn\n");
+}
+
+TEST(TsvExportBuildTest, NothingHeldGivesTheHeaderAlone) {
+    const ResultsNotifier results(nullptr, 3, 2);
+    EXPECT_EQ(TsvExport::build(results), QByteArray("Network\tAddress\tPrivateKey\n"));
+}
+
+TEST(TsvExportTest, AppendsTsvUnlessThePathEndsWithExactlyIt) {
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"a", "a.tsv"},
+        {"a.tsv", "a.tsv"},
+        {"a.TSV", "a.TSV.tsv"},
+        {"a.Tsv", "a.Tsv.tsv"},
+        {".tsv", ".tsv"},
+        {"tsv", "tsv.tsv"},
+        {"", ".tsv"},
+        {"/home/u/keys.tsv.txt", "/home/u/keys.tsv.txt.tsv"},
+        {"/home/u/orlim_export.tsv", "/home/u/orlim_export.tsv"},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(TsvExport::withExtension(path).toStdString(), expected.toStdString());
+}
+
+/** Permission bits of `path`, or -1 when it cannot be read. */
+int modeOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return static_cast<int>(st.st_mode & 07777);
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& content, int mode) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(content), content.size());
+    f.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)), 0);
+}
+
+const QByteArray kText = "Network\tAddress\tPrivateKey\nTron (TRX)\tT1\tk1\n";
+
+class TsvExportWriteTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir_;
+    QString target_ = dir_.filePath(QStringLiteral("out.tsv"));
+    /** What the folder holds: no temporary file may be left behind. */
+    QStringList entries() const {
+        return QDir(dir_.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+};
+
+TEST_F(TsvExportWriteTest, NewFileIsReadableAndWritableByItsOwnerOnly) {
+    ASSERT_TRUE(dir_.isValid());
+    EXPECT_EQ(TsvExport::write(target_, kText).toStdString(), "");
+    EXPECT_EQ(contentOf(target_), kText);
+    EXPECT_EQ(modeOf(target_), 0600);
+    EXPECT_EQ(entries(), QStringList{"out.tsv"});
+}
+
+TEST_F(TsvExportWriteTest, ReplacingAFileTakesItsWholeContentAndNarrowsItsMode) {
+    ASSERT_TRUE(dir_.isValid());
+    writeFile(target_, QByteArray(4096, 'x'), 0644);
+    EXPECT_EQ(TsvExport::write(target_, kText).toStdString(), "");
+    EXPECT_EQ(contentOf(target_), kText);
+    EXPECT_EQ(modeOf(target_), 0600);
+    EXPECT_EQ(entries(), QStringList{"out.tsv"});
+}
+
+TEST_F(TsvExportWriteTest, UnwritablePathsGiveAReason) {
+    ASSERT_TRUE(dir_.isValid());
+    // The tests run as root, so permissions cannot make a write fail: use paths that no one can
+    // write to.
+    const QString plainFile = dir_.filePath(QStringLiteral("plain"));
+    writeFile(plainFile, "plain\n", 0644);
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder")));
+    const QStringList paths = {
+        plainFile + QStringLiteral("/out.tsv"),                   // a folder that is a file
+        dir_.filePath(QStringLiteral("missing/out.tsv")),          // a folder that does not exist
+        dir_.filePath(QStringLiteral("folder")),                   // the target is a folder
+    };
+    for (const QString& path : paths)
+        EXPECT_NE(TsvExport::write(path, kText).toStdString(), "") << path.toStdString();
+    EXPECT_EQ(contentOf(plainFile), "plain\n");
+    EXPECT_EQ(entries(), (QStringList{"folder", "plain"}));
+    EXPECT_TRUE(QDir(dir_.filePath(QStringLiteral("folder"))).isEmpty());
+}
+
+/** Limits the size of files this process writes, as a full disk would, until destroyed. */
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // fail the write with EFBIG instead
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    [[nodiscard]] bool ok() const { return ok_; }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+    bool ok_ = false;
+};
+
+TEST_F(TsvExportWriteTest, AWriteThatFailsHalfwayLeavesTheOldFileUntouched) {
+    ASSERT_TRUE(dir_.isValid());
+    const QByteArray old = "Network\tAddress\tPrivateKey\nBitcoin (BTC)\t1old\tKold\n";
+    writeFile(target_, old, 0644);
+    const QByteArray big(256 * 1024, 'k');
+    QString reason;
+    {
+        const FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.ok());
+        reason = TsvExport::write(target_, big);
+    }
+    // The system's own words, not a generic text.
+    EXPECT_EQ(reason.toStdString(), std::strerror(EFBIG));
+    EXPECT_EQ(contentOf(target_), old);
+    EXPECT_EQ(modeOf(target_), 0644);
+    EXPECT_EQ(entries(), QStringList{"out.tsv"});
+}
+
+}  // namespace
+}  // namespace orlim
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
