@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <thread>
+#include <type_traits>
 
 #include <openssl/bn.h>
 #include <secp256k1.h>
@@ -158,8 +159,16 @@ std::vector<Fe> fieldSamples() {
     return v;
 }
 
+template <class Ops>
+class FieldTest : public ::testing::Test {};
+using FieldKernels = ::testing::Types<field::Portable, field::Adx>;
+TYPED_TEST_SUITE(FieldTest, FieldKernels);
+
 // Every operation on every pair of samples, compared modulo p with OpenSSL.
-TEST(FieldTest, AgreesWithBigNumbersOnCarryEdges) {
+TYPED_TEST(FieldTest, AgreesWithBigNumbersOnCarryEdges) {
+    using Ops = TypeParam;
+    if (std::is_same_v<Ops, field::Adx> && !field::adxSupported())
+        GTEST_SKIP() << "no BMI2/ADX on this processor";
     std::unique_ptr<BN_CTX, CtxDeleter> ctx(BN_CTX_new());
     const Bn p = bnHex(kPHex);
     const auto samples = fieldSamples();
@@ -178,20 +187,20 @@ TEST(FieldTest, AgreesWithBigNumbersOnCarryEdges) {
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const Fe& a = samples[i];
         BN_mod_sqr(want.get(), big[i].get(), p.get(), ctx.get());
-        expectEq(field::sqr(a), want.get(), "sqr", i, i);
+        expectEq(Ops::sqr(a), want.get(), "sqr", i, i);
         BN_nnmod(want.get(), big[i].get(), p.get(), ctx.get());
         expectEq(a, want.get(), "normalize", i, i);
         EXPECT_EQ(field::isZeroMask(a) != 0, BN_is_zero(want.get()) == 1) << "sample " << i;
         if (!BN_is_zero(want.get())) {
             BN_mod_inverse(want.get(), big[i].get(), p.get(), ctx.get());
-            expectEq(field::inv(a), want.get(), "inv", i, i);
+            expectEq(field::inv<Ops>(a), want.get(), "inv", i, i);
         }
         BN_mod_sub(want.get(), p.get(), big[i].get(), p.get(), ctx.get());
         expectEq(field::neg(a), want.get(), "neg", i, i);
         for (std::size_t j = 0; j < samples.size(); j += (j < 24 ? 1 : 7)) {
             const Fe& b = samples[j];
             BN_mod_mul(want.get(), big[i].get(), big[j].get(), p.get(), ctx.get());
-            expectEq(field::mul(a, b), want.get(), "mul", i, j);
+            expectEq(Ops::mul(a, b), want.get(), "mul", i, j);
             BN_mod_add(want.get(), big[i].get(), big[j].get(), p.get(), ctx.get());
             expectEq(field::add(a, b), want.get(), "add", i, j);
             BN_mod_sub(want.get(), big[i].get(), big[j].get(), p.get(), ctx.get());
@@ -205,8 +214,11 @@ TEST(FieldTest, AgreesWithBigNumbersOnCarryEdges) {
 // Entries are (2·index + 1)·2^(w·window)·G; a sample of every window, first and last included,
 // against libsecp256k1. The table is built in sequential runs, so a wrong step would also show
 // in every later sampled entry.
-TEST(FixedBaseTableTest, EntriesAreOddMultiplesOfWindowBases) {
-    const FixedBaseTable& table = FixedBaseTable::shared();
+class FixedBaseTableTest : public ::testing::TestWithParam<Kernel> {};
+
+TEST_P(FixedBaseTableTest, EntriesAreOddMultiplesOfWindowBases) {
+    if (!kernelSupported(GetParam())) GTEST_SKIP() << "kernel not supported here";
+    const FixedBaseTable table(GetParam());
     const Reference ref;
     std::size_t wrong = 0;
     for (std::size_t window = 0; window < FixedBaseTable::kWindows; ++window) {
@@ -225,22 +237,38 @@ TEST(FixedBaseTableTest, EntriesAreOddMultiplesOfWindowBases) {
     EXPECT_THROW((void)table.entry(FixedBaseTable::kWindows, 0), std::out_of_range);
 }
 
+std::string kernelName(const ::testing::TestParamInfo<Kernel>& info) {
+    return info.param == Kernel::adx ? "adx" : "portable";
+}
+INSTANTIATE_TEST_SUITE_P(Kernels, FixedBaseTableTest, ::testing::Values(Kernel::portable, Kernel::adx),
+                         kernelName);
+
 // ----- the multiplier ---------------------------------------------------------------------------
 
-class BatchMultiplierTest : public ::testing::Test {
+/** Every multiplier test runs once per kernel; one this processor lacks is skipped. */
+class BatchMultiplierTest : public ::testing::TestWithParam<Kernel> {
 protected:
+    void SetUp() override {
+        if (!kernelSupported(GetParam())) GTEST_SKIP() << "kernel not supported here";
+        mulPtr_ = std::make_unique<BatchMultiplier>(FixedBaseTable::shared(), GetParam());
+        ASSERT_EQ(mulPtr_->kernel(), GetParam());
+    }
+
     Reference ref_;
-    BatchMultiplier mul_;
+    std::unique_ptr<BatchMultiplier> mulPtr_;
+    BatchMultiplier& mul() { return *mulPtr_; }
 };
+INSTANTIATE_TEST_SUITE_P(Kernels, BatchMultiplierTest, ::testing::Values(Kernel::portable, Kernel::adx),
+                         kernelName);
 
 // The compressed keys of tests/data/keys.tsv were computed outside this code base.
-TEST_F(BatchMultiplierTest, KeyVectors) {
+TEST_P(BatchMultiplierTest, KeyVectors) {
     const auto rows = test::loadKeyVectors();
     ASSERT_EQ(rows.size(), 60u);
     std::vector<Scalar> keys;
     for (const auto& v : rows) keys.push_back(keyOfHex(v.keyHex.c_str()));
     std::vector<Point65> out(keys.size());
-    mul_.multiply(keys, out);
+    mul().multiply(keys, out);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         std::array<std::uint8_t, 33> compressed{};
         compressed[0] = static_cast<std::uint8_t>(0x02 | (out[i][64] & 1));
@@ -326,17 +354,17 @@ std::vector<Scalar> edgeScalars(const Reference& ref) {
     return keys;
 }
 
-TEST_F(BatchMultiplierTest, EdgeScalars) {
+TEST_P(BatchMultiplierTest, EdgeScalars) {
     const auto keys = edgeScalars(ref_);
     ASSERT_GT(keys.size(), 2500u);
-    EXPECT_EQ(countMismatches(mul_, ref_, keys, {BatchMultiplier::kBatch, 1, 7}), 0u);
+    EXPECT_EQ(countMismatches(mul(), ref_, keys, {BatchMultiplier::kBatch, 1, 7}), 0u);
 }
 
 // The only valid scalars for which an addition meets the accumulator's own point: with odd
 // digits, the sum of the lower windows is T − n just where the top window's point T is
 // 2^256 − 2^s (s = w·(windows − 1)), i.e. d = 2T − n, and its even partner n − d. Placed among
 // random keys they must take the fallback and leave every other key of the batch correct.
-TEST_F(BatchMultiplierTest, ExceptionalAdditionsFallBackAndSpareTheBatch) {
+TEST_P(BatchMultiplierTest, ExceptionalAdditionsFallBackAndSpareTheBatch) {
     const int s = static_cast<int>(FixedBaseTable::kWindowBits * (FixedBaseTable::kWindows - 1));
     std::unique_ptr<BN_CTX, CtxDeleter> ctx(BN_CTX_new());
     const Bn n = bnHex(kNHex);
@@ -361,40 +389,40 @@ TEST_F(BatchMultiplierTest, ExceptionalAdditionsFallBackAndSpareTheBatch) {
     keys[0] = odd;
     keys[100] = even;
     keys[255] = odd;  // last lane of the first batch
-    EXPECT_EQ(countMismatches(mul_, ref_, keys), 0u);
-    EXPECT_EQ(mul_.fallbacks(), 3u);
+    EXPECT_EQ(countMismatches(mul(), ref_, keys), 0u);
+    EXPECT_EQ(mul().fallbacks(), 3u);
 
     for (const Scalar& k : {odd, even}) {
         Point65 one{};
-        mul_.multiply(std::span(&k, 1), std::span(&one, 1));
+        mul().multiply(std::span(&k, 1), std::span(&one, 1));
         EXPECT_EQ(one, ref_.publicKey(k));
     }
-    EXPECT_EQ(mul_.fallbacks(), 5u);
+    EXPECT_EQ(mul().fallbacks(), 5u);
 }
 
 // Keys outside 1 … n−1 are refused; the multiplier stays usable afterwards.
-TEST_F(BatchMultiplierTest, RefusesInvalidKeysAndMismatchedSpans) {
+TEST_P(BatchMultiplierTest, RefusesInvalidKeysAndMismatchedSpans) {
     const Scalar good = keyOfHex("2");
     for (const char* hex : {"0", kNHex, "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEBAAEDCE6AF48A03BBFD25E8CD0364142",
                             kAllOnesHex}) {
         const std::vector<Scalar> keys = {good, keyOfHex(hex), good};
         std::vector<Point65> out(keys.size());
-        EXPECT_THROW(mul_.multiply(keys, out), std::invalid_argument) << hex;
+        EXPECT_THROW(mul().multiply(keys, out), std::invalid_argument) << hex;
     }
     std::vector<Point65> tooShort(1);
     const std::vector<Scalar> two = {good, good};
-    EXPECT_THROW(mul_.multiply(two, tooShort), std::invalid_argument);
-    EXPECT_EQ(countMismatches(mul_, ref_, {good}), 0u);
+    EXPECT_THROW(mul().multiply(two, tooShort), std::invalid_argument);
+    EXPECT_EQ(countMismatches(mul(), ref_, {good}), 0u);
 }
 
 // Random keys from the operating system, and from a seeded generator whose seed is printed so
 // a failure can be replayed (ORLIM_FASTMUL_SEED=…), in calls of many sizes.
-TEST_F(BatchMultiplierTest, RandomKeys) {
+TEST_P(BatchMultiplierTest, RandomKeys) {
     constexpr std::size_t kCount = 10000;
     std::vector<Scalar> keys(kCount);
     for (auto& k : keys) crypto::fillRandom(k);
     std::erase_if(keys, [&](const Scalar& k) { return !ref_.valid(k); });
-    EXPECT_EQ(countMismatches(mul_, ref_, keys, {BatchMultiplier::kBatch, 1, 2, 255, 257, 1000}), 0u);
+    EXPECT_EQ(countMismatches(mul(), ref_, keys, {BatchMultiplier::kBatch, 1, 2, 255, 257, 1000}), 0u);
 
     std::uint64_t seed = std::random_device{}();
     if (const char* env = std::getenv("ORLIM_FASTMUL_SEED")) seed = std::strtoull(env, nullptr, 10);
@@ -404,8 +432,8 @@ TEST_F(BatchMultiplierTest, RandomKeys) {
         do {
             for (auto& byte : k) byte = static_cast<std::uint8_t>(rng());
         } while (!ref_.valid(k));
-    EXPECT_EQ(countMismatches(mul_, ref_, keys), 0u) << "ORLIM_FASTMUL_SEED=" << seed;
-    EXPECT_EQ(mul_.fallbacks(), 0u);
+    EXPECT_EQ(countMismatches(mul(), ref_, keys), 0u) << "ORLIM_FASTMUL_SEED=" << seed;
+    EXPECT_EQ(mul().fallbacks(), 0u);
 }
 
 // Workers share the one table; the first of them builds it while the others wait.

@@ -151,100 +151,282 @@ inline void reduce(Fe& r, const u64 (&t)[8]) noexcept {
     return r;
 }
 
-/** a·b. */
-[[nodiscard]] inline Fe mul(const Fe& a, const Fe& b) noexcept {
-    using detail::adc;
-    using detail::mulWide;
-    u64 t[8];
-    u64 h0, h1, h2, h3;
-    // Row 0 starts the product; each later row adds its low halves in one carry chain and its
-    // high halves one limb further up in a second.
-    t[0] = mulWide(a.n[0], b.n[0], h0);
-    u64 l1 = mulWide(a.n[0], b.n[1], h1);
-    u64 l2 = mulWide(a.n[0], b.n[2], h2);
-    u64 l3 = mulWide(a.n[0], b.n[3], h3);
-    unsigned char c = 0;
-    t[1] = adc(h0, l1, c);
-    t[2] = adc(h1, l2, c);
-    t[3] = adc(h2, l3, c);
-    t[4] = h3 + c;  // a high half is at most 2^64 − 2
-    for (int i = 1; i < 4; ++i) {
-        const u64 l0 = mulWide(a.n[i], b.n[0], h0);
-        l1 = mulWide(a.n[i], b.n[1], h1);
-        l2 = mulWide(a.n[i], b.n[2], h2);
-        l3 = mulWide(a.n[i], b.n[3], h3);
-        c = 0;
-        t[i] = adc(t[i], l0, c);
-        t[i + 1] = adc(t[i + 1], l1, c);
-        t[i + 2] = adc(t[i + 2], l2, c);
-        t[i + 3] = adc(t[i + 3], l3, c);
-        t[i + 4] = c;
-        c = 0;
-        t[i + 1] = adc(t[i + 1], h0, c);
-        t[i + 2] = adc(t[i + 2], h1, c);
-        t[i + 3] = adc(t[i + 3], h2, c);
-        t[i + 4] = adc(t[i + 4], h3, c);  // the running product fits: no carry out
-    }
-    Fe r;
-    detail::reduce(r, t);
-    return r;
-}
+#if defined(__x86_64__)
+// Folds t0 … t7 into t0 … t3 below 2^256, as detail::reduce does: t4…t7 times 2^256 mod p
+// added in two carry chains, the overflow limb folded again, and a last wrap folded into the
+// low limbs. Leaves rdx = 2^256 mod p.
+#define ORLIM_FASTMUL_ADX_REDUCE \
+    "xorl %k[lo], %k[lo]\n\t"                                                        \
+    "movq $0x1000003D1, %%rdx\n\t"                                                   \
+    "mulxq %[t4], %[lo], %[hi]\n\t"                                                  \
+    "adcxq %[lo], %[t0]\n\t"                                                         \
+    "adoxq %[hi], %[t1]\n\t"                                                         \
+    "mulxq %[t5], %[lo], %[hi]\n\t"                                                  \
+    "adcxq %[lo], %[t1]\n\t"                                                         \
+    "adoxq %[hi], %[t2]\n\t"                                                         \
+    "mulxq %[t6], %[lo], %[hi]\n\t"                                                  \
+    "adcxq %[lo], %[t2]\n\t"                                                         \
+    "adoxq %[hi], %[t3]\n\t"                                                         \
+    "mulxq %[t7], %[lo], %[t4]\n\t"                                                  \
+    "adcxq %[lo], %[t3]\n\t"                                                         \
+    "movl $0, %k[lo]\n\t"                                                            \
+    "adoxq %[lo], %[t4]\n\t"                                                         \
+    "adcxq %[lo], %[t4]\n\t"                                                         \
+    "mulxq %[t4], %[lo], %[hi]\n\t"                                                  \
+    "addq %[lo], %[t0]\n\t"                                                          \
+    "adcq %[hi], %[t1]\n\t"                                                          \
+    "adcq $0, %[t2]\n\t"                                                             \
+    "adcq $0, %[t3]\n\t"                                                             \
+    "sbbq %[lo], %[lo]\n\t"                                                          \
+    "andq %%rdx, %[lo]\n\t"                                                          \
+    "addq %[lo], %[t0]\n\t"                                                          \
+    "adcq $0, %[t1]\n\t"                                                             \
+    "adcq $0, %[t2]\n\t"                                                             \
+    "adcq $0, %[t3]\n\t"
+#endif
 
-/** a², with each cross product computed once. */
-[[nodiscard]] inline Fe sqr(const Fe& a) noexcept {
-    using detail::adc;
-    using detail::mulWide;
-    const u64 a0 = a.n[0], a1 = a.n[1], a2 = a.n[2], a3 = a.n[3];
-    u64 h01, h02, h03, h12, h13, h23;
-    const u64 l01 = mulWide(a0, a1, h01);
-    const u64 l02 = mulWide(a0, a2, h02);
-    const u64 l03 = mulWide(a0, a3, h03);
-    const u64 l12 = mulWide(a1, a2, h12);
-    const u64 l13 = mulWide(a1, a3, h13);
-    const u64 l23 = mulWide(a2, a3, h23);
-    // Cross products Σ a_i·a_j·2^(64(i+j)), i < j, in limbs 1 … 6.
-    u64 t[8];
-    unsigned char c = 0;
-    t[1] = l01;
-    t[2] = adc(h01, l02, c);
-    t[3] = adc(h02, l03, c);
-    t[4] = adc(h03, l13, c);
-    t[5] = adc(h13, l23, c);
-    t[6] = h23 + c;
-    c = 0;
-    t[3] = adc(t[3], l12, c);
-    t[4] = adc(t[4], h12, c);
-    t[5] = adc(t[5], 0, c);
-    t[6] = t[6] + c;
-    // Doubled, then the squares on the diagonal added.
-    t[7] = t[6] >> 63;
-    t[6] = (t[6] << 1) | (t[5] >> 63);
-    t[5] = (t[5] << 1) | (t[4] >> 63);
-    t[4] = (t[4] << 1) | (t[3] >> 63);
-    t[3] = (t[3] << 1) | (t[2] >> 63);
-    t[2] = (t[2] << 1) | (t[1] >> 63);
-    t[1] = t[1] << 1;
-    u64 h0, h1, h2, h3;
-    t[0] = mulWide(a0, a0, h0);
-    const u64 l1 = mulWide(a1, a1, h1);
-    const u64 l2 = mulWide(a2, a2, h2);
-    const u64 l3 = mulWide(a3, a3, h3);
-    c = 0;
-    t[1] = adc(t[1], h0, c);
-    t[2] = adc(t[2], l1, c);
-    t[3] = adc(t[3], h1, c);
-    t[4] = adc(t[4], l2, c);
-    t[5] = adc(t[5], h2, c);
-    t[6] = adc(t[6], l3, c);
-    t[7] = adc(t[7], h3, c);
-    Fe r;
-    detail::reduce(r, t);
-    return r;
+/** Multiplication and squaring in portable C++: 64×64→128-bit products and carry chains. */
+struct Portable {
+    /** a·b. */
+    [[nodiscard]] static Fe mul(const Fe& a, const Fe& b) noexcept {
+        using detail::adc;
+        using detail::mulWide;
+        u64 t[8];
+        u64 h0, h1, h2, h3;
+        // Row 0 starts the product; each later row adds its low halves in one carry chain and its
+        // high halves one limb further up in a second.
+        t[0] = mulWide(a.n[0], b.n[0], h0);
+        u64 l1 = mulWide(a.n[0], b.n[1], h1);
+        u64 l2 = mulWide(a.n[0], b.n[2], h2);
+        u64 l3 = mulWide(a.n[0], b.n[3], h3);
+        unsigned char c = 0;
+        t[1] = adc(h0, l1, c);
+        t[2] = adc(h1, l2, c);
+        t[3] = adc(h2, l3, c);
+        t[4] = h3 + c;  // a high half is at most 2^64 − 2
+        for (int i = 1; i < 4; ++i) {
+            const u64 l0 = mulWide(a.n[i], b.n[0], h0);
+            l1 = mulWide(a.n[i], b.n[1], h1);
+            l2 = mulWide(a.n[i], b.n[2], h2);
+            l3 = mulWide(a.n[i], b.n[3], h3);
+            c = 0;
+            t[i] = adc(t[i], l0, c);
+            t[i + 1] = adc(t[i + 1], l1, c);
+            t[i + 2] = adc(t[i + 2], l2, c);
+            t[i + 3] = adc(t[i + 3], l3, c);
+            t[i + 4] = c;
+            c = 0;
+            t[i + 1] = adc(t[i + 1], h0, c);
+            t[i + 2] = adc(t[i + 2], h1, c);
+            t[i + 3] = adc(t[i + 3], h2, c);
+            t[i + 4] = adc(t[i + 4], h3, c);  // the running product fits: no carry out
+        }
+        Fe r;
+        detail::reduce(r, t);
+        return r;
+    }
+
+    /** a², with each cross product computed once. */
+    [[nodiscard]] static Fe sqr(const Fe& a) noexcept {
+        using detail::adc;
+        using detail::mulWide;
+        const u64 a0 = a.n[0], a1 = a.n[1], a2 = a.n[2], a3 = a.n[3];
+        u64 h01, h02, h03, h12, h13, h23;
+        const u64 l01 = mulWide(a0, a1, h01);
+        const u64 l02 = mulWide(a0, a2, h02);
+        const u64 l03 = mulWide(a0, a3, h03);
+        const u64 l12 = mulWide(a1, a2, h12);
+        const u64 l13 = mulWide(a1, a3, h13);
+        const u64 l23 = mulWide(a2, a3, h23);
+        // Cross products Σ a_i·a_j·2^(64(i+j)), i < j, in limbs 1 … 6.
+        u64 t[8];
+        unsigned char c = 0;
+        t[1] = l01;
+        t[2] = adc(h01, l02, c);
+        t[3] = adc(h02, l03, c);
+        t[4] = adc(h03, l13, c);
+        t[5] = adc(h13, l23, c);
+        t[6] = h23 + c;
+        c = 0;
+        t[3] = adc(t[3], l12, c);
+        t[4] = adc(t[4], h12, c);
+        t[5] = adc(t[5], 0, c);
+        t[6] = t[6] + c;
+        // Doubled, then the squares on the diagonal added.
+        t[7] = t[6] >> 63;
+        t[6] = (t[6] << 1) | (t[5] >> 63);
+        t[5] = (t[5] << 1) | (t[4] >> 63);
+        t[4] = (t[4] << 1) | (t[3] >> 63);
+        t[3] = (t[3] << 1) | (t[2] >> 63);
+        t[2] = (t[2] << 1) | (t[1] >> 63);
+        t[1] = t[1] << 1;
+        u64 h0, h1, h2, h3;
+        t[0] = mulWide(a0, a0, h0);
+        const u64 l1 = mulWide(a1, a1, h1);
+        const u64 l2 = mulWide(a2, a2, h2);
+        const u64 l3 = mulWide(a3, a3, h3);
+        c = 0;
+        t[1] = adc(t[1], h0, c);
+        t[2] = adc(t[2], l1, c);
+        t[3] = adc(t[3], h1, c);
+        t[4] = adc(t[4], l2, c);
+        t[5] = adc(t[5], h2, c);
+        t[6] = adc(t[6], l3, c);
+        t[7] = adc(t[7], h3, c);
+        Fe r;
+        detail::reduce(r, t);
+        return r;
+    }
+};
+
+#if defined(__x86_64__)
+/**
+ * The same operations with MULX, ADCX and ADOX (BMI2 and ADX, x86-64 processors since about
+ * 2014), which keep two carry chains in flight. Only to be called where the processor has
+ * both extensions: see adxSupported().
+ */
+struct Adx {
+    [[nodiscard]] static Fe mul(const Fe& a, const Fe& b) noexcept {
+        u64 t0, t1, t2, t3, t4, t5, t6, t7, lo, hi, rdx;
+        __asm__(
+            // Row 0: a0·b.
+            "movq %[a0], %%rdx\n\t"
+            "mulxq %[b0], %[t0], %[t1]\n\t"
+            "mulxq %[b1], %[lo], %[t2]\n\t"
+            "addq %[lo], %[t1]\n\t"
+            "mulxq %[b2], %[lo], %[t3]\n\t"
+            "adcq %[lo], %[t2]\n\t"
+            "mulxq %[b3], %[lo], %[t4]\n\t"
+            "adcq %[lo], %[t3]\n\t"
+            "adcq $0, %[t4]\n\t"
+            // Rows 1 to 3: low halves in the CF chain, high halves one limb up in the OF chain.
+            "movq %[a1], %%rdx\n\t"
+            "xorl %k[t5], %k[t5]\n\t"
+            "mulxq %[b0], %[lo], %[hi]\n\t"
+            "adcxq %[lo], %[t1]\n\t"
+            "adoxq %[hi], %[t2]\n\t"
+            "mulxq %[b1], %[lo], %[hi]\n\t"
+            "adcxq %[lo], %[t2]\n\t"
+            "adoxq %[hi], %[t3]\n\t"
+            "mulxq %[b2], %[lo], %[hi]\n\t"
+            "adcxq %[lo], %[t3]\n\t"
+            "adoxq %[hi], %[t4]\n\t"
+            "mulxq %[b3], %[lo], %[hi]\n\t"
+            "adcxq %[lo], %[t4]\n\t"
+            "adoxq %[hi], %[t5]\n\t"
+            "adcq $0, %[t5]\n\t"
+            "movq %[a2], %%rdx\n\t"
+            "xorl %k[t6], %k[t6]\n\t"
+            "mulxq %[b0], %[lo], %[hi]\n\t"
+            "adcxq %[lo], %[t2]\n\t"
+            "adoxq %[hi], %[t3]\n\t"
+            "mulxq %[b1], %[lo], %[hi]\n\t"
+            "adcxq %[lo], %[t3]\n\t"
+            "adoxq %[hi], %[t4]\n\t"
+            "mulxq %[b2], %[lo], %[hi]\n\t"
+            "adcxq %[lo], %[t4]\n\t"
+            "adoxq %[hi], %[t5]\n\t"
+            "mulxq %[b3], %[lo], %[hi]\n\t"
+            "adcxq %[lo], %[t5]\n\t"
+            "adoxq %[hi], %[t6]\n\t"
+            "adcq $0, %[t6]\n\t"
+            "movq %[a3], %%rdx\n\t"
+            "xorl %k[t7], %k[t7]\n\t"
+            "mulxq %[b0], %[lo], %[hi]\n\t"
+            "adcxq %[lo], %[t3]\n\t"
+            "adoxq %[hi], %[t4]\n\t"
+            "mulxq %[b1], %[lo], %[hi]\n\t"
+            "adcxq %[lo], %[t4]\n\t"
+            "adoxq %[hi], %[t5]\n\t"
+            "mulxq %[b2], %[lo], %[hi]\n\t"
+            "adcxq %[lo], %[t5]\n\t"
+            "adoxq %[hi], %[t6]\n\t"
+            "mulxq %[b3], %[lo], %[hi]\n\t"
+            "adcxq %[lo], %[t6]\n\t"
+            "adoxq %[hi], %[t7]\n\t"
+            "adcq $0, %[t7]\n\t"
+            ORLIM_FASTMUL_ADX_REDUCE
+            : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4),
+              [t5] "=&r"(t5), [t6] "=&r"(t6), [t7] "=&r"(t7), [lo] "=&r"(lo), [hi] "=&r"(hi),
+              "=&d"(rdx)
+            : [a0] "m"(a.n[0]), [a1] "m"(a.n[1]), [a2] "m"(a.n[2]), [a3] "m"(a.n[3]),
+              [b0] "m"(b.n[0]), [b1] "m"(b.n[1]), [b2] "m"(b.n[2]), [b3] "m"(b.n[3])
+            : "cc");
+        return Fe{{t0, t1, t2, t3}};
+    }
+
+    [[nodiscard]] static Fe sqr(const Fe& a) noexcept {
+        u64 t0, t1, t2, t3, t4, t5, t6, t7, lo, hi, rdx;
+        __asm__(
+            // Cross products a_i·a_j (i < j) in limbs 1 to 6, one CF chain.
+            "movq %[a0], %%rdx\n\t"
+            "mulxq %[a1], %[t1], %[t2]\n\t"
+            "mulxq %[a2], %[lo], %[t3]\n\t"
+            "addq %[lo], %[t2]\n\t"
+            "mulxq %[a3], %[lo], %[t4]\n\t"
+            "adcq %[lo], %[t3]\n\t"
+            "movq %[a1], %%rdx\n\t"
+            "mulxq %[a3], %[lo], %[t5]\n\t"
+            "adcq %[lo], %[t4]\n\t"
+            "movq %[a2], %%rdx\n\t"
+            "mulxq %[a3], %[lo], %[t6]\n\t"
+            "adcq %[lo], %[t5]\n\t"
+            "adcq $0, %[t6]\n\t"
+            "movq %[a1], %%rdx\n\t"
+            "mulxq %[a2], %[lo], %[hi]\n\t"
+            "addq %[lo], %[t3]\n\t"
+            "adcq %[hi], %[t4]\n\t"
+            "adcq $0, %[t5]\n\t"
+            "adcq $0, %[t6]\n\t"
+            // Doubled, then the squares on the diagonal added.
+            "xorl %k[t7], %k[t7]\n\t"
+            "addq %[t1], %[t1]\n\t"
+            "adcq %[t2], %[t2]\n\t"
+            "adcq %[t3], %[t3]\n\t"
+            "adcq %[t4], %[t4]\n\t"
+            "adcq %[t5], %[t5]\n\t"
+            "adcq %[t6], %[t6]\n\t"
+            "adcq $0, %[t7]\n\t"
+            "movq %[a0], %%rdx\n\t"
+            "mulxq %%rdx, %[t0], %[hi]\n\t"
+            "addq %[hi], %[t1]\n\t"
+            "movq %[a1], %%rdx\n\t"
+            "mulxq %%rdx, %[lo], %[hi]\n\t"
+            "adcq %[lo], %[t2]\n\t"
+            "adcq %[hi], %[t3]\n\t"
+            "movq %[a2], %%rdx\n\t"
+            "mulxq %%rdx, %[lo], %[hi]\n\t"
+            "adcq %[lo], %[t4]\n\t"
+            "adcq %[hi], %[t5]\n\t"
+            "movq %[a3], %%rdx\n\t"
+            "mulxq %%rdx, %[lo], %[hi]\n\t"
+            "adcq %[lo], %[t6]\n\t"
+            "adcq %[hi], %[t7]\n\t"
+            ORLIM_FASTMUL_ADX_REDUCE
+            : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4),
+              [t5] "=&r"(t5), [t6] "=&r"(t6), [t7] "=&r"(t7), [lo] "=&r"(lo), [hi] "=&r"(hi),
+              "=&d"(rdx)
+            : [a0] "m"(a.n[0]), [a1] "m"(a.n[1]), [a2] "m"(a.n[2]), [a3] "m"(a.n[3])
+            : "cc");
+        return Fe{{t0, t1, t2, t3}};
+    }
+};
+#endif
+
+/** True when this processor can run Adx; decided once. */
+[[nodiscard]] inline bool adxSupported() noexcept {
+#if defined(__x86_64__)
+    static const bool supported = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
+    return supported;
+#else
+    return false;
+#endif
 }
 
 /** a^(2^k): k squarings. */
+template <class Ops>
 [[nodiscard]] inline Fe sqrN(Fe a, int k) noexcept {
-    for (int i = 0; i < k; ++i) a = sqr(a);
+    for (int i = 0; i < k; ++i) a = Ops::sqr(a);
     return a;
 }
 
@@ -279,22 +461,23 @@ inline void reduce(Fe& r, const u64 (&t)[8]) noexcept {
  * and then the bits 0000101101; blocks of ones are built once and reused: 255 squarings and
  * 15 multiplications, the same for every input.
  */
+template <class Ops>
 [[nodiscard]] inline Fe inv(const Fe& a) noexcept {
-    const Fe x2 = mul(sqr(a), a);
-    const Fe x3 = mul(sqr(x2), a);
-    const Fe x6 = mul(sqrN(x3, 3), x3);
-    const Fe x9 = mul(sqrN(x6, 3), x3);
-    const Fe x11 = mul(sqrN(x9, 2), x2);
-    const Fe x22 = mul(sqrN(x11, 11), x11);
-    const Fe x44 = mul(sqrN(x22, 22), x22);
-    const Fe x88 = mul(sqrN(x44, 44), x44);
-    const Fe x176 = mul(sqrN(x88, 88), x88);
-    const Fe x220 = mul(sqrN(x176, 44), x44);
-    const Fe x223 = mul(sqrN(x220, 3), x3);
-    Fe t = mul(sqrN(x223, 23), x22);
-    t = mul(sqrN(t, 5), a);
-    t = mul(sqrN(t, 3), x2);
-    return mul(sqrN(t, 2), a);
+    const Fe x2 = Ops::mul(Ops::sqr(a), a);
+    const Fe x3 = Ops::mul(Ops::sqr(x2), a);
+    const Fe x6 = Ops::mul(sqrN<Ops>(x3, 3), x3);
+    const Fe x9 = Ops::mul(sqrN<Ops>(x6, 3), x3);
+    const Fe x11 = Ops::mul(sqrN<Ops>(x9, 2), x2);
+    const Fe x22 = Ops::mul(sqrN<Ops>(x11, 11), x11);
+    const Fe x44 = Ops::mul(sqrN<Ops>(x22, 22), x22);
+    const Fe x88 = Ops::mul(sqrN<Ops>(x44, 44), x44);
+    const Fe x176 = Ops::mul(sqrN<Ops>(x88, 88), x88);
+    const Fe x220 = Ops::mul(sqrN<Ops>(x176, 44), x44);
+    const Fe x223 = Ops::mul(sqrN<Ops>(x220, 3), x3);
+    Fe t = Ops::mul(sqrN<Ops>(x223, 23), x22);
+    t = Ops::mul(sqrN<Ops>(t, 5), a);
+    t = Ops::mul(sqrN<Ops>(t, 3), x2);
+    return Ops::mul(sqrN<Ops>(t, 2), a);
 }
 
 /** 32 bytes, most significant first; any value below 2^256 is taken as it is. */

@@ -46,12 +46,29 @@ struct Affine {
 };
 
 /** 2P for a public point P ≠ O with Y ≠ 0, with an inversion of its own: table building only. */
+template <class Ops>
 Affine doubled(const Affine& p) {
-    const Fe xx = field::sqr(p.x);
+    const Fe xx = Ops::sqr(p.x);
     const Fe lambda =
-        field::mul(field::add(field::add(xx, xx), xx), field::inv(field::add(p.y, p.y)));
-    const Fe x3 = field::sub(field::sqr(lambda), field::add(p.x, p.x));
-    return {x3, field::sub(field::mul(lambda, field::sub(p.x, x3)), p.y)};
+        Ops::mul(field::add(field::add(xx, xx), xx), field::inv<Ops>(field::add(p.y, p.y)));
+    const Fe x3 = field::sub(Ops::sqr(lambda), field::add(p.x, p.x));
+    return {x3, field::sub(Ops::mul(lambda, field::sub(p.x, x3)), p.y)};
+}
+
+Kernel resolve(Kernel kernel) {
+    if (kernel == Kernel::automatic) return field::adxSupported() ? Kernel::adx : Kernel::portable;
+    if (!kernelSupported(kernel))
+        throw std::invalid_argument("fastmul: this processor lacks BMI2/ADX for the adx kernel");
+    return kernel;
+}
+
+/** Runs `f` with the field operations of `kernel` as its template argument. */
+template <class F>
+decltype(auto) withKernel(Kernel kernel, F&& f) {
+#if defined(__x86_64__)
+    if (kernel == Kernel::adx) return f(field::Adx{});
+#endif
+    return f(field::Portable{});
 }
 
 }  // namespace
@@ -80,6 +97,7 @@ using detail::Lane;
  * (Montgomery's trick). A lane where bx = ax (a doubling or a sum at infinity) is marked
  * exceptional and computes garbage with dx = 1, so the other lanes stay correct.
  */
+template <class Ops>
 void addBatch(Lane* lanes, std::size_t count) noexcept {
     Fe acc = field::kOne;
     for (std::size_t j = 0; j < count; ++j) {
@@ -88,20 +106,20 @@ void addBatch(Lane* lanes, std::size_t count) noexcept {
         const u64 zero = field::isZeroMask(dx);
         l.exceptional |= zero;
         l.dx = field::select(zero, dx, field::kOne);
-        acc = j == 0 ? l.dx : field::mul(acc, l.dx);
+        acc = j == 0 ? l.dx : Ops::mul(acc, l.dx);
         l.prefix = acc;
     }
-    Fe inv = field::inv(acc);
+    Fe inv = field::inv<Ops>(acc);
     for (std::size_t j = count; j-- > 0;) {
         Lane& l = lanes[j];
         Fe dxInv = inv;
         if (j > 0) {
-            dxInv = field::mul(inv, lanes[j - 1].prefix);
-            inv = field::mul(inv, l.dx);
+            dxInv = Ops::mul(inv, lanes[j - 1].prefix);
+            inv = Ops::mul(inv, l.dx);
         }
-        const Fe lambda = field::mul(field::sub(l.by, l.ay), dxInv);
-        const Fe x3 = field::sub(field::sub(field::sqr(lambda), l.ax), l.bx);
-        l.ay = field::sub(field::mul(lambda, field::sub(l.ax, x3)), l.ay);
+        const Fe lambda = Ops::mul(field::sub(l.by, l.ay), dxInv);
+        const Fe x3 = field::sub(field::sub(Ops::sqr(lambda), l.ax), l.bx);
+        l.ay = field::sub(Ops::mul(lambda, field::sub(l.ax, x3)), l.ay);
         l.ax = x3;
     }
 }
@@ -205,7 +223,28 @@ void checkedRandom(std::span<std::uint8_t> out) {
     }
 }
 
+/** Sums the table points of every window's digit into each lane's accumulator. */
+template <class Ops>
+void addWindows(const u64* table, Lane* lanes, std::size_t count) noexcept {
+    for (std::size_t j = 0; j < count; ++j) {
+        Lane& l = lanes[j];
+        l.exceptional = 0;
+        loadPoint(table, 0, l.digits[0], l.ax, l.ay);
+        if constexpr (kM > 1) __builtin_prefetch(tablePoint(table, 1, l.digits[1]));
+    }
+    for (unsigned i = 1; i < kM; ++i) {
+        // The rows of the next window are requested now and arrive while this one is added.
+        for (std::size_t j = 0; j < count; ++j) {
+            Lane& l = lanes[j];
+            loadPoint(table, i, l.digits[i], l.bx, l.by);
+            if (i + 1 < kM) __builtin_prefetch(tablePoint(table, i + 1, l.digits[i + 1]));
+        }
+        addBatch<Ops>(lanes, count);
+    }
+}
+
 /** Fills `points` with the odd multiples of every window's base, normalised. */
+template <class Ops>
 void buildTable(u64* points) {
     // Each window's odd multiples are built in kChains runs of kRun points each, all runs of
     // all windows side by side so that one inversion serves kM·kChains additions.
@@ -222,7 +261,7 @@ void buildTable(u64* points) {
         lanes[i * kChains].ay = base.y;
         Affine p = base;
         for (unsigned k = 1; k <= kW; ++k) {
-            p = doubled(p);
+            p = doubled<Ops>(p);
             if (k == 1) twice[i] = p;
             if (k == kRunStepDoublings) runStep[i] = p;
         }
@@ -231,7 +270,7 @@ void buildTable(u64* points) {
 
     auto addChecked = [](Lane* l, std::size_t count) {
         for (std::size_t j = 0; j < count; ++j) l[j].exceptional = 0;
-        addBatch(l, count);
+        addBatch<Ops>(l, count);
         for (std::size_t j = 0; j < count; ++j)
             // Sums of distinct small odd and even multiples of one base are never doublings.
             if (l[j].exceptional) throw std::logic_error("exceptional addition in table build");
@@ -273,7 +312,12 @@ void buildTable(u64* points) {
 
 // ---------------------------------------------------------------------------------------------
 
-FixedBaseTable::FixedBaseTable() {
+bool kernelSupported(Kernel kernel) noexcept {
+    return kernel != Kernel::adx || field::adxSupported();
+}
+
+FixedBaseTable::FixedBaseTable(Kernel kernel) {
+    kernel = resolve(kernel);
     // Aligned to 2 MiB so that transparent huge pages can back it: random rows of a table this
     // size would otherwise miss the TLB on most lookups.
     constexpr std::size_t kAlign = std::size_t{2} << 20;
@@ -283,7 +327,7 @@ FixedBaseTable::FixedBaseTable() {
     ::madvise(points_, kAllocated, MADV_HUGEPAGE);  // only a hint; failure costs speed only
 
     try {
-        buildTable(points_);
+        withKernel(kernel, [this](auto ops) { buildTable<decltype(ops)>(points_); });
     } catch (...) {
         std::free(points_);
         throw;
@@ -314,8 +358,8 @@ Point65 FixedBaseTable::entry(std::size_t window, std::size_t index) const {
 
 // ---------------------------------------------------------------------------------------------
 
-BatchMultiplier::BatchMultiplier(const FixedBaseTable& table)
-    : table_(table), lanes_(new Lane[kBatch]) {
+BatchMultiplier::BatchMultiplier(const FixedBaseTable& table, Kernel kernel)
+    : table_(table), lanes_(new Lane[kBatch]), kernel_(resolve(kernel)) {
     std::memset(static_cast<void*>(lanes_.get()), 0, sizeof(Lane) * kBatch);
     secp_ = secp256k1_context_create(SECP256K1_CONTEXT_NONE);
     if (!secp_) throw std::runtime_error("secp256k1_context_create failed");
@@ -367,21 +411,7 @@ void BatchMultiplier::multiplyBatch(std::span<const Scalar> keys, std::span<Poin
     for (std::size_t j = 0; j < count; ++j) valid &= recode(keys[j], lanes[j]);
     if (!valid) throw std::invalid_argument("BatchMultiplier::multiply: key is 0 or not below n");
 
-    for (std::size_t j = 0; j < count; ++j) {
-        Lane& l = lanes[j];
-        l.exceptional = 0;
-        loadPoint(table, 0, l.digits[0], l.ax, l.ay);
-        if constexpr (kM > 1) __builtin_prefetch(tablePoint(table, 1, l.digits[1]));
-    }
-    for (unsigned i = 1; i < kM; ++i) {
-        // The rows of the next window are requested now and arrive while this one is added.
-        for (std::size_t j = 0; j < count; ++j) {
-            Lane& l = lanes[j];
-            loadPoint(table, i, l.digits[i], l.bx, l.by);
-            if (i + 1 < kM) __builtin_prefetch(tablePoint(table, i + 1, l.digits[i + 1]));
-        }
-        addBatch(lanes, count);
-    }
+    withKernel(kernel_, [&](auto ops) { addWindows<decltype(ops)>(table, lanes, count); });
 
     for (std::size_t j = 0; j < count; ++j) {
         const Lane& l = lanes[j];

@@ -38,6 +38,16 @@ using Scalar = std::array<std::uint8_t, 32>;
 using Point65 = std::array<std::uint8_t, 65>;
 
 /**
+ * Which field arithmetic runs the additions: the portable one, always built and usable, or
+ * the one with MULX/ADCX/ADOX where the processor has BMI2 and ADX. `automatic` picks the
+ * fastest one this processor supports.
+ */
+enum class Kernel : std::uint8_t { automatic, portable, adx };
+
+/** True when this processor can run `kernel`; always true for portable and automatic. */
+[[nodiscard]] bool kernelSupported(Kernel kernel) noexcept;
+
+/**
  * Odd multiples of 2^(w·i)·G for every window i of w bits, affine and canonical. Built once per
  * process on first use of shared(), then only read, so every worker can use the same one.
  */
@@ -55,8 +65,11 @@ public:
     /** The process's table, built by the first caller (others wait for it). */
     [[nodiscard]] static const FixedBaseTable& shared();
 
-    /** Builds a table of its own; shared() is what the workers use. */
-    FixedBaseTable();
+    /**
+     * Builds a table of its own with the given arithmetic; shared() is what the workers use.
+     * Throws std::invalid_argument for a kernel this processor cannot run.
+     */
+    explicit FixedBaseTable(Kernel kernel = Kernel::automatic);
     ~FixedBaseTable();
     FixedBaseTable(const FixedBaseTable&) = delete;
     FixedBaseTable& operator=(const FixedBaseTable&) = delete;
@@ -73,7 +86,9 @@ private:
 /** Per-worker scratch and libsecp256k1 context; not shared between threads. */
 class BatchMultiplier {
 public:
-    explicit BatchMultiplier(const FixedBaseTable& table = FixedBaseTable::shared());
+    /** Throws std::invalid_argument for a kernel this processor cannot run. */
+    explicit BatchMultiplier(const FixedBaseTable& table = FixedBaseTable::shared(),
+                             Kernel kernel = Kernel::automatic);
     ~BatchMultiplier();
     BatchMultiplier(const BatchMultiplier&) = delete;
     BatchMultiplier& operator=(const BatchMultiplier&) = delete;
@@ -90,6 +105,9 @@ public:
      */
     void multiply(std::span<const Scalar> keys, std::span<Point65> out);
 
+    /** The arithmetic in use; never `automatic`. */
+    [[nodiscard]] Kernel kernel() const noexcept { return kernel_; }
+
     /** Keys derived through libsecp256k1 so far because of an exceptional addition. */
     [[nodiscard]] std::uint64_t fallbacks() const noexcept { return fallbacks_; }
 
@@ -99,6 +117,7 @@ private:
 
     const FixedBaseTable& table_;
     std::unique_ptr<detail::Lane[]> lanes_;
+    Kernel kernel_;
     secp256k1_context_struct* secp_ = nullptr;
     std::uint64_t fallbacks_ = 0;
 };

@@ -1,0 +1,149 @@
+// d·G alone, per key: libsecp256k1's pubkey_create + serialise beside the batched multiplier,
+// on one and two threads; the table build and the field operations underneath.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include <secp256k1.h>
+
+#include "core/crypto/generators.h"
+#include "core/crypto/secure_random.h"
+#include "core/fastmul/field.h"
+#include "core/fastmul/fixed_base.h"
+
+using namespace orlim;
+using namespace orlim::fastmul;
+
+namespace {
+
+std::vector<Scalar> randomKeys(std::size_t count) {
+    std::vector<Scalar> keys(count);
+    for (auto& k : keys) crypto::drawPrivateKey(k);
+    return keys;
+}
+
+void libsecp256k1PublicKey(benchmark::State& state) {
+    std::unique_ptr<secp256k1_context, void (*)(secp256k1_context*)> ctx(
+        secp256k1_context_create(SECP256K1_CONTEXT_NONE), secp256k1_context_destroy);
+    std::array<std::uint8_t, 32> seed{};
+    crypto::fillRandom(seed);
+    if (!secp256k1_context_randomize(ctx.get(), seed.data())) state.SkipWithError("randomize");
+    const auto keys = randomKeys(1024);
+    std::size_t i = 0;
+    Point65 out{};
+    for (auto _ : state) {
+        secp256k1_pubkey pub;
+        std::size_t len = out.size();
+        benchmark::DoNotOptimize(secp256k1_ec_pubkey_create(ctx.get(), &pub, keys[i].data()));
+        secp256k1_ec_pubkey_serialize(ctx.get(), out.data(), &len, &pub, SECP256K1_EC_UNCOMPRESSED);
+        benchmark::DoNotOptimize(out);
+        i = (i + 1) % keys.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(libsecp256k1PublicKey)->Threads(1)->Threads(2)->UseRealTime();
+
+void tableMiB(benchmark::State& state) {
+    state.counters["tableMiB"] = benchmark::Counter(static_cast<double>(FixedBaseTable::kBytes) / (1 << 20),
+                                                    benchmark::Counter::kAvgThreads);
+}
+
+// Arguments: keys per multiply() call, then the kernel.
+void batchedPublicKey(benchmark::State& state) {
+    const std::size_t perCall = static_cast<std::size_t>(state.range(0));
+    const auto kernel = static_cast<Kernel>(state.range(1));
+    if (!kernelSupported(kernel)) {
+        state.SkipWithError("kernel not supported on this processor");
+        return;
+    }
+    BatchMultiplier m(FixedBaseTable::shared(), kernel);
+    const auto keys = randomKeys(4096);
+    std::vector<Point65> out(perCall);
+    std::size_t at = 0;
+    for (auto _ : state) {
+        if (at + perCall > keys.size()) at = 0;
+        m.multiply(std::span(keys).subspan(at, perCall), out);
+        benchmark::DoNotOptimize(out.data());
+        at += perCall;
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(perCall));
+    tableMiB(state);
+}
+constexpr auto kPortable = static_cast<std::int64_t>(Kernel::portable);
+constexpr auto kAdx = static_cast<std::int64_t>(Kernel::adx);
+constexpr auto kBatch = static_cast<std::int64_t>(BatchMultiplier::kBatch);
+BENCHMARK(batchedPublicKey)
+    ->ArgNames({"keys", "kernel"})
+    ->Args({kBatch, kPortable})
+    ->Args({kBatch, kAdx})
+    ->Threads(1)
+    ->Threads(2)
+    ->UseRealTime();
+// Small and large calls, with the kernel the processor gets by default.
+BENCHMARK(batchedPublicKey)
+    ->ArgNames({"keys", "kernel"})
+    ->ArgsProduct({{1, 16, 64, 1024}, {static_cast<std::int64_t>(Kernel::automatic)}});
+
+void tableBuild(benchmark::State& state) {
+    const auto kernel = static_cast<Kernel>(state.range(0));
+    if (!kernelSupported(kernel)) {
+        state.SkipWithError("kernel not supported on this processor");
+        return;
+    }
+    for (auto _ : state) {
+        FixedBaseTable table(kernel);
+        benchmark::DoNotOptimize(&table);
+    }
+    tableMiB(state);
+}
+BENCHMARK(tableBuild)->ArgName("kernel")->Arg(kPortable)->Arg(kAdx)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+field::Fe sampleElement() {
+    std::array<std::uint8_t, 32> b{};
+    crypto::fillRandom(b);
+    return field::fromBytes(b);
+}
+
+template <class Ops>
+void fieldMul(benchmark::State& state) {
+    field::Fe a = sampleElement();
+    const field::Fe b = sampleElement();
+    for (auto _ : state) {
+        a = Ops::mul(a, b);
+        benchmark::DoNotOptimize(a);
+    }
+}
+BENCHMARK(fieldMul<field::Portable>);
+
+template <class Ops>
+void fieldSqr(benchmark::State& state) {
+    field::Fe a = sampleElement();
+    for (auto _ : state) {
+        a = Ops::sqr(a);
+        benchmark::DoNotOptimize(a);
+    }
+}
+BENCHMARK(fieldSqr<field::Portable>);
+
+template <class Ops>
+void fieldInv(benchmark::State& state) {
+    field::Fe a = sampleElement();
+    for (auto _ : state) {
+        a = field::inv<Ops>(a);
+        benchmark::DoNotOptimize(a);
+    }
+}
+BENCHMARK(fieldInv<field::Portable>);
+
+#if defined(__x86_64__)
+// Registered only where the processor can run them.
+const bool kAdxRegistered = field::adxSupported() &&
+                            (benchmark::RegisterBenchmark("fieldMul<field::Adx>", fieldMul<field::Adx>),
+                             benchmark::RegisterBenchmark("fieldSqr<field::Adx>", fieldSqr<field::Adx>),
+                             benchmark::RegisterBenchmark("fieldInv<field::Adx>", fieldInv<field::Adx>), true);
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();
