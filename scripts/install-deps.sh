@@ -14,7 +14,7 @@ packages=(
   qml6-module-qtqml-workerscript qml6-module-qtquick qml6-module-qtquick-controls
   qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qtquick-window
   qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtcore
-  qml6-module-qttest libgl1-mesa-dri
+  qml6-module-qttest qml6-module-qt-labs-folderlistmodel libgl1-mesa-dri
   # fonts for the five interface languages
   fonts-noto-core fonts-noto-cjk fonts-thai-tlwg
   # tests and benchmarks

@@ -35,6 +35,8 @@ Page {
             Status.show(App.strings.noAddressesToExport)
             return
         }
+        // The suggested name, in whatever folder the dialog starts in.
+        saveDialog.selectedFile = saveDialog.currentFolder + "/orlim_export.tsv"
         saveDialog.open()
     }
 
@@ -153,7 +155,6 @@ Page {
         title: App.strings.exportTsv
         fileMode: FileDialog.SaveFile
         nameFilters: ["TSV (*.tsv)"]
-        selectedFile: "orlim_export.tsv"
         onAccepted: {
             const r = App.writeExport(selectedFile)
             if (r.error !== undefined)
