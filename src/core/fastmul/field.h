@@ -290,58 +290,58 @@ struct Adx {
         u64 t0, t1, t2, t3, t4, t5, t6, t7, lo, hi, rdx;
         __asm__(
             // Row 0: a0·b.
-            "movq %[a0], %%rdx\n\t"
-            "mulxq %[b0], %[t0], %[t1]\n\t"
-            "mulxq %[b1], %[lo], %[t2]\n\t"
+            "movq 0(%[a]), %%rdx\n\t"
+            "mulxq 0(%[b]), %[t0], %[t1]\n\t"
+            "mulxq 8(%[b]), %[lo], %[t2]\n\t"
             "addq %[lo], %[t1]\n\t"
-            "mulxq %[b2], %[lo], %[t3]\n\t"
+            "mulxq 16(%[b]), %[lo], %[t3]\n\t"
             "adcq %[lo], %[t2]\n\t"
-            "mulxq %[b3], %[lo], %[t4]\n\t"
+            "mulxq 24(%[b]), %[lo], %[t4]\n\t"
             "adcq %[lo], %[t3]\n\t"
             "adcq $0, %[t4]\n\t"
             // Rows 1 to 3: low halves in the CF chain, high halves one limb up in the OF chain.
-            "movq %[a1], %%rdx\n\t"
+            "movq 8(%[a]), %%rdx\n\t"
             "xorl %k[t5], %k[t5]\n\t"
-            "mulxq %[b0], %[lo], %[hi]\n\t"
+            "mulxq 0(%[b]), %[lo], %[hi]\n\t"
             "adcxq %[lo], %[t1]\n\t"
             "adoxq %[hi], %[t2]\n\t"
-            "mulxq %[b1], %[lo], %[hi]\n\t"
+            "mulxq 8(%[b]), %[lo], %[hi]\n\t"
             "adcxq %[lo], %[t2]\n\t"
             "adoxq %[hi], %[t3]\n\t"
-            "mulxq %[b2], %[lo], %[hi]\n\t"
+            "mulxq 16(%[b]), %[lo], %[hi]\n\t"
             "adcxq %[lo], %[t3]\n\t"
             "adoxq %[hi], %[t4]\n\t"
-            "mulxq %[b3], %[lo], %[hi]\n\t"
+            "mulxq 24(%[b]), %[lo], %[hi]\n\t"
             "adcxq %[lo], %[t4]\n\t"
             "adoxq %[hi], %[t5]\n\t"
             "adcq $0, %[t5]\n\t"
-            "movq %[a2], %%rdx\n\t"
+            "movq 16(%[a]), %%rdx\n\t"
             "xorl %k[t6], %k[t6]\n\t"
-            "mulxq %[b0], %[lo], %[hi]\n\t"
+            "mulxq 0(%[b]), %[lo], %[hi]\n\t"
             "adcxq %[lo], %[t2]\n\t"
             "adoxq %[hi], %[t3]\n\t"
-            "mulxq %[b1], %[lo], %[hi]\n\t"
+            "mulxq 8(%[b]), %[lo], %[hi]\n\t"
             "adcxq %[lo], %[t3]\n\t"
             "adoxq %[hi], %[t4]\n\t"
-            "mulxq %[b2], %[lo], %[hi]\n\t"
+            "mulxq 16(%[b]), %[lo], %[hi]\n\t"
             "adcxq %[lo], %[t4]\n\t"
             "adoxq %[hi], %[t5]\n\t"
-            "mulxq %[b3], %[lo], %[hi]\n\t"
+            "mulxq 24(%[b]), %[lo], %[hi]\n\t"
             "adcxq %[lo], %[t5]\n\t"
             "adoxq %[hi], %[t6]\n\t"
             "adcq $0, %[t6]\n\t"
-            "movq %[a3], %%rdx\n\t"
+            "movq 24(%[a]), %%rdx\n\t"
             "xorl %k[t7], %k[t7]\n\t"
-            "mulxq %[b0], %[lo], %[hi]\n\t"
+            "mulxq 0(%[b]), %[lo], %[hi]\n\t"
             "adcxq %[lo], %[t3]\n\t"
             "adoxq %[hi], %[t4]\n\t"
-            "mulxq %[b1], %[lo], %[hi]\n\t"
+            "mulxq 8(%[b]), %[lo], %[hi]\n\t"
             "adcxq %[lo], %[t4]\n\t"
             "adoxq %[hi], %[t5]\n\t"
-            "mulxq %[b2], %[lo], %[hi]\n\t"
+            "mulxq 16(%[b]), %[lo], %[hi]\n\t"
             "adcxq %[lo], %[t5]\n\t"
             "adoxq %[hi], %[t6]\n\t"
-            "mulxq %[b3], %[lo], %[hi]\n\t"
+            "mulxq 24(%[b]), %[lo], %[hi]\n\t"
             "adcxq %[lo], %[t6]\n\t"
             "adoxq %[hi], %[t7]\n\t"
             "adcq $0, %[t7]\n\t"
@@ -349,9 +349,8 @@ struct Adx {
             : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4),
               [t5] "=&r"(t5), [t6] "=&r"(t6), [t7] "=&r"(t7), [lo] "=&r"(lo), [hi] "=&r"(hi),
               "=&d"(rdx)
-            : [a0] "m"(a.n[0]), [a1] "m"(a.n[1]), [a2] "m"(a.n[2]), [a3] "m"(a.n[3]),
-              [b0] "m"(b.n[0]), [b1] "m"(b.n[1]), [b2] "m"(b.n[2]), [b3] "m"(b.n[3])
-            : "cc");
+            : [a] "r"(a.n.data()), [b] "r"(b.n.data())
+            : "cc", "memory");
         return Fe{{t0, t1, t2, t3}};
     }
 
@@ -359,21 +358,21 @@ struct Adx {
         u64 t0, t1, t2, t3, t4, t5, t6, t7, lo, hi, rdx;
         __asm__(
             // Cross products a_i·a_j (i < j) in limbs 1 to 6, one CF chain.
-            "movq %[a0], %%rdx\n\t"
-            "mulxq %[a1], %[t1], %[t2]\n\t"
-            "mulxq %[a2], %[lo], %[t3]\n\t"
+            "movq 0(%[a]), %%rdx\n\t"
+            "mulxq 8(%[a]), %[t1], %[t2]\n\t"
+            "mulxq 16(%[a]), %[lo], %[t3]\n\t"
             "addq %[lo], %[t2]\n\t"
-            "mulxq %[a3], %[lo], %[t4]\n\t"
+            "mulxq 24(%[a]), %[lo], %[t4]\n\t"
             "adcq %[lo], %[t3]\n\t"
-            "movq %[a1], %%rdx\n\t"
-            "mulxq %[a3], %[lo], %[t5]\n\t"
+            "movq 8(%[a]), %%rdx\n\t"
+            "mulxq 24(%[a]), %[lo], %[t5]\n\t"
             "adcq %[lo], %[t4]\n\t"
-            "movq %[a2], %%rdx\n\t"
-            "mulxq %[a3], %[lo], %[t6]\n\t"
+            "movq 16(%[a]), %%rdx\n\t"
+            "mulxq 24(%[a]), %[lo], %[t6]\n\t"
             "adcq %[lo], %[t5]\n\t"
             "adcq $0, %[t6]\n\t"
-            "movq %[a1], %%rdx\n\t"
-            "mulxq %[a2], %[lo], %[hi]\n\t"
+            "movq 8(%[a]), %%rdx\n\t"
+            "mulxq 16(%[a]), %[lo], %[hi]\n\t"
             "addq %[lo], %[t3]\n\t"
             "adcq %[hi], %[t4]\n\t"
             "adcq $0, %[t5]\n\t"
@@ -387,18 +386,18 @@ struct Adx {
             "adcq %[t5], %[t5]\n\t"
             "adcq %[t6], %[t6]\n\t"
             "adcq $0, %[t7]\n\t"
-            "movq %[a0], %%rdx\n\t"
+            "movq 0(%[a]), %%rdx\n\t"
             "mulxq %%rdx, %[t0], %[hi]\n\t"
             "addq %[hi], %[t1]\n\t"
-            "movq %[a1], %%rdx\n\t"
+            "movq 8(%[a]), %%rdx\n\t"
             "mulxq %%rdx, %[lo], %[hi]\n\t"
             "adcq %[lo], %[t2]\n\t"
             "adcq %[hi], %[t3]\n\t"
-            "movq %[a2], %%rdx\n\t"
+            "movq 16(%[a]), %%rdx\n\t"
             "mulxq %%rdx, %[lo], %[hi]\n\t"
             "adcq %[lo], %[t4]\n\t"
             "adcq %[hi], %[t5]\n\t"
-            "movq %[a3], %%rdx\n\t"
+            "movq 24(%[a]), %%rdx\n\t"
             "mulxq %%rdx, %[lo], %[hi]\n\t"
             "adcq %[lo], %[t6]\n\t"
             "adcq %[hi], %[t7]\n\t"
@@ -406,8 +405,8 @@ struct Adx {
             : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4),
               [t5] "=&r"(t5), [t6] "=&r"(t6), [t7] "=&r"(t7), [lo] "=&r"(lo), [hi] "=&r"(hi),
               "=&d"(rdx)
-            : [a0] "m"(a.n[0]), [a1] "m"(a.n[1]), [a2] "m"(a.n[2]), [a3] "m"(a.n[3])
-            : "cc");
+            : [a] "r"(a.n.data())
+            : "cc", "memory");
         return Fe{{t0, t1, t2, t3}};
     }
 };
