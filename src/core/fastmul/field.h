@@ -11,6 +11,11 @@
 
 namespace orlim::fastmul::field {
 
+// Internal linkage on purpose: every file that includes this header compiles its own copies.
+// Shared inline copies would let the linker give the multiplier the copy that some other
+// file (a test, a benchmark) compiled, so the multiplier's own code could go untested.
+namespace {
+
 using u64 = std::uint64_t;
 __extension__ typedef unsigned __int128 u128;
 
@@ -287,61 +292,65 @@ struct Portable {
  */
 struct Adx {
     [[nodiscard]] static Fe mul(const Fe& a, const Fe& b) noexcept {
+        // Plain local copies: their memory operands address the stack frame directly and need no
+        // registers of their own, also in unoptimised builds, where only 14 are free for this.
+        const u64 x[4] = {a.n[0], a.n[1], a.n[2], a.n[3]};
+        const u64 y[4] = {b.n[0], b.n[1], b.n[2], b.n[3]};
         u64 t0, t1, t2, t3, t4, t5, t6, t7, lo, hi, rdx;
         __asm__(
             // Row 0: a0·b.
-            "movq 0(%[a]), %%rdx\n\t"
-            "mulxq 0(%[b]), %[t0], %[t1]\n\t"
-            "mulxq 8(%[b]), %[lo], %[t2]\n\t"
+            "movq %[a0], %%rdx\n\t"
+            "mulxq %[b0], %[t0], %[t1]\n\t"
+            "mulxq %[b1], %[lo], %[t2]\n\t"
             "addq %[lo], %[t1]\n\t"
-            "mulxq 16(%[b]), %[lo], %[t3]\n\t"
+            "mulxq %[b2], %[lo], %[t3]\n\t"
             "adcq %[lo], %[t2]\n\t"
-            "mulxq 24(%[b]), %[lo], %[t4]\n\t"
+            "mulxq %[b3], %[lo], %[t4]\n\t"
             "adcq %[lo], %[t3]\n\t"
             "adcq $0, %[t4]\n\t"
             // Rows 1 to 3: low halves in the CF chain, high halves one limb up in the OF chain.
-            "movq 8(%[a]), %%rdx\n\t"
+            "movq %[a1], %%rdx\n\t"
             "xorl %k[t5], %k[t5]\n\t"
-            "mulxq 0(%[b]), %[lo], %[hi]\n\t"
+            "mulxq %[b0], %[lo], %[hi]\n\t"
             "adcxq %[lo], %[t1]\n\t"
             "adoxq %[hi], %[t2]\n\t"
-            "mulxq 8(%[b]), %[lo], %[hi]\n\t"
+            "mulxq %[b1], %[lo], %[hi]\n\t"
             "adcxq %[lo], %[t2]\n\t"
             "adoxq %[hi], %[t3]\n\t"
-            "mulxq 16(%[b]), %[lo], %[hi]\n\t"
+            "mulxq %[b2], %[lo], %[hi]\n\t"
             "adcxq %[lo], %[t3]\n\t"
             "adoxq %[hi], %[t4]\n\t"
-            "mulxq 24(%[b]), %[lo], %[hi]\n\t"
+            "mulxq %[b3], %[lo], %[hi]\n\t"
             "adcxq %[lo], %[t4]\n\t"
             "adoxq %[hi], %[t5]\n\t"
             "adcq $0, %[t5]\n\t"
-            "movq 16(%[a]), %%rdx\n\t"
+            "movq %[a2], %%rdx\n\t"
             "xorl %k[t6], %k[t6]\n\t"
-            "mulxq 0(%[b]), %[lo], %[hi]\n\t"
+            "mulxq %[b0], %[lo], %[hi]\n\t"
             "adcxq %[lo], %[t2]\n\t"
             "adoxq %[hi], %[t3]\n\t"
-            "mulxq 8(%[b]), %[lo], %[hi]\n\t"
+            "mulxq %[b1], %[lo], %[hi]\n\t"
             "adcxq %[lo], %[t3]\n\t"
             "adoxq %[hi], %[t4]\n\t"
-            "mulxq 16(%[b]), %[lo], %[hi]\n\t"
+            "mulxq %[b2], %[lo], %[hi]\n\t"
             "adcxq %[lo], %[t4]\n\t"
             "adoxq %[hi], %[t5]\n\t"
-            "mulxq 24(%[b]), %[lo], %[hi]\n\t"
+            "mulxq %[b3], %[lo], %[hi]\n\t"
             "adcxq %[lo], %[t5]\n\t"
             "adoxq %[hi], %[t6]\n\t"
             "adcq $0, %[t6]\n\t"
-            "movq 24(%[a]), %%rdx\n\t"
+            "movq %[a3], %%rdx\n\t"
             "xorl %k[t7], %k[t7]\n\t"
-            "mulxq 0(%[b]), %[lo], %[hi]\n\t"
+            "mulxq %[b0], %[lo], %[hi]\n\t"
             "adcxq %[lo], %[t3]\n\t"
             "adoxq %[hi], %[t4]\n\t"
-            "mulxq 8(%[b]), %[lo], %[hi]\n\t"
+            "mulxq %[b1], %[lo], %[hi]\n\t"
             "adcxq %[lo], %[t4]\n\t"
             "adoxq %[hi], %[t5]\n\t"
-            "mulxq 16(%[b]), %[lo], %[hi]\n\t"
+            "mulxq %[b2], %[lo], %[hi]\n\t"
             "adcxq %[lo], %[t5]\n\t"
             "adoxq %[hi], %[t6]\n\t"
-            "mulxq 24(%[b]), %[lo], %[hi]\n\t"
+            "mulxq %[b3], %[lo], %[hi]\n\t"
             "adcxq %[lo], %[t6]\n\t"
             "adoxq %[hi], %[t7]\n\t"
             "adcq $0, %[t7]\n\t"
@@ -349,30 +358,32 @@ struct Adx {
             : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4),
               [t5] "=&r"(t5), [t6] "=&r"(t6), [t7] "=&r"(t7), [lo] "=&r"(lo), [hi] "=&r"(hi),
               "=&d"(rdx)
-            : [a] "r"(a.n.data()), [b] "r"(b.n.data())
-            : "cc", "memory");
+            : [a0] "m"(x[0]), [a1] "m"(x[1]), [a2] "m"(x[2]), [a3] "m"(x[3]),
+              [b0] "m"(y[0]), [b1] "m"(y[1]), [b2] "m"(y[2]), [b3] "m"(y[3])
+            : "cc");
         return Fe{{t0, t1, t2, t3}};
     }
 
     [[nodiscard]] static Fe sqr(const Fe& a) noexcept {
+        const u64 x[4] = {a.n[0], a.n[1], a.n[2], a.n[3]};
         u64 t0, t1, t2, t3, t4, t5, t6, t7, lo, hi, rdx;
         __asm__(
             // Cross products a_i·a_j (i < j) in limbs 1 to 6, one CF chain.
-            "movq 0(%[a]), %%rdx\n\t"
-            "mulxq 8(%[a]), %[t1], %[t2]\n\t"
-            "mulxq 16(%[a]), %[lo], %[t3]\n\t"
+            "movq %[a0], %%rdx\n\t"
+            "mulxq %[a1], %[t1], %[t2]\n\t"
+            "mulxq %[a2], %[lo], %[t3]\n\t"
             "addq %[lo], %[t2]\n\t"
-            "mulxq 24(%[a]), %[lo], %[t4]\n\t"
+            "mulxq %[a3], %[lo], %[t4]\n\t"
             "adcq %[lo], %[t3]\n\t"
-            "movq 8(%[a]), %%rdx\n\t"
-            "mulxq 24(%[a]), %[lo], %[t5]\n\t"
+            "movq %[a1], %%rdx\n\t"
+            "mulxq %[a3], %[lo], %[t5]\n\t"
             "adcq %[lo], %[t4]\n\t"
-            "movq 16(%[a]), %%rdx\n\t"
-            "mulxq 24(%[a]), %[lo], %[t6]\n\t"
+            "movq %[a2], %%rdx\n\t"
+            "mulxq %[a3], %[lo], %[t6]\n\t"
             "adcq %[lo], %[t5]\n\t"
             "adcq $0, %[t6]\n\t"
-            "movq 8(%[a]), %%rdx\n\t"
-            "mulxq 16(%[a]), %[lo], %[hi]\n\t"
+            "movq %[a1], %%rdx\n\t"
+            "mulxq %[a2], %[lo], %[hi]\n\t"
             "addq %[lo], %[t3]\n\t"
             "adcq %[hi], %[t4]\n\t"
             "adcq $0, %[t5]\n\t"
@@ -386,18 +397,18 @@ struct Adx {
             "adcq %[t5], %[t5]\n\t"
             "adcq %[t6], %[t6]\n\t"
             "adcq $0, %[t7]\n\t"
-            "movq 0(%[a]), %%rdx\n\t"
+            "movq %[a0], %%rdx\n\t"
             "mulxq %%rdx, %[t0], %[hi]\n\t"
             "addq %[hi], %[t1]\n\t"
-            "movq 8(%[a]), %%rdx\n\t"
+            "movq %[a1], %%rdx\n\t"
             "mulxq %%rdx, %[lo], %[hi]\n\t"
             "adcq %[lo], %[t2]\n\t"
             "adcq %[hi], %[t3]\n\t"
-            "movq 16(%[a]), %%rdx\n\t"
+            "movq %[a2], %%rdx\n\t"
             "mulxq %%rdx, %[lo], %[hi]\n\t"
             "adcq %[lo], %[t4]\n\t"
             "adcq %[hi], %[t5]\n\t"
-            "movq 24(%[a]), %%rdx\n\t"
+            "movq %[a3], %%rdx\n\t"
             "mulxq %%rdx, %[lo], %[hi]\n\t"
             "adcq %[lo], %[t6]\n\t"
             "adcq %[hi], %[t7]\n\t"
@@ -405,8 +416,8 @@ struct Adx {
             : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4),
               [t5] "=&r"(t5), [t6] "=&r"(t6), [t7] "=&r"(t7), [lo] "=&r"(lo), [hi] "=&r"(hi),
               "=&d"(rdx)
-            : [a] "r"(a.n.data())
-            : "cc", "memory");
+            : [a0] "m"(x[0]), [a1] "m"(x[1]), [a2] "m"(x[2]), [a3] "m"(x[3])
+            : "cc");
         return Fe{{t0, t1, t2, t3}};
     }
 };
@@ -499,4 +510,5 @@ inline void toBytes(const Fe& a, std::span<std::uint8_t, 32> out) noexcept {
                 static_cast<std::uint8_t>(c.n[i] >> (56 - 8 * k));
 }
 
+}  // namespace
 }  // namespace orlim::fastmul::field
