@@ -12,8 +12,8 @@
 #include "l10n/language_code.h"
 
 /**
- * Every plain text key of the catalogue, in the order of the spec's tables followed by the keys
- * of the difficulty estimate and the export failure. X(key) is applied to each. The per-language
+ * Every plain text key of the catalogue, grouped by the screen that shows it, followed by the
+ * keys of the difficulty estimate, the export failure and the self-check. X(key) is applied to each. The per-language
  * classes and the Catalogue use it so that adding a key is one line here plus one per language.
  */
 #define ORLIM_L10N_TEXT_KEYS(X)                                                                  \
@@ -82,7 +82,8 @@ public:
 
 /**
  * The catalogue's interface. An implementation holds no state; each lookup makes a new one.
- * Texts are returned exactly as the spec lists them, punctuation included.
+ * Texts are returned exactly as written, punctuation included: the full-width colons of the
+ * Japanese and Chinese texts are meant.
  */
 class AppLocalizations {
 public:

@@ -1,4 +1,4 @@
-// The message catalogue against the spec's tables, the choice of catalogue for a locale, the
+// The message catalogue against the agreed texts, the choice of catalogue for a locale, the
 // resolution of the interface language, and the Catalogue object the window binds to.
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ struct TextRow {
     std::array<const char16_t*, 5> texts;  // en, ja, ko, th, zh
 };
 
-// Copied from the spec's tables (Part 4.1) and the keys of the difficulty estimate and export.
+// The agreed texts of every key in the five languages, copied from the translators' tables.
 const TextRow kTexts[] = {
     {"appTitle",
      u"Orlim - Vanity address generator",
@@ -173,7 +173,7 @@ QString q(const char16_t* text) { return QString::fromUtf16(text); }
 }  // namespace
 
 TEST(AppLocalizationsTest, EveryTextOfEveryLanguage) {
-    ASSERT_EQ(std::size(kTexts), 40u);  // the 34 of the spec and 6 more
+    ASSERT_EQ(std::size(kTexts), 41u);  // every text the program shows
     EXPECT_EQ(gettersByKey().size(), std::size(kTexts));
     const auto catalogues = allCatalogues();
     for (std::size_t lang = 0; lang < kLanguages.size(); ++lang) {

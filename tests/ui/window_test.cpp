@@ -254,6 +254,9 @@ TEST_F(WindowTest, ExportWithNothingHeldSaysSoAndOpensNoDialog) {
 }
 
 int main(int argc, char** argv) {
+    // Headless always, also when the build lists the tests.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
