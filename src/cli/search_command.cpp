@@ -17,8 +17,9 @@
 #include <QTimer>
 
 #include "cli/commands.h"
-#include "cli/pattern_check.h"
 #include "core/crypto/self_check.h"
+#include "core/difficulty/difficulty.h"
+#include "core/difficulty/speed_meter.h"
 #include "core/engine/vanity_engine.h"
 #include "core/state/results_notifier.h"
 
@@ -70,6 +71,18 @@ template <class T>
 bool parseNumber(std::string_view text, T& out) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size();
+}
+
+VanityConfig searchConfig(const SearchOptions& o) {
+    return VanityConfig(o.network, std::string(leadingChars(o.network)) + o.prefix, o.suffix, o.contains,
+                        !o.ignoreCase, o.threads);
+}
+
+/** The whole UTF-8 character that starts at byte `i`. */
+std::string utf8CharAt(const std::string& text, std::size_t i) {
+    std::size_t len = 1;
+    while (i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80) ++len;
+    return text.substr(i, len);
 }
 
 /** Parses the arguments; returns -1 to go on, or the exit status to end with. */
@@ -126,14 +139,45 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
     if (!o.haveNetwork) return fail("missing --network (btc, eth or tron)");
     if (o.threads == 0)
         o.threads = std::clamp<std::int64_t>(std::thread::hardware_concurrency(), 1, 16);
-    for (auto [name, text] : {std::pair<const char*, const std::string&>{"--prefix", o.prefix},
-                              {"--suffix", o.suffix}, {"--contains", o.contains}}) {
-        if (const auto bad = impossibleCharacter(o.network, text, !o.ignoreCase))
-            return fail(std::string(name) + " holds '" + *bad + "', which never occurs in " +
-                        std::string(shortName(o.network)) + " addresses" +
-                        (o.ignoreCase ? "" : " (case is distinguished; try --ignore-case)"));
+    const VanityConfig config = searchConfig(o);
+    const Difficulty d = estimateDifficulty(config);
+    const std::size_t lead = leadingChars(o.network).size();
+    const struct {
+        const char* option;
+        const PatternVerdict& verdict;
+        const std::string& field;  // as the filter sees it
+        std::size_t typedFrom;     // where the user's own text begins in it
+    } fields[] = {{"--prefix", d.prefix, config.prefix(), lead},
+                  {"--suffix", d.suffix, config.suffix(), 0},
+                  {"--contains", d.contains, config.contains(), 0}};
+    for (const auto& f : fields) {
+        if (f.verdict.probability > 0) continue;
+        std::string why = std::string(f.option) + " can never match a " +
+                          std::string(shortName(o.network)) + " address";
+        if (f.verdict.badCharIndex && *f.verdict.badCharIndex >= f.typedFrom)
+            why += ": '" + utf8CharAt(f.field, *f.verdict.badCharIndex) + "' cannot stand there";
+        else if (!f.verdict.badCharIndex)
+            why += ": it is longer than any address";
+        if (!o.ignoreCase) why += " (case is distinguished; see --ignore-case)";
+        return fail(why);
     }
     return -1;
+}
+
+std::string formatDuration(double seconds) {
+    struct Unit {
+        double size;
+        const char* name;
+    };
+    static constexpr Unit units[] = {{365.0 * 86400, "years"}, {86400, "days"}, {3600, "hours"}, {60, "minutes"}};
+    char buf[48];
+    for (const Unit& u : units)
+        if (seconds >= u.size) {
+            std::snprintf(buf, sizeof buf, "%.3g %s", seconds / u.size, u.name);
+            return buf;
+        }
+    std::snprintf(buf, sizeof buf, "%.3g seconds", seconds);
+    return buf;
 }
 
 std::string formatRate(double keysPerSecond) {
@@ -147,8 +191,7 @@ class Search {
 public:
     explicit Search(const SearchOptions& o)
         : options_(o), window_(&engine_),
-          config_(o.network, std::string(leadingChars(o.network)) + o.prefix, o.suffix,
-                  o.contains, !o.ignoreCase, o.threads) {
+          config_(searchConfig(o)) {
         window_.setConfig(config_);
         QObject::connect(&window_, &ResultsNotifier::filteredChanged,
                          [this](FilteredChange c) { printNewMatches(c); });
@@ -157,6 +200,7 @@ public:
 
     int run() {
         interactive_ = ::isatty(STDERR_FILENO) == 1;
+        printEstimate();
         elapsed_.start();
         engine_.start(config_);
 
@@ -178,6 +222,16 @@ public:
     }
 
 private:
+    void printEstimate() {
+        const double p = estimateDifficulty(config_).p;
+        const double speed = estimatedKeysPerSecondPerWorker(options_.network) *
+                             static_cast<double>(std::min<std::int64_t>(
+                                 options_.threads, std::max(1u, std::thread::hardware_concurrency())));
+        const double seconds = keysForHalfChance(p) / speed;
+        std::fprintf(stderr, "Difficulty: 1 in %.4g; a 50%% chance takes %.4g keys, about %s at %s keys/s\n",
+                     1.0 / p, keysForHalfChance(p), formatDuration(seconds).c_str(), formatRate(speed).c_str());
+    }
+
     void printNewMatches(const FilteredChange& c) {
         if (finished_ || c.reset) return;
         // The batch's matches stand at the top in generation order.

@@ -3,6 +3,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QThread>
+
+#include <cmath>
+#include <limits>
 
 #include "core/crypto/self_check.h"
 #include "core/settings/settings_provider.h"
@@ -29,16 +33,35 @@ AppController::AppController(StateScope& scope, Catalogue& catalogue, QStringLis
     : QObject(parent), scope_(scope), catalogue_(catalogue),
       systemLanguages_(std::move(systemLanguages)),
       model_(std::make_unique<ResultListModel>(scope.resultsListProvider())) {
-    scope_.vanityConfigProvider().listen([this](const ConfigPtr&, const ConfigPtr&) { Q_EMIT configChanged(); });
+    difficulty_ = estimateDifficulty(config());
+    scope_.vanityConfigProvider().listen([this](const ConfigPtr&, const ConfigPtr& next) {
+        difficulty_ = estimateDifficulty(*next);
+        Q_EMIT configChanged();
+        Q_EMIT estimateChanged();
+    });
+    speedTick_.setInterval(1000);
+    connect(&speedTick_, &QTimer::timeout, this, &AppController::estimateChanged);
+    connect(&scope_, &StateScope::isRunningChanged, this, [this] {
+        if (scope_.isRunning()) {
+            speed_.reset();
+            speedTick_.start();
+        } else {
+            speedTick_.stop();
+        }
+        Q_EMIT estimateChanged();
+    });
     connect(&scope_, &StateScope::isRunningChanged, this, &AppController::isRunningChanged);
 
     // The statistics line copies every total the engine publishes into the shown total.
     scope_.statsProvider().listen([this](const std::optional<std::int64_t>&, const std::optional<std::int64_t>& next) {
-        if (next) scope_.totalHashesProvider().set(*next);
+        if (!next) return;
+        scope_.totalHashesProvider().set(*next);
+        speed_.sample(*next);
     });
     totalTick_.setSingleShot(true);
     totalTick_.setInterval(16);
     connect(&totalTick_, &QTimer::timeout, this, &AppController::totalHashesChanged);
+    connect(&totalTick_, &QTimer::timeout, this, &AppController::estimateChanged);
     connect(&scope_, &StateScope::totalHashesChanged, this, [this] {
         // A reset to 0 is shown at once; the running count at most once a frame.
         if (scope_.totalHashes() == 0) Q_EMIT totalHashesChanged();
@@ -98,9 +121,46 @@ qint64 AppController::totalHashes() const { return scope_.totalHashes(); }
 
 QString AppController::systemLanguage() const { return systemCode(systemLanguages_).value_or(QString()); }
 
-bool AppController::prefixImpossible() const { return false; }
-bool AppController::suffixImpossible() const { return false; }
-bool AppController::containsImpossible() const { return false; }
+bool AppController::prefixImpossible() const { return difficulty_.prefix.probability == 0; }
+bool AppController::suffixImpossible() const { return difficulty_.suffix.probability == 0; }
+bool AppController::containsImpossible() const { return difficulty_.contains.probability == 0; }
+
+double AppController::currentSpeed() const {
+    const double measured = scope_.isRunning() ? speed_.keysPerSecond() : 0;
+    if (measured > 0) return measured;
+    // Before a search, or in its first moments: what the chosen workers should manage.
+    const int cores = std::max(1, QThread::idealThreadCount());
+    return estimatedKeysPerSecondPerWorker(config().network()) * std::min(threadCount(), cores);
+}
+
+QString AppController::difficultyText() const {
+    if (difficulty_.p <= 0) return QStringLiteral("—");
+    const double n = 1.0 / difficulty_.p;
+    const QLocale locale(catalogue_.languageCode());
+    const QString number = n < 1e15 ? locale.toString(static_cast<qint64>(std::llround(n)))
+                                     : QString::number(n, 'g', 3);
+    return QStringLiteral("1/") + number;
+}
+
+QString AppController::speedText() const {
+    return QLocale(catalogue_.languageCode()).toString(static_cast<qint64>(std::llround(currentSpeed()))) +
+           QStringLiteral("/s");
+}
+
+QString AppController::expectedTimeText() const {
+    const double speed = currentSpeed();
+    const double keys = keysForHalfChance(difficulty_.p);
+    return catalogue_.formatDuration(speed > 0 ? keys / speed : std::numeric_limits<double>::infinity());
+}
+
+double AppController::probability() const {
+    return chanceFoundBy(difficulty_.p, static_cast<double>(scope_.totalHashes()));
+}
+
+QString AppController::probabilityText() const {
+    const double pct = probability() * 100;
+    return QLocale(catalogue_.languageCode()).toString(pct, 'f', pct < 10 ? 2 : 1) + QStringLiteral(" %");
+}
 
 QString AppController::leadingCharsOf(int index) const { return fromView(orlim::leadingChars(networkAt(index))); }
 

@@ -11,6 +11,8 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include "core/difficulty/difficulty.h"
+#include "core/difficulty/speed_meter.h"
 #include "core/state/state_scope.h"
 
 class QQmlEngine;
@@ -45,6 +47,11 @@ class AppController : public QObject {
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
     Q_PROPERTY(qint64 totalHashes READ totalHashes NOTIFY totalHashesChanged)
     Q_PROPERTY(QString systemLanguage READ systemLanguage CONSTANT)
+    Q_PROPERTY(QString difficultyText READ difficultyText NOTIFY estimateChanged)
+    Q_PROPERTY(QString speedText READ speedText NOTIFY estimateChanged)
+    Q_PROPERTY(QString expectedTimeText READ expectedTimeText NOTIFY estimateChanged)
+    Q_PROPERTY(double probability READ probability NOTIFY estimateChanged)
+    Q_PROPERTY(QString probabilityText READ probabilityText NOTIFY estimateChanged)
     Q_PROPERTY(bool prefixImpossible READ prefixImpossible NOTIFY configChanged)
     Q_PROPERTY(bool suffixImpossible READ suffixImpossible NOTIFY configChanged)
     Q_PROPERTY(bool containsImpossible READ containsImpossible NOTIFY configChanged)
@@ -76,6 +83,16 @@ public:
     [[nodiscard]] bool prefixImpossible() const;
     [[nodiscard]] bool suffixImpossible() const;
     [[nodiscard]] bool containsImpossible() const;
+
+    /** "1 in N" for the current pattern; "—" when it can never match. */
+    [[nodiscard]] QString difficultyText() const;
+    /** Keys per second: measured while a search runs, estimated for the workers before. */
+    [[nodiscard]] QString speedText() const;
+    /** How long a 50 % chance of a match takes at that speed. */
+    [[nodiscard]] QString expectedTimeText() const;
+    /** The chance that the keys checked so far hold at least one match. */
+    [[nodiscard]] double probability() const;
+    [[nodiscard]] QString probabilityText() const;
 
     /** Leading characters of the network at `index` ("1", "0x", "T"). */
     Q_INVOKABLE QString leadingCharsOf(int index) const;
@@ -112,9 +129,11 @@ Q_SIGNALS:
     void totalHashesChanged();
     /** The interface language changed; QML re-runs its after-build checks. */
     void languageChanged();
+    void estimateChanged();
 
 private:
     void applyLanguage();
+    [[nodiscard]] double currentSpeed() const;
     [[nodiscard]] const VanityConfig& config() const;
     void storeConfig(VanityConfig next);
 
@@ -124,6 +143,9 @@ private:
     std::unique_ptr<ResultListModel> model_;
     QQmlEngine* qml_ = nullptr;
     QByteArray pendingExport_;
+    Difficulty difficulty_;
+    SpeedMeter speed_;
+    QTimer speedTick_;  // the measured speed is refreshed about once a second
     QTimer totalTick_;  // the total changes every 100 keys; the window hears of it once a frame
 };
 

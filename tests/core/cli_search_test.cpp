@@ -97,7 +97,7 @@ TEST(CliSearchTest, BadInputGivesStatus2AndNamesTheProblem) {
         {"search --network btc --duration -1", {"--duration"}},
         {"search --network btc --prefix", {"--prefix"}},
         {"search --network btc --prefix 0", {"--prefix", "'0'"}},
-        {"search --network btc --suffix Ol", {"--suffix", "'O'"}},
+        {"search --network btc --suffix Ol", {"--suffix", "'l'"}},  // a suffix is blamed from its end
         {"search --network btc --contains l", {"--contains", "'l'"}},
         {"search --network tron --prefix I", {"--prefix", "'I'"}},
         {"search --network eth --prefix g", {"--prefix", "'g'"}},

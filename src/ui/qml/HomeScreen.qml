@@ -128,6 +128,9 @@ Page {
         StatsDisplay {
             Layout.fillWidth: true
         }
+        DifficultyDisplay {
+            Layout.fillWidth: true
+        }
         ResultList {
             Layout.fillWidth: true
             Layout.fillHeight: true
