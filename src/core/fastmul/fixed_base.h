@@ -14,8 +14,9 @@
 // The rest is kept free of key-dependent timing: every field operation, the recoding of the
 // scalar and the sign of each table point are branch-free; the only branches on key data are
 // the check for an exceptional addition (after the batch, for the rare key that needs
-// libsecp256k1) and the refusal of an invalid key. Scratch that held key material is wiped
-// before multiply() returns, also when it throws.
+// libsecp256k1) and the refusal of an invalid key. The batch scratch that held key material
+// is wiped before multiply() returns, also when it throws; temporaries in registers and on the
+// stack are not, as in libsecp256k1.
 #pragma once
 
 #include <array>
@@ -102,6 +103,9 @@ public:
      * negligible probability, sends that key to libsecp256k1 instead. Throws
      * std::invalid_argument for a key of 0 or ≥ n, and std::runtime_error if libsecp256k1
      * refuses; out is unspecified then. Scratch is wiped before return.
+     *
+     * Every batch pays one field inversion per window (about 70 µs in all) besides some 2 µs
+     * per key, so a call with a handful of keys is slower than libsecp256k1: pass hundreds.
      */
     void multiply(std::span<const Scalar> keys, std::span<Point65> out);
 
