@@ -1,5 +1,6 @@
 // Long differential run: random keys from the operating system through the batched multiplier,
-// every output compared with libsecp256k1. Usage: fastmul_soak [count] [threads].
+// every output compared with libsecp256k1. Usage: fastmul_soak [count] [threads] [kernel],
+// kernel being auto (the default), portable or adx.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,10 +24,10 @@ struct Totals {
     std::atomic<std::uint64_t> keys{0}, mismatches{0}, fallbacks{0};
 };
 
-void soak(std::uint64_t count, Totals& totals) {
+void soak(std::uint64_t count, fastmul::Kernel kernel, Totals& totals) {
     std::unique_ptr<secp256k1_context, void (*)(secp256k1_context*)> ctx(
         secp256k1_context_create(SECP256K1_CONTEXT_NONE), secp256k1_context_destroy);
-    fastmul::BatchMultiplier multiplier;
+    fastmul::BatchMultiplier multiplier(fastmul::FixedBaseTable::shared(), kernel);
     std::vector<fastmul::Scalar> keys(fastmul::BatchMultiplier::kBatch);
     std::vector<fastmul::Point65> out(keys.size());
     for (std::uint64_t done = 0; done < count;) {
@@ -61,8 +62,16 @@ int main(int argc, char** argv) {
     const std::uint64_t count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 10'000'000;
     const unsigned threads = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10))
                                       : std::max(1u, std::thread::hardware_concurrency());
-    if (count == 0 || threads == 0) {
-        std::fprintf(stderr, "usage: fastmul_soak [count] [threads]\n");
+    const std::string kernelName = argc > 3 ? argv[3] : "auto";
+    fastmul::Kernel kernel = fastmul::Kernel::automatic;
+    if (kernelName == "portable") kernel = fastmul::Kernel::portable;
+    if (kernelName == "adx") kernel = fastmul::Kernel::adx;
+    if (count == 0 || threads == 0 || (kernel == fastmul::Kernel::automatic && kernelName != "auto")) {
+        std::fprintf(stderr, "usage: fastmul_soak [count] [threads] [auto|portable|adx]\n");
+        return 2;
+    }
+    if (!fastmul::kernelSupported(kernel)) {
+        std::fprintf(stderr, "fastmul soak: this processor cannot run the %s kernel\n", kernelName.c_str());
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -70,11 +79,13 @@ int main(int argc, char** argv) {
     Totals totals;
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t)
-        pool.emplace_back(soak, count / threads + (t < count % threads ? 1 : 0), std::ref(totals));
+        pool.emplace_back(soak, count / threads + (t < count % threads ? 1 : 0), kernel, std::ref(totals));
     for (auto& th : pool) th.join();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("fastmul soak: %llu random keys on %u threads, %llu mismatches, %llu fallbacks, %.1f s\n",
-                static_cast<unsigned long long>(totals.keys.load()), threads,
+    const bool adx = fastmul::BatchMultiplier(fastmul::FixedBaseTable::shared(), kernel).kernel() ==
+                     fastmul::Kernel::adx;
+    std::printf("fastmul soak: %llu random keys, %s kernel, %u threads, %llu mismatches, %llu fallbacks, %.1f s\n",
+                static_cast<unsigned long long>(totals.keys.load()), adx ? "adx" : "portable", threads,
                 static_cast<unsigned long long>(totals.mismatches.load()),
                 static_cast<unsigned long long>(totals.fallbacks.load()), seconds);
     return totals.mismatches == 0 && totals.keys == count ? 0 : 1;
