@@ -292,10 +292,15 @@ struct Portable {
  */
 struct Adx {
     [[nodiscard]] static Fe mul(const Fe& a, const Fe& b) noexcept {
-        // Plain local copies: their memory operands address the stack frame directly and need no
-        // registers of their own, also in unoptimised builds, where only 14 are free for this.
+#if defined(__OPTIMIZE__)
+        const u64* x = a.n.data();
+        const u64* y = b.n.data();
+#else
+        // Unoptimised builds give every memory operand a register of its own unless it lies in
+        // the stack frame, and only 14 are free for this: plain local copies do.
         const u64 x[4] = {a.n[0], a.n[1], a.n[2], a.n[3]};
         const u64 y[4] = {b.n[0], b.n[1], b.n[2], b.n[3]};
+#endif
         u64 t0, t1, t2, t3, t4, t5, t6, t7, lo, hi, rdx;
         __asm__(
             // Row 0: a0·b.
@@ -365,7 +370,11 @@ struct Adx {
     }
 
     [[nodiscard]] static Fe sqr(const Fe& a) noexcept {
+#if defined(__OPTIMIZE__)
+        const u64* x = a.n.data();
+#else
         const u64 x[4] = {a.n[0], a.n[1], a.n[2], a.n[3]};
+#endif
         u64 t0, t1, t2, t3, t4, t5, t6, t7, lo, hi, rdx;
         __asm__(
             // Cross products a_i·a_j (i < j) in limbs 1 to 6, one CF chain.
