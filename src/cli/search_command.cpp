@@ -232,8 +232,20 @@ private:
                      1.0 / p, keysForHalfChance(p), formatDuration(seconds).c_str(), formatRate(speed).c_str());
     }
 
+    /**
+     * When every key matches, printing (and re-deriving) each match keeps the main thread busy
+     * enough that timers come late; so the limits are also checked here, between whole lines.
+     */
+    bool limitReached() {
+        if (stopSignal || (options_.duration > 0 && seconds() >= options_.duration)) {
+            finish(kSearchEndedEarly);
+            return true;
+        }
+        return false;
+    }
+
     void printNewMatches(const FilteredChange& c) {
-        if (finished_ || c.reset) return;
+        if (finished_ || c.reset || limitReached()) return;
         // The batch's matches stand at the top in generation order.
         for (std::size_t i = 0; i < c.insertedAtTop && found_ < options_.count; ++i) {
             const GeneratorResult& r = window_.filteredAt(i);

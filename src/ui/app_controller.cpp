@@ -5,6 +5,10 @@
 #include <QQmlEngine>
 #include <QThread>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <cmath>
 #include <limits>
 
@@ -16,6 +20,36 @@
 #include "ui/tsv_export.h"
 
 namespace orlim {
+
+/**
+ * Every exported pair is derived once more through libsecp256k1 before the file is written.
+ * That takes a few seconds for a full window, so it runs on two threads while the user picks a
+ * file name; the write waits for whatever is left.
+ */
+struct AppController::ExportCheck {
+    std::vector<GeneratorResult> results;
+    std::atomic<bool> ok{true};
+    std::vector<std::jthread> workers;
+
+    explicit ExportCheck(std::vector<GeneratorResult> held) : results(std::move(held)) {
+        constexpr std::size_t kThreads = 2;
+        const std::size_t part = (results.size() + kThreads - 1) / kThreads;
+        for (std::size_t t = 0; t < kThreads; ++t) {
+            const std::size_t begin = std::min(results.size(), t * part);
+            const std::size_t end = std::min(results.size(), begin + part);
+            workers.emplace_back([this, begin, end](std::stop_token stop) {
+                for (std::size_t i = begin; i < end && ok && !stop.stop_requested(); ++i)
+                    if (!crypto::rederivesTo(results[i])) ok = false;
+            });
+        }
+    }
+    /** Waits for the check to finish; true when every pair re-derived exactly. */
+    bool passed() {
+        for (auto& w : workers)
+            if (w.joinable()) w.join();
+        return ok;
+    }
+};
 
 namespace {
 AppController* theInstance = nullptr;
@@ -74,6 +108,7 @@ AppController::AppController(StateScope& scope, Catalogue& catalogue, QStringLis
 }
 
 AppController::~AppController() {
+    exportCheck_.reset();  // a cancelled export's check stops with the program
     if (theInstance == this) theInstance = nullptr;
 }
 
@@ -221,13 +256,20 @@ bool AppController::prepareExport() {
         return false;
     }
     pendingExport_ = TsvExport::build(held);
+    std::vector<GeneratorResult> copy;
+    copy.reserve(held.heldSize());
+    held.forEachHeld([&](const GeneratorResult& r) { copy.push_back(r); });
+    exportCheck_.reset();  // stops the check of an export the user cancelled
+    exportCheck_ = std::make_unique<ExportCheck>(std::move(copy));
     return true;
 }
 
 QVariantMap AppController::writeExport(const QUrl& chosen) {
     const QString path = TsvExport::withExtension(chosen.isLocalFile() ? chosen.toLocalFile() : chosen.toString());
     QVariantMap result{{QStringLiteral("path"), path}};
-    const QString error = TsvExport::write(path, pendingExport_);
+    const bool verified = exportCheck_ && exportCheck_->passed();
+    exportCheck_.reset();
+    const QString error = verified ? TsvExport::write(path, pendingExport_) : catalogue_.selfCheckFailed();
     if (!error.isEmpty()) result.insert(QStringLiteral("error"), error);
     pendingExport_.clear();
     return result;

@@ -143,6 +143,9 @@ private:
     std::unique_ptr<ResultListModel> model_;
     QQmlEngine* qml_ = nullptr;
     QByteArray pendingExport_;
+    /** The held results of a prepared export, re-derived in the background meanwhile. */
+    struct ExportCheck;
+    std::unique_ptr<ExportCheck> exportCheck_;
     Difficulty difficulty_;
     SpeedMeter speed_;
     QTimer speedTick_;  // the measured speed is refreshed about once a second

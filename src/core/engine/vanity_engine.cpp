@@ -4,19 +4,11 @@
 
 #include <QMetaObject>
 
-#include "core/crypto/generators.h"
+#include "core/engine/key_producers.h"
 
 namespace orlim {
 
-namespace {
-VanityEngine::ProducerFactory defaultFactory() {
-    return [](Network n) -> std::function<GeneratorResult()> {
-        return [n] { return crypto::generate(n); };
-    };
-}
-}  // namespace
-
-VanityEngine::VanityEngine(QObject* parent) : VanityEngine(defaultFactory(), parent) {}
+VanityEngine::VanityEngine(QObject* parent) : VanityEngine(fastProducers(), parent) {}
 
 VanityEngine::VanityEngine(ProducerFactory factory, QObject* parent)
     : QObject(parent), factory_(std::move(factory)) {

@@ -36,7 +36,7 @@ public:
     using ProducerFactory = std::function<std::function<GeneratorResult()>(Network)>;
 
     explicit VanityEngine(QObject* parent = nullptr);
-    /** For tests and alternative key sources; the default uses the network's generator. */
+    /** For tests and alternative key sources; the default is the fast batched path. */
     explicit VanityEngine(ProducerFactory factory, QObject* parent = nullptr);
     ~VanityEngine() override;
 

@@ -1,0 +1,22 @@
+// Where a worker's keys come from: the fast batched path, or libsecp256k1 one key at a time.
+#pragma once
+
+#include "core/engine/vanity_engine.h"
+
+namespace orlim {
+
+/**
+ * One key per call through libsecp256k1's own multiplication: the reference path, and the one
+ * `orlim-cli derive` and the self-check use.
+ */
+[[nodiscard]] VanityEngine::ProducerFactory referenceProducers();
+
+/**
+ * The workers' path: the keys of a batch are drawn from the operating system in one call, each
+ * one independent of every other; their public points come from the batched fixed-base
+ * multiplier; the key bytes are wiped as soon as the batch's texts exist. Results are then
+ * handed out one per call, so the engine still checks its stop request after every key.
+ */
+[[nodiscard]] VanityEngine::ProducerFactory fastProducers();
+
+}  // namespace orlim
