@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 
 #include "core/crypto/generators.h"
+#include "core/engine/key_producers.h"
 #include "core/engine/vanity_engine.h"
 #include "core/state/results_notifier.h"
 
@@ -19,11 +20,26 @@ using namespace orlim;
 
 namespace {
 
-// (a) Real workers, real generators: keys per second that reach the main thread.
-void engineThroughput(benchmark::State& state, Network n) {
+// One worker's key source alone, on this thread: the reference path and the fast path.
+void producerKeysPerSecond(benchmark::State& state, Network n, bool fast) {
+    const auto produce = (fast ? fastProducers() : referenceProducers())(n);
+    for (int i = 0; i < 512; ++i) benchmark::DoNotOptimize(produce());  // table built, caches warm
+    for (auto _ : state) benchmark::DoNotOptimize(produce());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(producerKeysPerSecond, btc_reference, Network::btc, false);
+BENCHMARK_CAPTURE(producerKeysPerSecond, btc_fast, Network::btc, true);
+BENCHMARK_CAPTURE(producerKeysPerSecond, eth_reference, Network::eth, false);
+BENCHMARK_CAPTURE(producerKeysPerSecond, eth_fast, Network::eth, true);
+BENCHMARK_CAPTURE(producerKeysPerSecond, tron_reference, Network::tron, false);
+BENCHMARK_CAPTURE(producerKeysPerSecond, tron_fast, Network::tron, true);
+
+// (a) Real workers: keys per second that reach the main thread through the window, with the
+// reference path and with the fast path.
+void engineThroughput(benchmark::State& state, Network n, bool fast) {
     const int workers = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        VanityEngine engine;
+        VanityEngine engine(fast ? fastProducers() : referenceProducers());
         ResultsNotifier window(&engine);
         std::int64_t delivered = 0;
         QObject::connect(&engine, &VanityEngine::stats, [&](qint64 t) { delivered = t; });
@@ -37,9 +53,14 @@ void engineThroughput(benchmark::State& state, Network n) {
         state.counters["keys_per_s"] = static_cast<double>(delivered) / seconds;
     }
 }
-BENCHMARK_CAPTURE(engineThroughput, btc, Network::btc)->Arg(1)->Arg(2)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(engineThroughput, eth, Network::eth)->Arg(1)->Arg(2)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(engineThroughput, tron, Network::tron)->Arg(1)->Arg(2)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+#define ORLIM_ENGINE_BENCH(label, network, fast) \
+    BENCHMARK_CAPTURE(engineThroughput, label, network, fast)->Arg(1)->Arg(2)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond)
+ORLIM_ENGINE_BENCH(btc_reference, Network::btc, false);
+ORLIM_ENGINE_BENCH(btc_fast, Network::btc, true);
+ORLIM_ENGINE_BENCH(eth_reference, Network::eth, false);
+ORLIM_ENGINE_BENCH(eth_fast, Network::eth, true);
+ORLIM_ENGINE_BENCH(tron_reference, Network::tron, false);
+ORLIM_ENGINE_BENCH(tron_fast, Network::tron, true);
 
 /** Realistic Bitcoin results, made once: the ingest benchmarks measure the window alone. */
 const std::vector<ResultBatch>& sampleBatches() {
