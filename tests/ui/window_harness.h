@@ -50,8 +50,13 @@ public:
     [[nodiscard]] QQuickItem* item(const QString& name) const { return qobject_cast<QQuickItem*>(find(name)); }
     [[nodiscard]] QList<QQuickItem*> visibleItems(const QString& name) const {
         QList<QQuickItem*> out;
-        collect(window_->contentItem()->parentItem() ? window_->contentItem()->parentItem() : window_->contentItem(), name, out);
+        collect(rootItem(), name, out);
         return out;
+    }
+
+    /** The visible control showing `text`, such as a button of a dialog that is not ours. */
+    [[nodiscard]] QQuickItem* itemWithText(const QString& text) const {
+        return withText(rootItem(), text);
     }
 
     [[nodiscard]] bool isOpen(const QString& popupName) const {
@@ -78,6 +83,10 @@ public:
     }
 
 private:
+    [[nodiscard]] QQuickItem* rootItem() const {
+        QQuickItem* c = window_->contentItem();
+        return c->parentItem() ? c->parentItem() : c;
+    }
     static QObject* findIn(QObject* root, const QString& name) {
         if (!root) return nullptr;
         if (root->objectName() == name) return root;
@@ -92,6 +101,16 @@ private:
         if (root->objectName() == name) return root;
         for (QQuickItem* c : root->childItems())
             if (QObject* f = findItem(c, name)) return f;
+        return nullptr;
+    }
+    static QQuickItem* withText(QQuickItem* root, const QString& text) {
+        if (!root || !root->isVisible()) return nullptr;
+        // Standard dialog buttons carry a mnemonic marker ("&Open").
+        if (root->property("text").toString().remove(QLatin1Char('&')) == text &&
+            root->metaObject()->indexOfSignal("clicked()") >= 0)
+            return root;
+        for (QQuickItem* c : root->childItems())
+            if (QQuickItem* f = withText(c, text)) return f;
         return nullptr;
     }
     static void collect(QQuickItem* root, const QString& name, QList<QQuickItem*>& out) {

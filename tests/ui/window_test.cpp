@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QtQml/qqmlextensionplugin.h>
@@ -39,6 +40,17 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !w.isOpen(QStringLiteral("securityDialog")); }));
     }
     static QString text(Window& w, const QString& name) { return w.find(name)->property("text").toString(); }
+};
+
+/** Empties the status area, as time would. */
+struct Status {
+    static void clear(Window& w) {
+        QObject* area = w.find(QStringLiteral("statusMessage"));
+        while (area && area->property("visible").toBool()) {
+            QMetaObject::invokeMethod(w.find(QStringLiteral("statusArea")), "dropFirst");
+            QTest::qWait(5);
+        }
+    }
 };
 
 }  // namespace
@@ -177,6 +189,16 @@ TEST_F(WindowTest, FormWritesTheConfigurationAsTheUserEdits) {
 
     w->click(QStringLiteral("caseSwitch"));
     EXPECT_FALSE(config()->caseSensitive());
+
+    // The difficulty follows the pattern as it is typed, before any search.
+    const QString before = text(*w, QStringLiteral("difficultyLabel"));
+    w->type(QStringLiteral("prefixField"), QStringLiteral("x"));
+    EXPECT_NE(text(*w, QStringLiteral("difficultyLabel")), before);
+    EXPECT_FALSE(w->item(QStringLiteral("prefixImpossible"))->isVisible());
+    w->type(QStringLiteral("prefixField"), QStringLiteral("0"));  // Base58 has no zero
+    EXPECT_TRUE(w->item(QStringLiteral("prefixImpossible"))->isVisible());
+    EXPECT_EQ(text(*w, QStringLiteral("prefixImpossible")), QStringLiteral("This pattern can never match"));
+    EXPECT_EQ(text(*w, QStringLiteral("difficultyLabel")), QStringLiteral("Difficulty: —"));
 }
 
 TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
@@ -251,6 +273,74 @@ TEST_F(WindowTest, ExportWithNothingHeldSaysSoAndOpensNoDialog) {
     w->click(QStringLiteral("exportButton"));
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("No addresses to export."));
     EXPECT_FALSE(w->isOpen(QStringLiteral("saveDialog")));
+}
+
+// The save dialog is the platform's; the test answers it through its own accept and reject.
+TEST_F(WindowTest, ExportWritesTheHeldResultsOrSaysWhyNot) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    w->click(QStringLiteral("startButton"));
+    ASSERT_TRUE(waitUntil([&] { return w->app().totalHashes() >= 200; }, 20000));
+    w->click(QStringLiteral("startButton"));
+    const std::size_t held = w->scope().resultsListProvider().heldSize();
+    QObject* dialog = w->find(QStringLiteral("saveDialog"));
+    ASSERT_TRUE(dialog);
+    const auto typeName = [&](QQuickItem* field, const QString& name) {
+        ASSERT_TRUE(field);
+        field->forceActiveFocus();
+        QTest::keyClick(w->window(), Qt::Key_A, Qt::ControlModifier);
+        for (QChar c : name) QTest::keyClick(w->window(), c.toLatin1());
+        QTest::keyClick(w->window(), Qt::Key_Tab);
+    };
+    // As a user does it: go to a folder, type a name, press the dialog's button.
+    const auto exportTo = [&](const QString& folder, const QString& name, bool accept) {
+        w->click(QStringLiteral("exportButton"));
+        EXPECT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }));
+        EXPECT_EQ(dialog->property("title").toString(), QStringLiteral("Export TSV"));
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
+        QTest::qWait(50);
+        const auto fields = w->visibleItems(QStringLiteral("fileNameTextField"));
+        ASSERT_EQ(fields.size(), 1);
+        typeName(fields[0], name);
+        w->click(w->itemWithText(accept ? QStringLiteral("Open") : QStringLiteral("Cancel")));
+        EXPECT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
+    };
+
+    const QString target = dir.filePath(QStringLiteral("keys"));
+    exportTo(dir.path(), QStringLiteral("keys"), true);
+    EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Exported to ") + target + QStringLiteral(".tsv"));
+    QFile file(target + QStringLiteral(".tsv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    EXPECT_TRUE(content.startsWith("Network\tAddress\tPrivateKey\nBitcoin (BTC)\t1"));
+    EXPECT_EQ(static_cast<std::size_t>(content.count('\n')), held + 1);
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_FALSE(file.permissions() & others);  // private keys: the owner's eyes only
+    EXPECT_TRUE(file.permissions() & QFileDevice::WriteOwner);
+    file.close();
+
+    Status::clear(*w);
+    exportTo(dir.path(), QStringLiteral("cancelled.tsv"), false);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("cancelled.tsv"))));
+    QTest::qWait(50);
+    EXPECT_EQ(text(*w, QStringLiteral("statusText")), QString());  // a cancel says nothing
+
+    // A folder that vanished while the dialog was open: the user is told why, nothing is lost.
+    const QString gone = dir.filePath(QStringLiteral("gone"));
+    ASSERT_TRUE(QDir().mkpath(gone));
+    w->click(QStringLiteral("exportButton"));
+    ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }));
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(gone));
+    QTest::qWait(50);
+    typeName(w->visibleItems(QStringLiteral("fileNameTextField")).value(0), QStringLiteral("keys.tsv"));
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    w->click(w->itemWithText(QStringLiteral("Open")));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
+    EXPECT_TRUE(text(*w, QStringLiteral("statusText")).startsWith(QStringLiteral("Export failed: ")))
+        << text(*w, QStringLiteral("statusText")).toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), content);
 }
 
 int main(int argc, char** argv) {

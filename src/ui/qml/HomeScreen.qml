@@ -159,6 +159,8 @@ Page {
         fileMode: FileDialog.SaveFile
         nameFilters: ["TSV (*.tsv)"]
         onAccepted: {
+            if (selectedFile.toString() === "")
+                return  // nothing chosen after all: as good as a cancel
             const r = App.writeExport(selectedFile)
             if (r.error !== undefined)
                 Status.show(App.strings.exportFailed + ": " + r.error)

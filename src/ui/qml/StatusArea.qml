@@ -6,11 +6,15 @@ import Orlim
 
 Item {
     id: area
+    objectName: "statusArea"
     readonly property var current: Status.revision >= 0 && Status.queue.length > 0 ? Status.queue[0] : null
     readonly property string currentText: current ? current.text : ""
     height: bar.visible ? bar.height + (current && current.floating ? 24 : 0) : 0
 
     onCurrentChanged: if (current) expiry.restart()
+
+    /** Drops the message on show now (used where time cannot pass, e.g. by tests). */
+    function dropFirst() { Status.dropFirst() }
 
     Timer {
         id: expiry
