@@ -39,6 +39,13 @@ protected:
         w.click(QStringLiteral("iUnderstandButton"));
         ASSERT_TRUE(waitUntil([&] { return !w.isOpen(QStringLiteral("securityDialog")); }));
     }
+    /** Opens the settings menu and chooses `item`, which opens `dialog`. */
+    static void openFromMenu(Window& w, const QString& item, const QString& dialog) {
+        w.click(QStringLiteral("settingsButton"));
+        ASSERT_TRUE(waitUntil([&] { return w.isOpen(QStringLiteral("settingsMenu")); }));
+        w.click(item);
+        ASSERT_TRUE(waitUntil([&] { return w.isOpen(dialog); }));
+    }
     static QString text(Window& w, const QString& name) { return w.find(name)->property("text").toString(); }
 };
 
@@ -75,10 +82,7 @@ TEST_F(WindowTest, TurnedOffWarningStaysOffAfterARestartButTheMenuStillOpensIt) 
     auto w = open();
     QTest::qWait(300);
     EXPECT_FALSE(w->isOpen(QStringLiteral("securityDialog")));
-    w->click(QStringLiteral("settingsButton"));
-    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("settingsMenu")); }));
-    w->click(QStringLiteral("securityItem"));
-    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("securityDialog")); }));
+    openFromMenu(*w, QStringLiteral("securityItem"), QStringLiteral("securityDialog"));
     EXPECT_FALSE(w->find(QStringLiteral("dontShowAgainBox"))->property("checked").toBool());
 }
 
@@ -113,10 +117,7 @@ TEST_F(WindowTest, LanguageDialogMarksAndSystemSuffix) {
         save(QStringLiteral("show_security_warning"), false);
         if (*c.saved) save(QStringLiteral("app_locale"), QString::fromLatin1(c.saved));
         auto w = open(c.system);
-        w->click(QStringLiteral("settingsButton"));
-        ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("settingsMenu")); }));
-        w->click(QStringLiteral("languageItem"));
-        ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("languageDialog")); }));
+        openFromMenu(*w, QStringLiteral("languageItem"), QStringLiteral("languageDialog"));
         const QList<QQuickItem*> marks = w->visibleItems(QStringLiteral("checkMark"));
         ASSERT_EQ(marks.size(), *c.marked ? 1 : 0);
         if (*c.marked) {
@@ -138,10 +139,7 @@ TEST_F(WindowTest, LanguageDialogMarksAndSystemSuffix) {
 TEST_F(WindowTest, LanguageSwitchRedrawsAndShowsTheWarningAgain) {
     auto w = open();
     acknowledgeWarning(*w, false);
-    w->click(QStringLiteral("settingsButton"));
-    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("settingsMenu")); }));
-    w->click(QStringLiteral("languageItem"));
-    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("languageDialog")); }));
+    openFromMenu(*w, QStringLiteral("languageItem"), QStringLiteral("languageDialog"));
     w->click(w->item(QStringLiteral("language_ja")));
     ASSERT_TRUE(waitUntil([&] { return w->window()->title() == QStringLiteral("Orlim - バニティアドレス生成器"); }));
     EXPECT_EQ(text(*w, QStringLiteral("startButton")), QStringLiteral("開始"));
@@ -150,10 +148,7 @@ TEST_F(WindowTest, LanguageSwitchRedrawsAndShowsTheWarningAgain) {
     acknowledgeWarning(*w, true);
 
     // Back to the system's language: the saved choice is removed; the warning stays off now.
-    w->click(QStringLiteral("settingsButton"));
-    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("settingsMenu")); }));
-    w->click(QStringLiteral("languageItem"));
-    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("languageDialog")); }));
+    openFromMenu(*w, QStringLiteral("languageItem"), QStringLiteral("languageDialog"));
     w->click(w->item(QStringLiteral("language_en")));
     ASSERT_TRUE(waitUntil([&] { return w->window()->title() == QStringLiteral("Orlim - Vanity address generator"); }));
     EXPECT_FALSE(QSettings(settingsFile(), QSettings::IniFormat).contains("app_locale"));

@@ -14,8 +14,8 @@
 
 #include <secp256k1.h>
 #include <sys/mman.h>
-#include <sys/random.h>
 
+#include "core/crypto/secure_random.h"
 #include "core/fastmul/field.h"
 
 namespace orlim::fastmul {
@@ -211,18 +211,6 @@ u64 recode(const Scalar& key, Lane& lane) noexcept {
     return valid;
 }
 
-void checkedRandom(std::span<std::uint8_t> out) {
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t got = ::getrandom(out.data() + done, out.size() - done, 0);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category(), "getrandom");
-        }
-        done += static_cast<std::size_t>(got);
-    }
-}
-
 /** Sums the table points of every window's digit into each lane's accumulator. */
 template <class Ops>
 void addWindows(const u64* table, Lane* lanes, std::size_t count) noexcept {
@@ -366,7 +354,7 @@ BatchMultiplier::BatchMultiplier(const FixedBaseTable& table, Kernel kernel)
     // The fallback multiplies with libsecp256k1's blinding, seeded from the system as usual.
     std::array<std::uint8_t, 32> seed{};
     try {
-        checkedRandom(seed);
+        crypto::fillRandom(seed);
     } catch (...) {
         secp256k1_context_destroy(secp_);
         throw;
