@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "core/crypto/generators.h"
 #include "core/engine/key_producers.h"
@@ -44,9 +46,12 @@ void engineThroughput(benchmark::State& state, Network n, bool fast) {
         std::int64_t delivered = 0;
         QObject::connect(&engine, &VanityEngine::stats, [&](qint64 t) { delivered = t; });
         engine.start(VanityConfig(n, "", "", "", true, workers));
+        // The main thread waits in its event loop as the window's does, instead of spinning.
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QEventLoop loop;
+        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        loop.exec();
         const double seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
         engine.stop();
         state.SetIterationTime(seconds);

@@ -17,7 +17,13 @@ const char* statusText(QSettings::Status status) {
     return "unknown error";
 }
 
-std::string quoted(const QString& text) { return "\"" + text.toStdString() + "\""; }
+std::string quoted(const QString& text) {
+    // Appended piece by piece: GCC 12 at -O3 warns (wrongly) about `"\"" + std::string`.
+    std::string out(1, '"');
+    out += text.toStdString();
+    out += '"';
+    return out;
+}
 
 }  // namespace
 
