@@ -13,7 +13,7 @@ for network in btc eth tron; do
   esac
   for threads in 1 2; do
     summary=$("$cli" search --network "$network" --suffix "$pattern" --threads "$threads" \
-                --duration "$seconds" 2>&1 >/dev/null | tail -n 1)
+                --duration "$seconds" 2>&1 >/dev/null | tail -n 1 || true)
     rate=$(sed -n 's/.*(\([0-9]*\) keys\/s).*/\1/p' <<<"$summary")
     printf '%-6s %-8s %s\n' "$network" "$threads" "$rate"
   done

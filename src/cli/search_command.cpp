@@ -19,7 +19,7 @@
 #include "cli/commands.h"
 #include "core/crypto/self_check.h"
 #include "core/difficulty/difficulty.h"
-#include "core/difficulty/speed_meter.h"
+#include "core/engine/key_producers.h"
 #include "core/engine/vanity_engine.h"
 #include "core/state/results_notifier.h"
 

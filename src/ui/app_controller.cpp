@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "core/crypto/self_check.h"
+#include "core/engine/key_producers.h"
 #include "core/settings/settings_provider.h"
 #include "l10n/app_localizations.h"
 #include "l10n/catalogue.h"

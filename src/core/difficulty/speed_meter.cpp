@@ -1,8 +1,5 @@
 #include "core/difficulty/speed_meter.h"
 
-#include <array>
-
-#include "core/crypto/generators.h"
 
 namespace orlim {
 
@@ -20,19 +17,6 @@ double SpeedMeter::keysPerSecond() const {
     const double seconds = std::chrono::duration<double>(last.at - first.at).count();
     if (seconds < 0.2) return 0;
     return static_cast<double>(last.total - first.total) / seconds;
-}
-
-double estimatedKeysPerSecondPerWorker(Network network) {
-    static std::array<double, 3> measured{};
-    double& rate = measured[static_cast<std::size_t>(network)];
-    if (rate == 0) {
-        constexpr int kKeys = 200;
-        const auto start = SpeedMeter::Clock::now();
-        for (int i = 0; i < kKeys; ++i) (void)crypto::generate(network);
-        const double seconds = std::chrono::duration<double>(SpeedMeter::Clock::now() - start).count();
-        rate = seconds > 0 ? kKeys / seconds : 0;
-    }
-    return rate;
 }
 
 }  // namespace orlim

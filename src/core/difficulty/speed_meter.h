@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <deque>
 
-#include "core/models/network.h"
 
 namespace orlim {
 
@@ -29,11 +28,5 @@ private:
     std::chrono::milliseconds window_;
     std::deque<Sample> samples_;
 };
-
-/**
- * Keys per second of one worker on `network`, measured once per network by generating a few
- * hundred keys on the calling thread (a few milliseconds) and remembered afterwards.
- */
-[[nodiscard]] double estimatedKeysPerSecondPerWorker(Network network);
 
 }  // namespace orlim

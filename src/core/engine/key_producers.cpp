@@ -1,6 +1,7 @@
 #include "core/engine/key_producers.h"
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,21 @@ VanityEngine::ProducerFactory fastProducers() {
         auto producer = std::make_shared<FastProducer>(n);
         return [producer] { return producer->next(); };
     };
+}
+
+double estimatedKeysPerSecondPerWorker(Network network) {
+    static std::array<double, 3> measured{};
+    double& rate = measured[static_cast<std::size_t>(network)];
+    if (rate == 0) {
+        const auto produce = fastProducers()(network);
+        (void)produce();  // the table and the first batch: not part of the steady rate
+        constexpr int kKeys = static_cast<int>(fastmul::BatchMultiplier::kBatch);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 1; i < 1 + kKeys; ++i) (void)produce();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        rate = seconds > 0 ? kKeys / seconds : 0;
+    }
+    return rate;
 }
 
 }  // namespace orlim

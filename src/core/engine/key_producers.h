@@ -19,4 +19,11 @@ namespace orlim {
  */
 [[nodiscard]] VanityEngine::ProducerFactory fastProducers();
 
+/**
+ * Keys per second of one worker on the fast path for `network`, measured once per network on
+ * the calling thread and remembered. The first call also builds the shared table of multiples
+ * of G (some 80 ms), which the first search would build anyway.
+ */
+[[nodiscard]] double estimatedKeysPerSecondPerWorker(Network network);
+
 }  // namespace orlim
