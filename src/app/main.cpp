@@ -42,6 +42,10 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Orlim writes no file but the export (and its settings): no shader caches on disk from
+    // Qt or the OpenGL driver either.
+    qputenv("QT_DISABLE_SHADER_DISK_CACHE", "1");
+    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
     // The program takes no arguments; argv goes to Qt only for its own platform options.
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Orlim"));
