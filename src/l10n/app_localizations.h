@@ -57,7 +57,8 @@
     X(expectedTime)                                                                              \
     X(probability)                                                                               \
     X(impossiblePattern)                                                                         \
-    X(selfCheckFailed)
+    X(selfCheckFailed)                                                                           \
+    X(settingsUnreadable)
 
 namespace orlim {
 
@@ -124,6 +125,8 @@ public:
     [[nodiscard]] virtual QString exportFailed() const = 0;
     /** A result failed its independent re-derivation and was not used. */
     [[nodiscard]] virtual QString selfCheckFailed() const = 0;
+    /** The preferences store could not be read at start; the defaults are in use. */
+    [[nodiscard]] virtual QString settingsUnreadable() const = 0;
     // Language dialog.
     [[nodiscard]] virtual QString selectLanguage() const = 0;
     [[nodiscard]] virtual QString systemDefault() const = 0;

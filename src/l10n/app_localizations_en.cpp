@@ -63,6 +63,7 @@ QString AppLocalizationsEn::dontShowAgain() const { return QStringLiteral("Don't
 QString AppLocalizationsEn::iUnderstand() const { return QStringLiteral("I Understand"); }
 QString AppLocalizationsEn::exportFailed() const { return QStringLiteral("Export failed"); }
 QString AppLocalizationsEn::selfCheckFailed() const { return QStringLiteral("Internal check failed: this key does not match its address and was withheld"); }
+QString AppLocalizationsEn::settingsUnreadable() const { return QStringLiteral("The saved settings could not be read, so the defaults are used for this run"); }
 QString AppLocalizationsEn::difficulty() const { return QStringLiteral("Difficulty"); }
 QString AppLocalizationsEn::speed() const { return QStringLiteral("Speed"); }
 QString AppLocalizationsEn::expectedTime() const { return QStringLiteral("50% chance in"); }

@@ -143,6 +143,12 @@ const TextRow kTexts[] = {
      u"내부 검증 실패: 이 키는 주소와 일치하지 않아 사용되지 않았습니다",
      u"การตรวจสอบภายในล้มเหลว: คีย์นี้ไม่ตรงกับที่อยู่จึงไม่ถูกนำไปใช้",
      u"内部校验失败：此私钥与地址不符，已被拦截"},
+    {"settingsUnreadable",
+     u"The saved settings could not be read, so the defaults are used for this run",
+     u"保存された設定を読み込めないため、今回は既定値を使用します",
+     u"저장된 설정을 읽을 수 없어 이번 실행에는 기본값을 사용합니다",
+     u"ไม่สามารถอ่านการตั้งค่าที่บันทึกไว้ได้ จึงใช้ค่าเริ่มต้นสำหรับการทำงานครั้งนี้",
+     u"无法读取已保存的设置，本次运行将使用默认值"},
     {"difficulty", u"Difficulty", u"難易度", u"난이도", u"ความยาก", u"难度"},
     {"speed", u"Speed", u"速度", u"속도", u"ความเร็ว", u"速度"},
     {"expectedTime",
@@ -173,7 +179,7 @@ QString q(const char16_t* text) { return QString::fromUtf16(text); }
 }  // namespace
 
 TEST(AppLocalizationsTest, EveryTextOfEveryLanguage) {
-    ASSERT_EQ(std::size(kTexts), 41u);  // every text the program shows
+    ASSERT_EQ(std::size(kTexts), 42u);  // every text the program shows
     EXPECT_EQ(gettersByKey().size(), std::size(kTexts));
     const auto catalogues = allCatalogues();
     for (std::size_t lang = 0; lang < kLanguages.size(); ++lang) {

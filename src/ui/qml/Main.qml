@@ -18,7 +18,7 @@ ApplicationWindow {
 
     Component.onCompleted: {
         if (storeProblem !== "")
-            Status.show("The saved settings could not be read, so the defaults are used for this run: " + storeProblem)
+            Status.show(App.strings.settingsUnreadable + ": " + storeProblem)
     }
 
     Material.theme: Material.Dark
