@@ -82,6 +82,8 @@ AppController::AppController(StateScope& scope, Catalogue& catalogue, QStringLis
             speedTick_.start();
         } else {
             speedTick_.stop();
+            // What this machine really did is the better guess for the next search of its kind.
+            lastRun_ = {config().network(), threadCount(), speed_.keysPerSecond()};
         }
         Q_EMIT estimateChanged();
     });
@@ -164,6 +166,9 @@ bool AppController::containsImpossible() const { return difficulty_.contains.pro
 double AppController::currentSpeed() const {
     const double measured = scope_.isRunning() ? speed_.keysPerSecond() : 0;
     if (measured > 0) return measured;
+    if (!scope_.isRunning() && lastRun_.keysPerSecond > 0 && lastRun_.network == config().network() &&
+        lastRun_.threadCount == threadCount())
+        return lastRun_.keysPerSecond;
     // Before a search, or in its first moments: what the chosen workers should manage.
     const int cores = std::max(1, QThread::idealThreadCount());
     return estimatedKeysPerSecondPerWorker(config().network()) * std::min(threadCount(), cores);

@@ -148,6 +148,11 @@ private:
     std::unique_ptr<ExportCheck> exportCheck_;
     Difficulty difficulty_;
     SpeedMeter speed_;
+    struct LastRun {
+        Network network = Network::btc;
+        int threadCount = 0;
+        double keysPerSecond = 0;
+    } lastRun_;
     QTimer speedTick_;  // the measured speed is refreshed about once a second
     QTimer totalTick_;  // the total changes every 100 keys; the window hears of it once a frame
 };
