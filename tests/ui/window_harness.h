@@ -1,6 +1,7 @@
 // Loads the real window with a settings file and system languages of the test's choosing.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -48,9 +49,14 @@ public:
     /** Any object of the window by objectName, in the object tree or the item tree. */
     [[nodiscard]] QObject* find(const QString& name) const { return findIn(window_, name); }
     [[nodiscard]] QQuickItem* item(const QString& name) const { return qobject_cast<QQuickItem*>(find(name)); }
+    /** The visible items of that name from the top of the window down (a list reuses and
+     *  reorders its delegates, so the item tree's order is not the screen's). */
     [[nodiscard]] QList<QQuickItem*> visibleItems(const QString& name) const {
         QList<QQuickItem*> out;
         collect(rootItem(), name, out);
+        std::stable_sort(out.begin(), out.end(), [](QQuickItem* a, QQuickItem* b) {
+            return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+        });
         return out;
     }
 
@@ -69,7 +75,11 @@ public:
     void click(QQuickItem* item, int settleMs = 20) {
         ASSERT_TRUE(item);
         const QPointF c = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window_, Qt::LeftButton, {}, c.toPoint());
+        // Move there first and give press and release their own moments, as a hand does; a
+        // click fired in the same instant as the previous one is taken for a double click.
+        QTest::mouseMove(window_, c.toPoint());
+        QTest::mousePress(window_, Qt::LeftButton, {}, c.toPoint(), 5);
+        QTest::mouseRelease(window_, Qt::LeftButton, {}, c.toPoint(), 5);
         if (settleMs) QTest::qWait(settleMs);
     }
     void click(const QString& name, int settleMs = 20) { click(item(name), settleMs); }

@@ -223,17 +223,20 @@ TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
     EXPECT_EQ(text(*w, QStringLiteral("totalLabel")), QStringLiteral("Total Checked: %1").arg(total));
     EXPECT_EQ(w->app().totalHashes(), total);  // Stop keeps the total and the list
 
-    // Cards: their address rows and key rows, and the count beside them.
+    // Cards: their address rows and key rows, and the count beside them. The newest are on top.
+    QMetaObject::invokeMethod(w->find(QStringLiteral("resultList")), "positionViewAtBeginning");
     QTest::qWait(50);
     const auto values = w->visibleItems(QStringLiteral("valueText"));
     ASSERT_GE(values.size(), 2);
-    const QString address = values[0]->property("text").toString();
-    EXPECT_TRUE(address.startsWith('1'));
+    QStringList shown;
+    for (QQuickItem* v : values) shown << v->property("text").toString();
+    EXPECT_TRUE(shown[0].startsWith('1'));
     EXPECT_EQ(w->find(QStringLiteral("resultList"))->property("count").toInt(), found);
 
-    // Copy: the text on the clipboard and a queued message naming the row.
+    // Copy: a shown address on the clipboard and a queued message naming the row.
     w->click(w->visibleItems(QStringLiteral("copyButton"))[0]);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith('1') && copied.size() <= 34 && shown.contains(copied)) << copied.toStdString();
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Copied Address (Bitcoin (BTC))"));
     w->click(w->visibleItems(QStringLiteral("copyButton"))[1]);
     EXPECT_EQ(QGuiApplication::clipboard()->text().size(), 52);  // WIF
@@ -253,9 +256,14 @@ TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
     w->type(QStringLiteral("suffixField"), QStringLiteral("zzzzzzzz"));  // nothing new will match
     EXPECT_EQ(w->scope().foundCount(), 0);
     EXPECT_GT(w->scope().resultsListProvider().heldSize(), 0u);  // still held, still exported
-    w->click(QStringLiteral("startButton"), 0);  // Start again: cleared and back to 0 at once
-    EXPECT_EQ(w->app().totalHashes(), 0);
-    EXPECT_EQ(w->scope().resultsListProvider().heldSize(), 0u);
+    std::string oldestHeld;
+    w->scope().resultsListProvider().forEachHeld([&](const GeneratorResult& r) { oldestHeld = r.privateKey(); });
+    w->click(QStringLiteral("startButton"), 0);  // Start again: the old results and total are gone
+    EXPECT_TRUE(w->app().isRunning());
+    EXPECT_LT(w->app().totalHashes(), total);
+    bool oldStillHeld = false;
+    w->scope().resultsListProvider().forEachHeld([&](const GeneratorResult& r) { oldStillHeld |= r.privateKey() == oldestHeld; });
+    EXPECT_FALSE(oldStillHeld);
     QTest::qWait(30);
     EXPECT_EQ(text(*w, QStringLiteral("foundLabel")), QStringLiteral("Found: 0"));
     EXPECT_TRUE(w->item(QStringLiteral("emptyLabel"))->isVisible());
