@@ -36,7 +36,6 @@ void ResultsNotifier::addBatch(const ResultBatch& batch) {
 
     FilteredChange change{matched, 0, false};
     evictBeyondCapacity(change);
-    Q_EMIT windowChanged();
     if (change.insertedAtTop || change.removedAtEnd) Q_EMIT filteredChanged(change);
 }
 
@@ -75,7 +74,6 @@ void ResultsNotifier::clear() {
     kept_.clear();
     filtered_.clear();
     filteredInWindow_ = 0;
-    Q_EMIT windowChanged();
     Q_EMIT filteredChanged(FilteredChange{0, 0, true});
 }
 

@@ -72,8 +72,6 @@ public:
     [[nodiscard]] const GeneratorResult& filteredAt(std::size_t i) const { return *filtered_.at(i); }
 
 Q_SIGNALS:
-    /** After every batch and every clear. */
-    void windowChanged();
     void filteredChanged(orlim::FilteredChange change);
 
 private:
