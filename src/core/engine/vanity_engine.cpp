@@ -69,13 +69,13 @@ void VanityEngine::workerLoop(std::stop_token stop, VanityEngine* engine, std::u
             }
             // The engine outlives every worker (stop joins them before it is destroyed), so
             // posting to it is safe; the queued call runs on the main thread.
+            // The batch and its count travel in one event, handled in that order: half the
+            // wake-ups of the main thread, and a count can never be seen without its batch.
             QMetaObject::invokeMethod(
                 engine, [engine, runId, b = ResultBatch(std::move(batch))]() mutable {
                     engine->receiveBatch(runId, std::move(b));
+                    engine->receiveCount(runId, static_cast<int>(kBatchSize));
                 },
-                Qt::QueuedConnection);
-            QMetaObject::invokeMethod(
-                engine, [engine, runId] { engine->receiveCount(runId, static_cast<int>(kBatchSize)); },
                 Qt::QueuedConnection);
         }
     } catch (...) {
