@@ -15,32 +15,6 @@
 
 Q_IMPORT_QML_PLUGIN(OrlimPlugin)
 
-namespace {
-
-/**
- * A store that holds values for this run only. It stands in when the real one cannot be read,
- * so the program still runs with the defaults; nothing the user changes is kept then.
- */
-class RunOnlyStore final : public orlim::PreferencesStore {
-public:
-    std::optional<bool> readBool(const QString& key) const override {
-        const auto it = values_.find(key);
-        return it == values_.end() ? std::nullopt : std::optional<bool>(it->second.toBool());
-    }
-    std::optional<QString> readString(const QString& key) const override {
-        const auto it = values_.find(key);
-        return it == values_.end() ? std::nullopt : std::optional<QString>(it->second.toString());
-    }
-    void writeBool(const QString& key, bool value) override { values_[key] = value; }
-    void writeString(const QString& key, const QString& value) override { values_[key] = value; }
-    void remove(const QString& key) override { values_.erase(key); }
-
-private:
-    std::map<QString, QVariant> values_;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
     // Orlim writes no file but the export (and its settings): no shader caches on disk from
     // Qt or the OpenGL driver either.
@@ -59,7 +33,8 @@ int main(int argc, char** argv) {
         store = orlim::QSettingsStore::open();
     } catch (const orlim::StoreError& e) {
         storeProblem = QString::fromStdString(e.what());
-        store = std::make_unique<RunOnlyStore>();
+        // Defaults for this run only; nothing the user changes is kept then.
+        store = std::make_unique<orlim::MemoryStore>();
     }
 
     orlim::StateScope scope(store.get());

@@ -20,6 +20,7 @@
 #include "core/crypto/self_check.h"
 #include "core/difficulty/difficulty.h"
 #include "core/engine/key_producers.h"
+#include "l10n/app_localizations.h"
 #include "core/engine/vanity_engine.h"
 #include "core/state/results_notifier.h"
 
@@ -164,22 +165,6 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
     return -1;
 }
 
-std::string formatDuration(double seconds) {
-    struct Unit {
-        double size;
-        const char* name;
-    };
-    static constexpr Unit units[] = {{365.0 * 86400, "years"}, {86400, "days"}, {3600, "hours"}, {60, "minutes"}};
-    char buf[48];
-    for (const Unit& u : units)
-        if (seconds >= u.size) {
-            std::snprintf(buf, sizeof buf, "%.3g %s", seconds / u.size, u.name);
-            return buf;
-        }
-    std::snprintf(buf, sizeof buf, "%.3g seconds", seconds);
-    return buf;
-}
-
 std::string formatRate(double keysPerSecond) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.0f", keysPerSecond);
@@ -229,7 +214,7 @@ private:
                                  options_.threads, std::max(1u, std::thread::hardware_concurrency())));
         const double seconds = keysForHalfChance(p) / speed;
         std::fprintf(stderr, "Difficulty: 1 in %.4g; a 50%% chance takes %.4g keys, about %s at %s keys/s\n",
-                     1.0 / p, keysForHalfChance(p), formatDuration(seconds).c_str(), formatRate(speed).c_str());
+                     1.0 / p, keysForHalfChance(p), AppLocalizationsEn().formatDuration(seconds).toStdString().c_str(), formatRate(speed).c_str());
     }
 
     /**

@@ -8,23 +8,6 @@
 
 using namespace orlim;
 
-namespace {
-struct MemoryStore final : PreferencesStore {
-    std::map<QString, QVariant> values;
-    std::optional<bool> readBool(const QString& k) const override {
-        auto it = values.find(k);
-        return it == values.end() ? std::nullopt : std::optional<bool>(it->second.toBool());
-    }
-    std::optional<QString> readString(const QString& k) const override {
-        auto it = values.find(k);
-        return it == values.end() ? std::nullopt : std::optional<QString>(it->second.toString());
-    }
-    void writeBool(const QString& k, bool v) override { values[k] = v; }
-    void writeString(const QString& k, const QString& v) override { values[k] = v; }
-    void remove(const QString& k) override { values.erase(k); }
-};
-}  // namespace
-
 TEST(StateScopeTest, OneInstancePerContainer) {
     StateScope scope;
     EXPECT_EQ(&scope.vanityEngineProvider(), &scope.vanityEngineProvider());
@@ -92,7 +75,7 @@ TEST(StateScopeTest, StoreMustBeInstalled) {
     EXPECT_THROW((void)bare.settingsProvider(), std::logic_error);
 
     MemoryStore store;
-    store.values[QStringLiteral("app_locale")] = QStringLiteral("ko");
+    store.writeString(QStringLiteral("app_locale"), QStringLiteral("ko"));
     StateScope scope(&store);
     EXPECT_EQ(&scope.sharedPreferencesProvider(), &store);
     EXPECT_EQ(scope.settingsProvider().state()->locale(), QStringLiteral("ko"));

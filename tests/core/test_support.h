@@ -40,6 +40,7 @@ inline std::vector<KeyVector> loadKeyVectors() {
     return rows;
 }
 
+#ifdef ORLIM_CLI
 struct CliRun {
     int status;
     std::string out;
@@ -63,5 +64,6 @@ inline CliRun runCli(const std::string& args, const std::string& prefix = "") {
     }
     return r;
 }
+#endif  // ORLIM_CLI
 
 }  // namespace orlim::test

@@ -1,6 +1,4 @@
 // The QR code drawing: decoded back by an independent reader, and the look of margin and modules.
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,29 +10,22 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "test_support.h"
 #include "ui/qr_code_item.h"
 
 namespace orlim {
 namespace {
 
 /** The private-key texts of one row of tests/data/keys.tsv, as the window shows them. */
+/** The private-key texts of the vectors, as the window shows them. */
 struct KeyTexts {
     std::string keyHex;  // Ethereum and Tron
     std::string btcWif;
 };
 
 std::vector<KeyTexts> loadKeys() {
-    std::ifstream in(ORLIM_TEST_DATA "/keys.tsv");
     std::vector<KeyTexts> rows;
-    std::string line;
-    std::getline(in, line);  // header
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::vector<std::string> f(5);
-        for (std::string& field : f) std::getline(fields, field, '\t');
-        rows.push_back({f[0], f[4]});
-    }
-    if (rows.empty()) throw std::runtime_error("cannot read keys.tsv");
+    for (const auto& v : test::loadKeyVectors()) rows.push_back({v.keyHex, v.btcWif});
     return rows;
 }
 

@@ -27,6 +27,16 @@ std::string quoted(const QString& text) {
 
 }  // namespace
 
+std::optional<bool> MemoryStore::readBool(const QString& key) const {
+    const auto it = values_.constFind(key);
+    return it == values_.cend() ? std::nullopt : std::optional<bool>(it->toBool());
+}
+
+std::optional<QString> MemoryStore::readString(const QString& key) const {
+    const auto it = values_.constFind(key);
+    return it == values_.cend() ? std::nullopt : std::optional<QString>(it->toString());
+}
+
 // --- QSettingsStore -------------------------------------------------------------------------
 
 QSettingsStore::QSettingsStore() : settings_(makeSettings()) {}

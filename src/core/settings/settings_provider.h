@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSettings>
 #include <QString>
+#include <QVariantMap>
 
 #include <memory>
 #include <optional>
@@ -78,6 +79,22 @@ private:
 
     std::optional<QString> path_;  // nullopt: the platform's standard place
     std::unique_ptr<QSettings> settings_;
+};
+
+/**
+ * A store that keeps its values for the life of the object only: what start-up falls back on
+ * when the real store cannot be read, and a store for tests.
+ */
+class MemoryStore final : public PreferencesStore {
+public:
+    [[nodiscard]] std::optional<bool> readBool(const QString& key) const override;
+    [[nodiscard]] std::optional<QString> readString(const QString& key) const override;
+    void writeBool(const QString& key, bool value) override { values_[key] = value; }
+    void writeString(const QString& key, const QString& value) override { values_[key] = value; }
+    void remove(const QString& key) override { values_.remove(key); }
+
+private:
+    QVariantMap values_;
 };
 
 /**
