@@ -72,7 +72,7 @@ const std::vector<ResultBatch>& sampleBatches() {
     static const std::vector<ResultBatch> batches = [] {
         std::vector<ResultBatch> out;
         for (int b = 0; b < 100; ++b) {
-            auto batch = std::make_shared<std::vector<GeneratorResult>>();
+            auto batch = std::make_shared<ResultVector>();
             for (int i = 0; i < 100; ++i) batch->push_back(crypto::generate(Network::btc));
             out.push_back(batch);
         }
@@ -114,7 +114,7 @@ void peakMemoryFull(benchmark::State& state) {
     for (auto _ : state) {
         ResultsNotifier window;
         for (int b = 0; b < 2000; ++b) {
-            auto batch = std::make_shared<std::vector<GeneratorResult>>();
+            auto batch = std::make_shared<ResultVector>();
             for (int i = 0; i < 100; ++i)
                 batch->emplace_back("1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH",
                                     "KwDiBf89QgGbjEhKnhXJuH7LrciVrZi3qYjgd9M7rFU73sVHnoWn", Network::btc);

@@ -8,6 +8,7 @@
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "core/crypto/secure_memory.h"
 #include "core/settings/settings_provider.h"
 #include "core/state/state_scope.h"
 #include "l10n/catalogue.h"
@@ -16,6 +17,8 @@
 Q_IMPORT_QML_PLUGIN(OrlimPlugin)
 
 int main(int argc, char** argv) {
+    // Before any key exists: no core file, and no same-user process may read our memory.
+    orlim::crypto::hardenProcess();
     // Orlim writes no file but the export (and its settings): no shader caches on disk from
     // Qt or the OpenGL driver either.
     qputenv("QT_DISABLE_SHADER_DISK_CACHE", "1");

@@ -1,35 +1,80 @@
 // orlim-cli derive: the texts of a given key, for checking a key offline.
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "core/crypto/encoding.h"
 #include "core/crypto/generators.h"
 #include "core/crypto/secure_random.h"
+#include "core/crypto/self_check.h"
 
 namespace orlim::cli {
 
 namespace {
+
 int fail(const std::string& message) {
     std::fprintf(stderr, "orlim-cli derive: %s\n", message.c_str());
     return kBadInput;
 }
+
+void wipe(std::string& s) {
+    crypto::secureWipe({reinterpret_cast<std::uint8_t*>(s.data()), s.size()});
+    s.clear();
+}
+
+/**
+ * The first line of standard input, without its line end and surrounding blanks. Read with
+ * read(2) into a string we wipe, so the key passes through no stdio buffer of ours.
+ */
+bool readKeyLine(std::string& out) {
+    char c;
+    std::string line;
+    line.reserve(128);  // a key line never grows it, so no unwiped copy is left behind
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0 || c == '\n') break;
+        if (line.size() < 127) line.push_back(c);
+    }
+    const auto first = line.find_first_not_of(" \t\r");
+    const auto last = line.find_last_not_of(" \t\r");
+    out.assign(first == std::string::npos ? std::string_view() : std::string_view(line).substr(first, last - first + 1));
+    wipe(line);
+    return true;
+}
+
+void printDeriveHelp() {
+    std::printf(
+        "Usage: orlim-cli derive --network btc|eth|tron [KEY | -]\n"
+        "Prints the address, then the private-key text (WIF for Bitcoin, 64 hexadecimal digits\n"
+        "for Ethereum and Tron), one per line.\n"
+        "KEY is 64 hexadecimal digits, or for Bitcoin also the WIF that Orlim shows. Without KEY,\n"
+        "or with '-', the key is read from the first line of standard input, which keeps it out\n"
+        "of the process list and the shell's history:\n"
+        "  orlim-cli derive --network eth -        (then type or paste the key and Enter)\n");
+}
+
 }  // namespace
 
 int runDerive(int argc, char** argv) {
     std::string_view networkText;
-    std::string_view keyText;
+    std::string keyText;
     bool haveNetwork = false;
     bool haveKey = false;
+    bool keyFromStdin = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::printf("Usage: orlim-cli derive --network btc|eth|tron KEY_HEX\n"
-                        "Prints the address, then the private-key text (WIF for Bitcoin, 64\n"
-                        "hexadecimal digits for Ethereum and Tron), one per line.\n");
-            return 0;
+            printDeriveHelp();
+            return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("derive", errno);
         }
         if (arg == "--network") {
             if (i + 1 >= argc) return fail("--network needs a value (btc, eth or tron)");
@@ -38,10 +83,12 @@ int runDerive(int argc, char** argv) {
         } else if (arg.starts_with("--network=")) {
             networkText = arg.substr(10);
             haveNetwork = true;
-        } else if (arg.starts_with("-")) {
-            return fail("unknown option '" + std::string(arg) + "'");
-        } else if (haveKey) {
+        } else if (arg != "-" && arg.starts_with("-")) {
+            return fail("unknown option '" + printable(arg) + "'");
+        } else if (haveKey || keyFromStdin) {
             return fail("more than one key given");
+        } else if (arg == "-") {
+            keyFromStdin = true;
         } else {
             keyText = arg;
             haveKey = true;
@@ -50,23 +97,53 @@ int runDerive(int argc, char** argv) {
     if (!haveNetwork) return fail("missing --network (btc, eth or tron)");
     Network network{};
     if (!parseNetwork(networkText, network))
-        return fail("unknown network '" + std::string(networkText) + "' (use btc, eth or tron)");
-    if (!haveKey) return fail("missing KEY_HEX (64 hexadecimal digits)");
-    if (keyText.size() != 64) return fail("the key must be exactly 64 hexadecimal digits");
-    auto bytes = crypto::hexDecode(keyText);
-    if (!bytes) return fail("the key holds a character that is not a hexadecimal digit");
+        return fail("unknown network '" + printable(networkText) + "' (use btc, eth or tron)");
+    if (!haveKey) {
+        if (!readKeyLine(keyText)) return fail(std::string("cannot read the key from standard input: ") + std::strerror(errno));
+        if (keyText.empty()) return fail("missing KEY_HEX: give the key as an argument or on standard input");
+    }
 
     crypto::PrivateKey key{};
-    std::memcpy(key.data(), bytes->data(), key.size());
-    crypto::secureWipe(*bytes);
-    if (!crypto::isValidPrivateKey(key))
+    bool fromWif = false;
+    if (keyText.size() == 64) {
+        auto bytes = crypto::hexDecode(keyText);
+        if (!bytes) {
+            wipe(keyText);
+            return fail("the key holds a character that is not a hexadecimal digit");
+        }
+        std::memcpy(key.data(), bytes->data(), key.size());
+        crypto::secureWipe(*bytes);
+    } else if (network == Network::btc && crypto::keyFromText(network, keyText, key)) {
+        fromWif = true;
+    } else {
+        wipe(keyText);
+        return fail(network == Network::btc
+                        ? "the key must be 64 hexadecimal digits or a compressed-key WIF (K… or L…)"
+                        : "the key must be exactly 64 hexadecimal digits");
+    }
+    if (!crypto::isValidPrivateKey(key)) {
+        crypto::secureWipe(key);
+        wipe(keyText);
         return fail("the key is 0 or not below the secp256k1 group order n");
+    }
 
     const GeneratorResult r = crypto::derive(network, key);
     crypto::secureWipe(key);
-    std::printf("%.*s\n%.*s\n", static_cast<int>(r.address().size()), r.address().data(),
-                static_cast<int>(r.privateKey().size()), r.privateKey().data());
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    // A WIF carries a checksum; the derived WIF equals the given one exactly when it was right.
+    const bool checksumOk = !fromWif || r.privateKey() == keyText;
+    wipe(keyText);
+    if (!checksumOk) return fail("the WIF's checksum does not match: a character is wrong or missing");
+
+    std::array<char, 2 * 64 + 2> out;
+    std::size_t n = 0;
+    for (std::string_view part : {r.address(), std::string_view("\n"), r.privateKey(), std::string_view("\n")}) {
+        part.copy(out.data() + n, part.size());
+        n += part.size();
+    }
+    int error = 0;
+    const WriteOutcome outcome = writeLine({out.data(), n}, error);
+    crypto::secureWipe({reinterpret_cast<std::uint8_t*>(out.data()), out.size()});
+    return outcome == WriteOutcome::written ? 0 : reportOutputFailure("derive", error);
 }
 
 }  // namespace orlim::cli

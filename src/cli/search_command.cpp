@@ -1,11 +1,12 @@
 // orlim-cli search: the window's search without the window, on the same engine and filter.
 #include <algorithm>
-#include <atomic>
+#include <array>
 #include <cerrno>
 #include <charconv>
-#include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -17,6 +18,8 @@
 #include <QTimer>
 
 #include "cli/commands.h"
+#include "cli/output.h"
+#include "core/crypto/secure_random.h"
 #include "core/crypto/self_check.h"
 #include "core/difficulty/difficulty.h"
 #include "core/engine/key_producers.h"
@@ -30,9 +33,6 @@ namespace {
 
 constexpr int kSearchEndedEarly = 1;
 constexpr int kSelfCheckFailed = 3;
-
-volatile std::sig_atomic_t stopSignal = 0;
-extern "C" void onStopSignal(int sig) { stopSignal = sig; }
 
 struct SearchOptions {
     Network network = Network::btc;
@@ -65,7 +65,8 @@ void printSearchHelp() {
         "  --count N       stop after N matches (default 1)\n"
         "  --duration S    stop after S seconds\n"
         "Exit status: 0 when N matches were found, 1 when the duration or a signal ended the\n"
-        "search first, 2 for bad input, 3 when a result failed its independent re-derivation.\n");
+        "search first, 2 for bad input, 3 when a result failed its independent re-derivation,\n"
+        "4 when standard output could not take a line (a full disk, say).\n");
 }
 
 template <class T>
@@ -109,14 +110,14 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
         std::string_view v;
         if (arg == "--help" || arg == "-h") {
             printSearchHelp();
-            return 0;
+            return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("search", errno);
         } else if (arg == "--ignore-case") {
             if (inlineValue) return fail("--ignore-case takes no value");
             o.ignoreCase = true;
         } else if (arg == "--network") {
             if (!takeValue(v)) return fail("--network needs a value (btc, eth or tron)");
             if (!parseNetwork(v, o.network))
-                return fail("unknown network '" + std::string(v) + "' for --network (use btc, eth or tron)");
+                return fail("unknown network '" + printable(v) + "' for --network (use btc, eth or tron)");
             o.haveNetwork = true;
         } else if (arg == "--prefix" || arg == "--suffix" || arg == "--contains") {
             if (!takeValue(v)) return fail(std::string(arg) + " needs a value");
@@ -124,17 +125,17 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
         } else if (arg == "--threads") {
             if (!takeValue(v)) return fail("--threads needs a value (1 to 16)");
             if (!parseNumber(v, o.threads) || o.threads < 1 || o.threads > 16)
-                return fail("--threads must be a whole number from 1 to 16, not '" + std::string(v) + "'");
+                return fail("--threads must be a whole number from 1 to 16, not '" + printable(v) + "'");
         } else if (arg == "--count") {
             if (!takeValue(v)) return fail("--count needs a value");
             if (!parseNumber(v, o.count) || o.count < 1 || o.count > 1'000'000'000)
-                return fail("--count must be a whole number from 1 to 1000000000, not '" + std::string(v) + "'");
+                return fail("--count must be a whole number from 1 to 1000000000, not '" + printable(v) + "'");
         } else if (arg == "--duration") {
             if (!takeValue(v)) return fail("--duration needs a value in seconds");
             if (!parseNumber(v, o.duration) || !(o.duration > 0) || o.duration > 1e9)
-                return fail("--duration must be a positive number of seconds, not '" + std::string(v) + "'");
+                return fail("--duration must be a positive number of seconds, not '" + printable(v) + "'");
         } else {
-            return fail("unknown option '" + std::string(arg) + "'; try --help");
+            return fail("unknown option '" + printable(arg) + "'; try --help");
         }
     }
     if (!o.haveNetwork) return fail("missing --network (btc, eth or tron)");
@@ -156,12 +157,16 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
         std::string why = std::string(f.option) + " can never match a " +
                           std::string(shortName(o.network)) + " address";
         if (f.verdict.badCharIndex && *f.verdict.badCharIndex >= f.typedFrom)
-            why += ": '" + utf8CharAt(f.field, *f.verdict.badCharIndex) + "' cannot stand there";
+            why += ": '" + printable(utf8CharAt(f.field, *f.verdict.badCharIndex)) + "' cannot stand there";
         else if (!f.verdict.badCharIndex)
             why += ": it is longer than any address";
         if (!o.ignoreCase) why += " (case is distinguished; see --ignore-case)";
         return fail(why);
     }
+    if (d.prefixSuffixClash)
+        return fail("--prefix and --suffix can never match one " + std::string(shortName(o.network)) +
+                    " address together: it is too short for both, and where they overlap they "
+                    "differ" + std::string(o.ignoreCase ? "" : " (case is distinguished; see --ignore-case)"));
     return -1;
 }
 
@@ -180,26 +185,26 @@ public:
         window_.setConfig(config_);
         QObject::connect(&window_, &ResultsNotifier::filteredChanged,
                          [this](FilteredChange c) { printNewMatches(c); });
-        QObject::connect(&engine_, &VanityEngine::stats, [this](qint64 t) { checked_ = t; });
     }
 
     int run() {
         interactive_ = ::isatty(STDERR_FILENO) == 1;
         printEstimate();
         elapsed_.start();
+        if (options_.duration > 0)
+            deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(options_.duration));
         engine_.start(config_);
 
-        QTimer poll;  // signals only set a flag; the stop happens here, between whole lines
-        QObject::connect(&poll, &QTimer::timeout, [this] {
-            if (stopSignal) finish(kSearchEndedEarly);
-        });
+        // Signals only set a flag, and the deadline is a point on the monotonic clock (a timer
+        // of the whole duration would overflow Qt's milliseconds after 24.8 days); both are
+        // looked at here, between whole lines.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [this] { (void)limitReached(); });
         poll.start(20);
         QTimer progress;
         QObject::connect(&progress, &QTimer::timeout, [this] { printProgress(); });
         if (interactive_) progress.start(1000);
-        if (options_.duration > 0)
-            QTimer::singleShot(static_cast<int>(std::min(options_.duration * 1000.0, 2e9)),
-                               [this] { finish(kSearchEndedEarly); });
 
         QCoreApplication::exec();
         printSummary();
@@ -222,7 +227,7 @@ private:
      * enough that timers come late; so the limits are also checked here, between whole lines.
      */
     bool limitReached() {
-        if (stopSignal || (options_.duration > 0 && seconds() >= options_.duration)) {
+        if (stopSignal || (deadline_ && Clock::now() >= *deadline_)) {
             finish(kSearchEndedEarly);
             return true;
         }
@@ -230,7 +235,7 @@ private:
     }
 
     void printNewMatches(const FilteredChange& c) {
-        if (finished_ || c.reset || limitReached()) return;
+        if (finished_ || limitReached()) return;
         // The batch's matches stand at the top in generation order.
         for (std::size_t i = 0; i < c.insertedAtTop && found_ < options_.count; ++i) {
             const GeneratorResult& r = window_.filteredAt(i);
@@ -241,13 +246,33 @@ private:
                 finish(kSelfCheckFailed);
                 return;
             }
-            const std::string line = std::string(displayName(r.network())) + '\t' +
-                                     std::string(r.address()) + '\t' + std::string(r.privateKey()) + '\n';
-            std::fwrite(line.data(), 1, line.size(), stdout);
-            std::fflush(stdout);
-            ++found_;
+            // The line holds a key: it is assembled in a buffer that is wiped after the write.
+            std::array<char, 160> line;
+            const std::size_t len = formatLine(r, line);
+            int error = 0;
+            const WriteOutcome outcome = writeLine({line.data(), len}, error);
+            crypto::secureWipe({reinterpret_cast<std::uint8_t*>(line.data()), line.size()});
+            if (outcome == WriteOutcome::interrupted) {
+                finish(kSearchEndedEarly);
+                return;
+            }
+            if (outcome == WriteOutcome::failed) {
+                finish(reportOutputFailure("search", error));
+                return;
+            }
+            ++found_;  // counted only once the whole line was taken
         }
         if (found_ >= options_.count) finish(0);
+    }
+
+    static std::size_t formatLine(const GeneratorResult& r, std::array<char, 160>& out) {
+        std::size_t n = 0;
+        for (std::string_view part : {displayName(r.network()), std::string_view("\t"), r.address(),
+                                      std::string_view("\t"), r.privateKey(), std::string_view("\n")}) {
+            part.copy(out.data() + n, part.size());
+            n += part.size();
+        }
+        return n;
     }
 
     void finish(int status) {
@@ -263,26 +288,33 @@ private:
     void printProgress() {
         const double s = seconds();
         std::fprintf(stderr, "\r\033[K%lld keys checked, %s keys/s, %lld found, %.0f s",
-                     static_cast<long long>(checked_), formatRate(static_cast<double>(checked_) / s).c_str(),
+                     static_cast<long long>(engine_.totalHashes()),
+                     formatRate(static_cast<double>(engine_.totalHashes()) / s).c_str(),
                      static_cast<long long>(found_), s);
         std::fflush(stderr);
     }
 
     void printSummary() {
         const double s = seconds();
+        // The engine's own total also holds the batch whose matches ended the search.
+        const auto checked = static_cast<long long>(engine_.totalHashes());
         std::fprintf(stderr, "%s%lld keys checked in %.1f s (%s keys/s), %lld found%s\n",
-                     interactive_ ? "\r\033[K" : "", static_cast<long long>(checked_), s,
-                     formatRate(static_cast<double>(checked_) / s).c_str(),
+                     interactive_ ? "\r\033[K" : "", checked, s,
+                     formatRate(static_cast<double>(checked) / s).c_str(),
                      static_cast<long long>(found_),
-                     stopSignal ? ", stopped by signal" : status_ == kSearchEndedEarly ? ", time is up" : "");
+                     status_ == kOutputFailed       ? ", output failed"
+                     : stopSignal                   ? ", stopped by signal"
+                     : status_ == kSearchEndedEarly ? ", time is up"
+                                                    : "");
     }
 
     SearchOptions options_;
     VanityEngine engine_;
     ResultsNotifier window_;
     VanityConfig config_;
+    using Clock = std::chrono::steady_clock;
     QElapsedTimer elapsed_;
-    std::int64_t checked_ = 0;
+    std::optional<Clock::time_point> deadline_;
     std::int64_t found_ = 0;
     bool interactive_ = false;
     bool finished_ = false;
@@ -298,11 +330,7 @@ int runSearch(int argc, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QCoreApplication app(qtArgc, qtArgv);
-    struct sigaction sa {};
-    sa.sa_handler = onStopSignal;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGINT, &sa, nullptr);
-    ::sigaction(SIGTERM, &sa, nullptr);
+    installStopHandlers();
     return Search(options).run();
 }
 

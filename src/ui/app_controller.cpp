@@ -160,7 +160,10 @@ qint64 AppController::totalHashes() const { return scope_.totalHashes(); }
 QString AppController::systemLanguage() const { return systemCode(systemLanguages_).value_or(QString()); }
 
 bool AppController::prefixImpossible() const { return difficulty_.prefix.probability == 0; }
-bool AppController::suffixImpossible() const { return difficulty_.suffix.probability == 0; }
+// A suffix that clashes with the prefix is shown under the suffix, the field typed last.
+bool AppController::suffixImpossible() const {
+    return difficulty_.suffix.probability == 0 || difficulty_.prefixSuffixClash;
+}
 bool AppController::containsImpossible() const { return difficulty_.contains.probability == 0; }
 
 double AppController::currentSpeed() const {

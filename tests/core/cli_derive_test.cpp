@@ -32,7 +32,12 @@ TEST(CliDeriveTest, BadInputIsRefusedWithStatus2) {
         {"derive --network doge " + one, "doge"},
         {"derive " + one, "--network"},
         {"derive --network", "--network"},
-        {"derive --network tron", "KEY_HEX"},
+        {"derive --network tron </dev/null", "KEY_HEX"},
+        {"derive --network eth - " + one, "more than one"},
+        {"derive --network btc 5HueCGU8rMjxEXxiPuD5BDku4MkFqeZyd4dZ1jvhTVqvbTLvyTJ", "WIF"},  // uncompressed
+        {"derive --network btc KwDiBf89QgGbjEhKnhXJuH7LrciVrZi3qYjgd9M7rFU73sVHnoWo", "checksum"},
+        {"derive --network eth KwDiBf89QgGbjEhKnhXJuH7LrciVrZi3qYjgd9M7rFU73sVHnoWn", "64"},
+        {"derive --network \"$(printf 'a\\033[31mb')\" " + one, "a\\x1B[31mb"},
         {"derive --network tron --bogus " + one, "--bogus"},
         {"frobnicate", "frobnicate"},
     };
@@ -41,8 +46,31 @@ TEST(CliDeriveTest, BadInputIsRefusedWithStatus2) {
         const CliRun r = runCli(c.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.find('\033'), std::string::npos);
         EXPECT_NE(r.err.find(c.errorMentions), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
     EXPECT_EQ(runCli("derive --help").status, 0);
+}
+
+// A key given as an argument can be read by any local user from the process list and stays in
+// the shell's history; standard input keeps it out of both. Bitcoin also takes the WIF it shows.
+TEST(CliDeriveTest, TakesTheKeyFromStandardInputAndBitcoinWif) {
+    const auto rows = orlim::test::loadKeyVectors();
+    for (const auto& v : {rows.front(), rows.back()}) {
+        SCOPED_TRACE(v.keyHex);
+        EXPECT_EQ(runCli("derive --network eth -", "printf '%s\\n' " + v.keyHex + " |").out,
+                  v.ethAddress + "\n" + v.keyHex + "\n");
+        EXPECT_EQ(runCli("derive --network tron", "printf ' %s \\r\\n' " + v.keyHex + " |").out,
+                  v.tronAddress + "\n" + v.keyHex + "\n");
+        EXPECT_EQ(runCli("derive --network btc " + v.btcWif).out, v.btcAddress + "\n" + v.btcWif + "\n");
+        EXPECT_EQ(runCli("derive --network btc", "printf '%s' " + v.btcWif + " |").out,
+                  v.btcAddress + "\n" + v.btcWif + "\n");
+    }
+}
+
+TEST(CliDeriveTest, AFullDeviceFailsWithStatus4) {
+    const CliRun r = runCli("derive --network eth " + std::string(63, '0') + "1 >/dev/full");
+    EXPECT_EQ(r.status, 4);
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
 }

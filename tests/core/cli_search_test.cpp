@@ -2,7 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <regex>
 #include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/crypto/encoding.h"
 #include "test_support.h"
@@ -39,6 +48,13 @@ std::string keyHex(const std::string& network, const std::string& key) {
     if (network != "btc") return key;
     const auto wif = orlim::crypto::base58Decode(key);
     return orlim::crypto::hexEncode(std::span(*wif).subspan(1, 32));
+}
+
+/** A number the summary line reports, such as "keys checked" or "found"; -1 when absent. */
+double summaryNumber(const std::string& err, const std::string& pattern) {
+    std::smatch m;
+    if (!std::regex_search(err, m, std::regex(pattern))) return -1;
+    return std::stod(m[1]);
 }
 
 }  // namespace
@@ -83,7 +99,7 @@ TEST(CliSearchTest, DurationEndsAnUnfinishedSearchWithStatus1) {
 
 TEST(CliSearchTest, BadInputGivesStatus2AndNamesTheProblem) {
     struct Case {
-        const char* args;
+        std::string args;
         std::vector<const char*> mentions;
     };
     const Case cases[] = {
@@ -103,17 +119,27 @@ TEST(CliSearchTest, BadInputGivesStatus2AndNamesTheProblem) {
         {"search --network eth --prefix g", {"--prefix", "'g'"}},
         {"search --network eth --contains \xc3\xa9", {"--contains", "\xc3\xa9"}},
         {"search --network btc --prefix 0 --ignore-case", {"--prefix", "'0'"}},
+        // Each field alone can match, but one Ethereum address cannot hold both.
+        {"search --network eth --prefix " + std::string(40, '0') + " --suffix 1", {"--prefix", "--suffix"}},
+        {"search --network eth --prefix " + std::string(39, '0') + "a --suffix A", {"--suffix", "case"}},
+        // Control characters of a bad argument are shown escaped, never raw.
+        {"search --network \"$(printf 'x\\ny\\033[2J')\"", {"x\\ny\\x1B[2J"}},
+        {"search --network btc --threads \"$(printf '1\\r\\t')\"", {"1\\r\\t"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         const CliRun r = runCli(c.args);
         EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.find('\033'), std::string::npos);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         for (const char* m : c.mentions) EXPECT_NE(r.err.find(m), std::string::npos) << r.err;
     }
     // Ignoring case, "l" can match "L" and "O" can match "o".
     EXPECT_EQ(runCli("search --network btc --contains lOlOlOlOlO --ignore-case --duration 0.2").status, 1);
+    // Overlapping in agreement is possible.
+    EXPECT_EQ(runCli("search --network eth --prefix " + std::string(39, '0') + "a --suffix A --ignore-case --duration 0.2").status, 1);
+    EXPECT_EQ(runCli("search --network eth --prefix " + std::string(40, '0') + " --suffix 00 --duration 0.2").status, 1);
 }
 
 // Every result matches an empty pattern, so lines stream out as fast as keys are made; a signal
@@ -130,4 +156,89 @@ TEST(CliSearchTest, SignalsStopCleanlyWithWholeLines) {
         EXPECT_TRUE(complete);
         EXPECT_NE(r.err.find("stopped by signal"), std::string::npos) << r.err;
     }
+}
+
+// A search that cannot write its matches must not report them as found, nor succeed.
+TEST(CliSearchTest, AFullDeviceFailsWithStatus4AndCountsNothing) {
+    const CliRun r = runCli("search --network tron --prefix A --count 3 --threads 1 >/dev/full");
+    EXPECT_EQ(r.status, 4);
+    EXPECT_NE(r.err.find("cannot write to standard output: No space left on device"), std::string::npos) << r.err;
+    EXPECT_EQ(summaryNumber(r.err, R"((\d+) found)"), 0) << r.err;
+    EXPECT_EQ(runCli("search --help >/dev/full").status, 4);
+}
+
+// The summary counts every key of the batch whose matches ended the search.
+TEST(CliSearchTest, TheSummaryCountsTheLastBatch) {
+    const CliRun r = runCli("search --network eth --count 250 --threads 1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(parseLines(r.out).size(), 250u);
+    EXPECT_EQ(summaryNumber(r.err, R"((\d+) found)"), 250);
+    EXPECT_EQ(summaryNumber(r.err, R"((\d+) keys checked)"), 300) << r.err;
+}
+
+// 50 days is past the 24.8 days a 32-bit millisecond timer holds; with the program's clock
+// running a million times fast, the whole duration passes in about four seconds.
+TEST(CliSearchTest, ADurationOfWeeksLastsItsFullLength) {
+    const CliRun r = runCli(
+        "search --network btc --suffix zzzzzzzzzz --threads 1 --duration 4320000",
+        std::string("env ORLIM_TEST_CLOCK_RATE=1000000 LD_PRELOAD=") + ORLIM_FAST_CLOCK +
+            " ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("time is up"), std::string::npos) << r.err;
+    EXPECT_GE(summaryNumber(r.err, R"(in ([0-9.]+) s)"), 4320000) << r.err;
+}
+
+// A reader that stops reading blocks the program's writes. A signal then must end the program
+// without the reader's help, and every line counted as found must be in the output, whole.
+TEST(CliSearchTest, ASignalWhileOutputIsBlockedLosesNoLine) {
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const std::string errFile = ::testing::TempDir() + "orlim_blocked_err.txt";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(err, STDERR_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execl(ORLIM_CLI, "orlim-cli", "search", "--network", "eth", "--count", "1000000000",
+                "--threads", "2", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    // Wait until the pipe is full and stays full: the program is blocked in a write.
+    int queued = -1, stableFor = 0;
+    for (int i = 0; i < 400 && stableFor < 10; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        int now = 0;
+        ::ioctl(out[0], FIONREAD, &now);
+        stableFor = now == queued && now > 0 ? stableFor + 1 : 0;
+        queued = now;
+    }
+    ASSERT_GT(queued, 0);
+    ::kill(pid, SIGINT);
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 600 && done == 0; ++i) {  // a guard against a hang, not a timing
+        done = ::waitpid(pid, &status, WNOHANG);
+        if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (done == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "the program did not end while its output was blocked";
+    }
+    std::string text;
+    char buf[65536];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    std::ifstream errIn(errFile);
+    const std::string err((std::istreambuf_iterator<char>(errIn)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << err;
+    bool complete = false;
+    const auto lines = parseLines(text, &complete);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(summaryNumber(err, R"((\d+) found)"), static_cast<double>(lines.size())) << err;
+    EXPECT_NE(err.find("stopped by signal"), std::string::npos) << err;
 }

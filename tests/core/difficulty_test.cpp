@@ -416,3 +416,50 @@ TEST(DifficultyTest, ExpectedKeysAndChanceStayExactForRarePatterns) {
     EXPECT_EQ(chanceFoundBy(1.0, 1), 1.0);
     EXPECT_NEAR(chanceFoundBy(1e-6, keysForHalfChance(1e-6)), 0.5, 1e-12);
 }
+
+// A prefix and a suffix that each can match, but that an address too short for both would need
+// to hold with different characters on the same places, can never match together.
+TEST(DifficultyTest, PrefixAndSuffixMustAgreeWhereTheyOverlap) {
+    const std::string btc = "1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH";  // tests/data/keys.tsv
+    const std::string eth = "0x7E5F4552091A69125d5DfCb7b8C2659029395Bdf";
+    const std::string tron = "TMVQGm1qAQYVdetCeGRRkTWYYrLXuHK2HC";
+    const auto changed = [](std::string s, std::size_t i) {
+        s[i] = s[i] == '2' ? '3' : '2';
+        return s;
+    };
+    struct Row {
+        Network n;
+        std::string prefix, suffix;
+        bool caseSensitive;
+        bool clash;
+    };
+    const Row rows[] = {
+        // Overlapping parts of one real address agree.
+        {Network::btc, btc.substr(0, 24), btc.substr(10), true, false},
+        {Network::eth, eth.substr(0, 30), eth.substr(20), true, false},
+        {Network::tron, tron.substr(0, 20), tron.substr(15), true, false},
+        // One character of the overlap differs.
+        {Network::btc, btc.substr(0, 24), changed(btc.substr(10), 5), true, true},
+        {Network::eth, eth.substr(0, 30), changed(eth.substr(20), 3), true, true},
+        {Network::tron, tron.substr(0, 20), changed(tron.substr(15), 2), true, true},
+        // The whole address as prefix, and a last character that differs from its own.
+        {Network::eth, "0x" + std::string(40, '0'), "1", true, true},
+        {Network::eth, "0x" + std::string(40, '0'), "00", true, false},
+        // No overlap: anything goes.
+        {Network::eth, "0x" + std::string(20, '0'), std::string(20, '1'), true, false},
+        {Network::eth, "0x" + std::string(21, '0'), std::string(20, '1'), true, true},
+        // Case: the filter compares as the switch says.
+        {Network::eth, "0x" + std::string(39, '0') + "a", "A", true, true},
+        {Network::eth, "0x" + std::string(39, '0') + "a", "A", false, false},
+        // A shorter Bitcoin address shifts the suffix: an overlap that agrees at some length.
+        {Network::btc, btc.substr(0, 24), btc.substr(10, 23), true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.prefix + " / " + r.suffix);
+        const Difficulty d = difficulty(r.n, r.prefix, r.suffix, {}, r.caseSensitive);
+        ASSERT_GT(d.prefix.probability, 0);
+        ASSERT_GT(d.suffix.probability, 0);
+        EXPECT_EQ(d.prefixSuffixClash, r.clash);
+        EXPECT_EQ(d.p == 0, r.clash);
+    }
+}

@@ -188,6 +188,47 @@ TEST(VanityEngineTest, AFailingWorkerEndsAloneAndTheOthersGoOn) {
     for (std::size_t i = 0; i < rec.totals.size(); ++i) EXPECT_EQ(rec.totals[i], 100 * qint64(i + 1));
 }
 
+// Workers whose batches the main thread does not take stop making more after a fixed number in
+// flight, so a stalled consumer cannot make the search's memory grow; they go on once it takes
+// them, and stop ends them while they wait.
+TEST(VanityEngineTest, WorkersWaitWhenTheMainThreadIsBehind) {
+    std::atomic<long> produced{0};
+    VanityEngine engine(counting(produced));
+    Recorder rec(engine);
+    constexpr int kWorkers = 2;
+    engine.start(config(Network::btc, kWorkers));
+    const long limit = static_cast<long>((VanityEngine::kBatchesInFlightPerWorker + 1) * kWorkers *
+                                         VanityEngine::kBatchSize);
+    // Far longer than the workers need to reach the limit (a key costs nanoseconds here).
+    long previous = -1;
+    while (produced.load() != previous) {
+        previous = produced.load();
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_LE(produced.load(), limit);
+    EXPECT_GE(produced.load(), static_cast<long>(VanityEngine::kBatchesInFlightPerWorker * VanityEngine::kBatchSize));
+    ASSERT_TRUE(processUntil([&] { return produced.load() > 2 * limit; }));  // taken: they go on
+    std::this_thread::sleep_for(100ms);  // the workers are waiting at the limit again
+    engine.stop();
+    EXPECT_FALSE(engine.isRunning());
+    EXPECT_FALSE(rec.batches.empty());
+}
+
+// A listener that ends the run on a batch (the command line at its last match) still finds that
+// batch in the total.
+TEST(VanityEngineTest, TheBatchThatEndsTheRunIsCounted) {
+    std::atomic<long> produced{0};
+    VanityEngine engine(counting(produced));
+    int delivered = 0;
+    QObject::connect(&engine, &VanityEngine::results, [&](const ResultBatch&) {
+        if (++delivered == 3) engine.stop();
+    });
+    engine.start(config(Network::btc, 1));
+    ASSERT_TRUE(processUntil([&] { return !engine.isRunning(); }));
+    EXPECT_EQ(delivered, 3);
+    EXPECT_EQ(engine.totalHashes(), 300);
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

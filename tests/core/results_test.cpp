@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <random>
-#include <set>
 #include <string>
 
 #include <QString>
 
 #include "core/state/results_notifier.h"
+#include "test_support.h"
 
 using namespace orlim;
 
@@ -18,7 +18,7 @@ int serial = 0;
 
 /** A batch of results with unique keys; addresses come from a small alphabet so patterns hit. */
 ResultBatch makeBatch(std::mt19937& rng, std::size_t size, std::string_view alphabet = "1aAbBc") {
-    auto b = std::make_shared<std::vector<GeneratorResult>>();
+    auto b = std::make_shared<ResultVector>();
     for (std::size_t i = 0; i < size; ++i) {
         std::string addr;
         const std::size_t len = 3 + rng() % 6;
@@ -29,7 +29,7 @@ ResultBatch makeBatch(std::mt19937& rng, std::size_t size, std::string_view alph
 }
 
 ResultBatch batchOf(std::initializer_list<std::pair<const char*, Network>> rows) {
-    auto b = std::make_shared<std::vector<GeneratorResult>>();
+    auto b = std::make_shared<ResultVector>();
     for (auto [a, n] : rows) b->emplace_back(a, "k" + std::to_string(++serial), n);
     return b;
 }
@@ -59,14 +59,22 @@ VanityConfig cfg(Network n, std::string prefix, std::string suffix = "", std::st
 
 /**
  * The rules written as plainly as possible: a new list per batch, the oldest beyond the
- * capacity cut off, results that ever matched kept, and a full filter after every step.
+ * capacity cut off, results leaving the window kept when they match a configuration that asks
+ * for something, and a full filter after every step.
  */
 struct Model {
     std::size_t windowCap, keptCap;
     std::vector<GeneratorResult> window, kept;
-    std::set<std::string> everMatched;  // by private key, unique per result
     std::shared_ptr<VanityConfig> config = std::make_shared<VanityConfig>();
 
+    bool asksForSomething() const {
+        std::string p = config->prefix(), lead(leadingChars(config->network()));
+        if (!config->caseSensitive()) {
+            p = lower(p);
+            lead = lower(lead);
+        }
+        return !(p.empty() || p == lead) || !config->suffix().empty() || !config->contains().empty();
+    }
     static std::string lower(std::string_view s) {
         return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toLower().toStdString();
     }
@@ -91,7 +99,6 @@ struct Model {
         std::vector<GeneratorResult> out;
         for (const auto& r : held)
             if (matches(r)) out.push_back(r);
-        for (const auto& r : out) everMatched.emplace(r.privateKey());
         return out;
     }
     void addBatch(const ResultBatch& b) {
@@ -105,7 +112,7 @@ struct Model {
         window = next;
         std::vector<GeneratorResult> newKept;
         for (const auto& r : leaving)
-            if (everMatched.count(std::string(r.privateKey()))) newKept.push_back(r);
+            if (asksForSomething() && matches(r)) newKept.push_back(r);
         newKept.insert(newKept.end(), kept.begin(), kept.end());
         if (newKept.size() > keptCap) newKept.resize(keptCap);
         kept = newKept;
@@ -145,9 +152,10 @@ TEST(ResultsWindowTest, FullWindowCutsTheOldestAtItsEnd) {
 
 TEST(ResultsWindowTest, ClearEmptiesEverything) {
     ResultsNotifier n(nullptr, 100, 100);
+    n.setConfig(cfg(Network::btc, "1a"));
     std::mt19937 rng(3);
     for (int i = 0; i < 5; ++i) n.addBatch(makeBatch(rng, 100));
-    ASSERT_GT(n.keptSize(), 0u);  // the default configuration matches every Bitcoin result
+    ASSERT_GT(n.keptSize(), 0u);
     n.clear();
     EXPECT_EQ(n.heldSize(), 0u);
     EXPECT_EQ(n.filteredSize(), 0u);
@@ -178,13 +186,73 @@ TEST(KeptResultsTest, AMatchSurvivesLeavingTheWindow) {
     EXPECT_EQ(n.heldSize(), 0u);
 }
 
+// A core dump must not hold the keys the window holds: in the window or kept, in pages that are
+// left out of dumps.
+TEST(KeptResultsTest, HeldResultsLieInPagesExcludedFromDumps) {
+    ResultsNotifier n(nullptr, 2, 10);
+    n.setConfig(cfg(Network::btc, "1a"));
+    n.addBatch(batchOf({{"1a1", Network::btc}, {"1a2", Network::btc}}));
+    n.addBatch(batchOf({{"1a3", Network::btc}, {"1a4", Network::btc}}));
+    ASSERT_EQ(n.keptSize(), 2u);
+    ASSERT_EQ(n.filteredSize(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(test::hasFlag(test::mappingFlags(&n.filteredAt(i)), "dd")) << n.filteredAt(i).address();
+}
+
 TEST(KeptResultsTest, OnlyTheNewestKeptResultsStay) {
     ResultsNotifier n(nullptr, 2, 3);
+    n.setConfig(cfg(Network::btc, "1a"));
     for (int i = 0; i < 10; ++i) n.addBatch(batchOf({{"1a", Network::btc}}));
     EXPECT_EQ(n.windowSize(), 2u);
     EXPECT_EQ(n.keptSize(), 3u);
     EXPECT_EQ(n.filteredSize(), 5u);
     EXPECT_EQ(n.filteredAt(4).privateKey(), "k" + std::to_string(serial - 4));
+}
+
+// A user retyping the prefix empties the field for a moment. That moment must not mark the whole
+// window as kept: those results would fill the kept list and push out real matches.
+TEST(KeptResultsTest, AMomentWithoutAPatternKeepsNothingAndLosesNothing) {
+    ResultsNotifier n(nullptr, 100, 50);
+    n.setConfig(cfg(Network::btc, "1ab"));
+    std::vector<std::string> realMatches;
+    for (int i = 0; i < 30; ++i) {
+        const auto b = batchOf({{"1abM", Network::btc}, {"1zz", Network::btc}, {"1yy", Network::btc},
+                                {"1xx", Network::btc}, {"1ww", Network::btc}});
+        realMatches.emplace_back((*b)[0].privateKey());
+        n.addBatch(b);
+    }
+    ASSERT_EQ(n.keptSize(), 10u);  // 150 results went through a window of 100
+    n.setConfig(cfg(Network::btc, "1"));  // the field emptied while retyping
+    n.setConfig(cfg(Network::btc, "1a"));
+    n.setConfig(cfg(Network::btc, "1ab"));
+    for (int i = 0; i < 20; ++i)  // the whole window leaves; none of it matches "1ab"
+        n.addBatch(batchOf({{"1q1", Network::btc}, {"1q2", Network::btc}, {"1q3", Network::btc},
+                            {"1q4", Network::btc}, {"1q5", Network::btc}}));
+    EXPECT_EQ(n.keptSize(), 30u);
+    ASSERT_EQ(n.filteredSize(), 30u);
+    for (std::size_t i = 0; i < 30; ++i) EXPECT_EQ(n.filteredAt(i).privateKey(), realMatches[29 - i]);
+}
+
+// Without any pattern every result of the network matches; leaving the window, such results
+// are dropped, while results kept under an earlier pattern stay listed after the window.
+TEST(KeptResultsTest, WithoutAPatternLeavingResultsAreDropped) {
+    ResultsNotifier n(nullptr, 2, 10);
+    n.setConfig(cfg(Network::btc, "1k"));
+    n.addBatch(batchOf({{"1k1", Network::btc}, {"1k2", Network::btc}}));
+    n.addBatch(batchOf({{"1a", Network::btc}, {"1b", Network::btc}}));
+    ASSERT_EQ(n.keptSize(), 2u);
+    std::vector<FilteredChange> changes;
+    QObject::connect(&n, &ResultsNotifier::filteredChanged, [&](FilteredChange c) { changes.push_back(c); });
+    n.setConfig(cfg(Network::btc, ""));
+    EXPECT_EQ(n.filteredSize(), 4u);
+    n.addBatch(batchOf({{"1c", Network::btc}, {"1d", Network::btc}}));
+    EXPECT_EQ(n.keptSize(), 2u);
+    ASSERT_EQ(n.filteredSize(), 4u);
+    EXPECT_EQ(n.filteredAt(0).address(), "1c");
+    EXPECT_EQ(n.filteredAt(2).address(), "1k1");
+    ASSERT_FALSE(changes.empty());
+    EXPECT_TRUE(changes.back().reset);  // the list lost rows in its middle
+    EXPECT_EQ(changes.back().insertedAtTop, 2u);
 }
 
 TEST(MatchFilterTest, Rules) {

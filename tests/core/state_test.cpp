@@ -55,7 +55,7 @@ TEST(StateScopeTest, ChangeRules) {
 TEST(StateScopeTest, NewConfigurationRefiltersTheHeldResults) {
     StateScope scope;
     ResultsNotifier& results = scope.resultsListProvider();
-    auto batch = std::make_shared<std::vector<GeneratorResult>>();
+    auto batch = std::make_shared<ResultVector>();
     batch->emplace_back("1abc", "k1", Network::btc);
     batch->emplace_back("1xyz", "k2", Network::btc);
     results.addBatch(batch);
@@ -67,6 +67,21 @@ TEST(StateScopeTest, NewConfigurationRefiltersTheHeldResults) {
         scope.vanityConfigProvider().read()->copyWith({.network = Network::eth})));
     EXPECT_EQ(scope.foundCount(), 0);
     EXPECT_EQ(results.heldSize(), 2u);  // still held, and still exported
+}
+
+// A run stopped after its first batch ends on the total 100, and the next run's first total is
+// 100 again: that total is news, or the shown count stays at the 0 that Start set.
+TEST(StateScopeTest, EveryPublishedTotalIsAnEvent) {
+    StateScope scope;
+    scope.statsProvider().listen([&](const std::optional<std::int64_t>&, const std::optional<std::int64_t>& next) {
+        if (next) scope.totalHashesProvider().set(*next);
+    });
+    VanityEngine& engine = scope.vanityEngineProvider();
+    Q_EMIT engine.stats(100);
+    EXPECT_EQ(scope.totalHashes(), 100);
+    scope.totalHashesProvider().set(0);  // Start
+    Q_EMIT engine.stats(100);
+    EXPECT_EQ(scope.totalHashes(), 100);
 }
 
 TEST(StateScopeTest, StoreMustBeInstalled) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -38,6 +39,28 @@ inline std::vector<KeyVector> loadKeyVectors() {
         rows.push_back(v);
     }
     return rows;
+}
+
+/** The VmFlags of the mapping that holds `p` ("rd wr mr mw me dd lo …"), from /proc/self/smaps. */
+inline std::string mappingFlags(const void* p) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto addr = reinterpret_cast<std::uintptr_t>(p);
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        unsigned long lo = 0, hi = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx", &lo, &hi) == 2) {  // a mapping's first line
+            inside = addr >= lo && addr < hi;
+            continue;
+        }
+        if (inside && line.starts_with("VmFlags:")) return line.substr(8) + " ";
+    }
+    return {};
+}
+
+/** Whether a mapping's VmFlags hold `flag` ("dd": not in core dumps; "lo": locked in RAM). */
+inline bool hasFlag(const std::string& flags, const std::string& flag) {
+    return flags.find(" " + flag + " ") != std::string::npos;
 }
 
 #ifdef ORLIM_CLI

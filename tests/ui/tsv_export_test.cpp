@@ -21,7 +21,7 @@ namespace orlim {
 namespace {
 
 ResultBatch batchOf(std::vector<GeneratorResult> results) {
-    return std::make_shared<const std::vector<GeneratorResult>>(std::move(results));
+    return std::make_shared<const ResultVector>(results.begin(), results.end());
 }
 
 const GeneratorResult kBtc1("1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH",

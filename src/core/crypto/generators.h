@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/crypto/secure_random.h"
 #include "core/models/network.h"
 
 namespace orlim::crypto {
@@ -19,6 +20,11 @@ using UncompressedPoint = std::array<std::uint8_t, 65>;
 /** The address and private-key texts of one key, in inline buffers. */
 class KeyTexts {
 public:
+    KeyTexts() = default;
+    KeyTexts(const KeyTexts&) = default;
+    KeyTexts& operator=(const KeyTexts&) = default;
+    ~KeyTexts() { secureWipe({reinterpret_cast<std::uint8_t*>(key_.data()), key_.size()}); }
+
     [[nodiscard]] std::string_view address() const noexcept { return {address_.data(), addressLen_}; }
     [[nodiscard]] std::string_view privateKey() const noexcept { return {key_.data(), keyLen_}; }
     [[nodiscard]] GeneratorResult toResult(Network n) const { return {address(), privateKey(), n}; }

@@ -9,11 +9,9 @@
 
 namespace orlim::crypto {
 
-namespace {
-/** The 32 key bytes of a result's key text, or false if the text is not well formed. */
-bool keyOf(const GeneratorResult& r, PrivateKey& key) {
-    if (r.network() == Network::btc) {
-        auto wif = base58Decode(r.privateKey());
+bool keyFromText(Network network, std::string_view text, PrivateKey& key) {
+    if (network == Network::btc) {
+        auto wif = base58Decode(text);
         if (!wif || wif->size() != 38 || (*wif)[0] != 0x80 || (*wif)[33] != 0x01) {
             if (wif) secureWipe(*wif);
             return false;
@@ -22,18 +20,17 @@ bool keyOf(const GeneratorResult& r, PrivateKey& key) {
         secureWipe(*wif);
         return true;  // the checksum is checked by comparing the re-derived text as a whole
     }
-    if (r.privateKey().size() != 64) return false;
-    auto bytes = hexDecode(r.privateKey());
+    if (text.size() != 64) return false;
+    auto bytes = hexDecode(text);
     if (!bytes) return false;
     std::copy(bytes->begin(), bytes->end(), key.begin());
     secureWipe(*bytes);
     return true;
 }
-}  // namespace
 
 bool rederivesTo(const GeneratorResult& result) {
     PrivateKey key{};
-    bool ok = keyOf(result, key) && isValidPrivateKey(key);
+    bool ok = keyFromText(result.network(), result.privateKey(), key) && isValidPrivateKey(key);
     if (ok) {
         const GeneratorResult again = derive(result.network(), key);
         ok = again.address() == result.address() && again.privateKey() == result.privateKey();

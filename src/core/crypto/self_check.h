@@ -1,9 +1,19 @@
 // Independent re-derivation of a result before anyone acts on it.
 #pragma once
 
+#include <string_view>
+
+#include "core/crypto/generators.h"
 #include "core/models/network.h"
 
 namespace orlim::crypto {
+
+/**
+ * The 32 key bytes of a key text as the network shows it (Bitcoin: a compressed-key WIF, whose
+ * checksum is NOT checked here; others: 64 hexadecimal digits). False when the text is not of
+ * that form. Compare the key's derived text with `text` to check a WIF's checksum.
+ */
+[[nodiscard]] bool keyFromText(Network network, std::string_view text, PrivateKey& key);
 
 /**
  * True when the result's private-key text decodes to a valid key whose address, derived afresh

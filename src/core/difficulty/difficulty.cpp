@@ -460,6 +460,30 @@ PatternVerdict judge(Network network, Field field, const std::string& text, bool
     return {0.0, chars[blamed].byteIndex};
 }
 
+/**
+ * Whether a prefix and a suffix can stand in one address together. Where an address is long
+ * enough for both, they share no character and any pair is possible; otherwise they overlap,
+ * and the characters they put on the same place must be the same as the filter compares them.
+ * Ethereum and Tron addresses have one length; a Bitcoin address may be shorter than its
+ * longest form, and one length where they agree is enough.
+ */
+bool prefixAndSuffixFit(Network network, const VanityConfig& config) {
+    const bool cs = config.caseSensitive();
+    const auto pre = patternChars(config.prefix(), cs);
+    const auto suf = patternChars(config.suffix(), cs);
+    const int longest = maxLength(network);
+    const int shortest = network == Network::btc ? static_cast<int>(std::max(pre.size(), suf.size())) : longest;
+    for (int len = longest; len >= shortest; --len) {
+        const auto l = static_cast<std::size_t>(len);
+        if (pre.size() > l || suf.size() > l) break;
+        bool agree = true;
+        for (std::size_t i = l - suf.size(); agree && i < pre.size(); ++i)
+            agree = pre[i].ch == suf[i - (l - suf.size())].ch;
+        if (agree) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Difficulty estimateDifficulty(const VanityConfig& config) {
@@ -472,6 +496,10 @@ Difficulty estimateDifficulty(const VanityConfig& config) {
     // The filter checks the three fields on the same address; they are treated as independent,
     // which holds closely unless the texts overlap in the address (a long prefix and suffix).
     d.p = d.prefix.probability * d.suffix.probability * d.contains.probability;
+    if (d.p > 0 && !config.prefix().empty() && !config.suffix().empty() && !prefixAndSuffixFit(n, config)) {
+        d.prefixSuffixClash = true;
+        d.p = 0;
+    }
     return d;
 }
 

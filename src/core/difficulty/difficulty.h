@@ -23,11 +23,19 @@ struct PatternVerdict {
 
 /** The chance per key for a whole configuration, and the verdict on each of its fields. */
 struct Difficulty {
-    /** Product of the three field probabilities; 0 when any field can never match. */
+    /**
+     * Product of the three field probabilities; 0 when any field can never match, or when the
+     * prefix and the suffix cannot stand in one address together.
+     */
     double p = 1.0;
     PatternVerdict prefix;
     PatternVerdict suffix;
     PatternVerdict contains;
+    /**
+     * Each field alone can match, but prefix and suffix together cannot: the address is too
+     * short for both, and where they overlap they want different characters.
+     */
+    bool prefixSuffixClash = false;
 };
 
 /**

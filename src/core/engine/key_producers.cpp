@@ -42,7 +42,7 @@ private:
     fastmul::BatchMultiplier multiplier_;
     std::array<crypto::PrivateKey, kKeys> keys_{};
     std::array<crypto::UncompressedPoint, kKeys> points_{};
-    std::vector<GeneratorResult> ready_;
+    ResultVector ready_;
     std::size_t next_ = 0;
 };
 

@@ -1,12 +1,64 @@
 #include "core/engine/vanity_engine.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
+
+#include <pthread.h>
+#include <signal.h>
 
 #include <QMetaObject>
 
 #include "core/engine/key_producers.h"
 
+// Qt is not built with ThreadSanitizer, so the hand-off of a batch through Qt's event queue is
+// invisible to it; these tell it that a worker's writes happen before the main thread's reads.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+#define ORLIM_HANDOFF_RELEASE(p) __tsan_release(p)
+#define ORLIM_HANDOFF_ACQUIRE(p) __tsan_acquire(p)
+#else
+#define ORLIM_HANDOFF_RELEASE(p) ((void)(p))
+#define ORLIM_HANDOFF_ACQUIRE(p) ((void)(p))
+#endif
+
 namespace orlim {
+
+/**
+ * Counts one run's batches posted but not yet received. Each run has its own, shared by its
+ * workers and its queued messages, so messages of an old run can never open the gate of a new
+ * one.
+ */
+class InFlightGate {
+public:
+    explicit InFlightGate(std::size_t limit) : limit_(limit) {}
+
+    /** Takes a place for one more batch; waits while all are taken. False when stopped. */
+    bool enter(std::stop_token stop) {
+        std::unique_lock lock(mutex_);
+        if (inFlight_ >= limit_ && !free_.wait(lock, stop, [this] { return inFlight_ < limit_; }))
+            return false;
+        ++inFlight_;
+        return true;
+    }
+
+    /** A batch was received (or dropped) on the main thread. */
+    void leave() {
+        {
+            std::lock_guard lock(mutex_);
+            --inFlight_;
+        }
+        free_.notify_one();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable_any free_;
+    std::size_t inFlight_ = 0;
+    const std::size_t limit_;
+};
 
 VanityEngine::VanityEngine(QObject* parent) : VanityEngine(fastProducers(), parent) {}
 
@@ -23,58 +75,71 @@ void VanityEngine::start(const VanityConfig& config) {
     totalHashes_ = 0;
     currentRun_ = ++lastRun_;
     const std::int64_t n = config.threadCount();
-    workers_.reserve(static_cast<std::size_t>(n > 0 ? n : 0));
-    for (std::int64_t i = 0; i < n; ++i) {
+    const std::size_t workers = static_cast<std::size_t>(n > 0 ? n : 0);
+    workers_.reserve(workers);
+    const auto gate = std::make_shared<InFlightGate>(kBatchesInFlightPerWorker * std::max<std::size_t>(workers, 1));
+    // Workers inherit a mask that keeps the stop signals away from them: a signal is then taken
+    // by the thread that can act on it, and interrupts its blocking call (a write to a full
+    // pipe, say) instead of landing on a worker while the main thread waits on.
+    sigset_t stopSignals, previousMask;
+    sigemptyset(&stopSignals);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stopSignals, sig);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, &previousMask);
+    for (std::size_t i = 0; i < workers; ++i) {
         try {
-            workers_.emplace_back(&VanityEngine::workerLoop, this, currentRun_, config.network(),
-                                  factory_);
+            workers_.emplace_back(&VanityEngine::workerLoop, this, currentRun_, gate,
+                                  config.network(), factory_);
         } catch (const std::system_error&) {
             // The system would not give us another thread: keep the workers we have.
             break;
         }
     }
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
 }
 
 void VanityEngine::stop() {
     for (auto& w : workers_) w.request_stop();
-    // Joining waits for each worker's current key at most; after that no thread of this run
-    // exists, and the run id below makes anything it already posted undeliverable.
+    // Joining waits for each worker's current key (or its wait at the gate) at most; after that
+    // no thread of this run exists, and the run id below makes anything it already posted
+    // undeliverable.
     workers_.clear();
     currentRun_ = 0;
     isRunning_ = false;
 }
 
-void VanityEngine::receiveBatch(std::uint64_t runId, ResultBatch batch) {
+void VanityEngine::receive(std::uint64_t runId, ResultBatch batch) {
     if (runId != currentRun_) return;
+    // Counted before it is published: a listener that ends the run on this batch (the command
+    // line at its last match) must still find it in the total.
+    totalHashes_ += static_cast<std::int64_t>(batch->size());
     Q_EMIT results(std::move(batch));
-}
-
-void VanityEngine::receiveCount(std::uint64_t runId, int count) {
-    if (runId != currentRun_) return;
-    totalHashes_ += count;
-    Q_EMIT stats(totalHashes_);
+    if (runId == currentRun_) Q_EMIT stats(totalHashes_);
 }
 
 void VanityEngine::workerLoop(std::stop_token stop, VanityEngine* engine, std::uint64_t runId,
-                              Network network, ProducerFactory factory) {
+                              std::shared_ptr<InFlightGate> gate, Network network,
+                              ProducerFactory factory) {
     // A failing worker ends alone; the others go on, and the total just grows more slowly.
     try {
         const auto produce = factory(network);
         while (!stop.stop_requested()) {
-            auto batch = std::make_shared<std::vector<GeneratorResult>>();
+            auto batch = std::make_shared<ResultVector>();
             batch->reserve(kBatchSize);
             while (batch->size() < kBatchSize) {
                 batch->push_back(produce());
                 if (stop.stop_requested()) return;  // a partial batch is never sent
             }
+            if (!gate->enter(stop)) return;
+            ORLIM_HANDOFF_RELEASE(engine);
             // The engine outlives every worker (stop joins them before it is destroyed), so
             // posting to it is safe; the queued call runs on the main thread.
             // The batch and its count travel in one event, handled in that order: half the
             // wake-ups of the main thread, and a count can never be seen without its batch.
             QMetaObject::invokeMethod(
-                engine, [engine, runId, b = ResultBatch(std::move(batch))]() mutable {
-                    engine->receiveBatch(runId, std::move(b));
-                    engine->receiveCount(runId, static_cast<int>(kBatchSize));
+                engine, [engine, runId, gate, b = ResultBatch(std::move(batch))]() mutable {
+                    ORLIM_HANDOFF_ACQUIRE(engine);
+                    gate->leave();
+                    engine->receive(runId, std::move(b));
                 },
                 Qt::QueuedConnection);
         }

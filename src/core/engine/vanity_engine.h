@@ -11,17 +11,26 @@
 
 #include <QObject>
 
+#include "core/crypto/secure_memory.h"
 #include "core/models/network.h"
 
 namespace orlim {
 
+/** Results in memory that is kept out of core dumps and wiped when freed. */
+using ResultVector = std::vector<GeneratorResult, crypto::SecureAllocator<GeneratorResult>>;
 /** One worker's report: exactly VanityEngine::kBatchSize results in generation order. */
-using ResultBatch = std::shared_ptr<const std::vector<GeneratorResult>>;
+using ResultBatch = std::shared_ptr<const ResultVector>;
+
+class InFlightGate;
 
 /**
  * Runs the search. `start` launches `threadCount` workers, each looping on its network's
  * generator; every 100 keys a worker posts the batch and then the count 100 to the main thread,
  * where the engine publishes them on `results` and the running total on `stats`.
+ *
+ * A worker that is `kBatchesInFlightPerWorker` batches ahead of the main thread waits until the
+ * main thread catches up (or the run stops), so a consumer that stalls, such as a blocked
+ * standard output, holds the search's memory to a fixed budget instead of letting it grow.
  *
  * Every run has an id, and a message is published only if it belongs to the current run. That
  * is what makes `stop` final: once it has returned, nothing of that run is delivered, even
@@ -31,6 +40,11 @@ class VanityEngine : public QObject {
     Q_OBJECT
 public:
     static constexpr std::size_t kBatchSize = 100;
+    /**
+     * Enough for the main thread to draw a slow frame (tens of milliseconds) without holding
+     * up a fast worker, and small enough that 16 workers queue about 11 MB at most.
+     */
+    static constexpr std::size_t kBatchesInFlightPerWorker = 64;
 
     /** Makes the per-worker key source for a network; called on the worker's own thread. */
     using ProducerFactory = std::function<std::function<GeneratorResult()>(Network)>;
@@ -50,6 +64,10 @@ public:
     void stop();
 
     [[nodiscard]] bool isRunning() const noexcept { return isRunning_; }
+    /**
+     * Keys checked in the current or last run (the name says hashes; it counts keys). It
+     * includes a batch whose delivery ended the run, whose `stats` is then not published.
+     */
     [[nodiscard]] std::int64_t totalHashes() const noexcept { return totalHashes_; }
     [[nodiscard]] std::size_t workerCount() const noexcept { return workers_.size(); }
 
@@ -58,10 +76,10 @@ Q_SIGNALS:
     void stats(qint64 total);
 
 private:
-    void receiveBatch(std::uint64_t runId, ResultBatch batch);
-    void receiveCount(std::uint64_t runId, int count);
+    void receive(std::uint64_t runId, ResultBatch batch);
     static void workerLoop(std::stop_token stop, VanityEngine* engine, std::uint64_t runId,
-                           Network network, ProducerFactory factory);
+                           std::shared_ptr<InFlightGate> gate, Network network,
+                           ProducerFactory factory);
 
     ProducerFactory factory_;
     std::vector<std::jthread> workers_;

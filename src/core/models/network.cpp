@@ -1,5 +1,7 @@
 #include "core/models/network.h"
 
+#include "core/crypto/secure_random.h"
+
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -69,6 +71,10 @@ GeneratorResult::GeneratorResult(std::string_view address, std::string_view priv
     std::memcpy(key_.data(), privateKey.data(), privateKey.size());
     addressLen_ = static_cast<std::uint8_t>(address.size());
     keyLen_ = static_cast<std::uint8_t>(privateKey.size());
+}
+
+GeneratorResult::~GeneratorResult() {
+    crypto::secureWipe({reinterpret_cast<std::uint8_t*>(key_.data()), key_.size()});
 }
 
 std::size_t GeneratorResult::hashCode() const noexcept {

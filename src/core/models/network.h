@@ -84,6 +84,10 @@ public:
     GeneratorResult() = default;
     /** Texts longer than the buffers are a programming error and throw std::length_error. */
     GeneratorResult(std::string_view address, std::string_view privateKey, Network network);
+    GeneratorResult(const GeneratorResult&) = default;
+    GeneratorResult& operator=(const GeneratorResult&) = default;
+    /** Every copy of a key text is wiped where it dies: in a batch, a list or on the stack. */
+    ~GeneratorResult();
 
     [[nodiscard]] std::string_view address() const noexcept { return {address_.data(), addressLen_}; }
     [[nodiscard]] std::string_view privateKey() const noexcept { return {key_.data(), keyLen_}; }

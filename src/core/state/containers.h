@@ -19,9 +19,13 @@ bool isSameValue(const std::shared_ptr<U>& a, const std::shared_ptr<U>& b) {
     return a.get() == b.get();
 }
 
+/** Whether setting an equal value is news: not for a state, always for a stream of events. */
+enum class Notify : std::uint8_t { onChange, always };
+
 /**
  * A value that users replace as a whole. Listeners receive the previous and the new value on
- * every change; replacing a value by the same value (see isSameValue) notifies nobody.
+ * every change; replacing a value by the same value (see isSameValue) notifies nobody, unless
+ * the container carries a stream, whose every event counts (two runs can publish equal totals).
  */
 template <class T>
 class Replaceable {
@@ -29,14 +33,15 @@ public:
     using Listener = std::function<void(const T& previous, const T& next)>;
     using ListenerId = std::uint64_t;
 
-    explicit Replaceable(T initial) : value_(std::move(initial)) {}
+    explicit Replaceable(T initial, Notify notify = Notify::onChange)
+        : value_(std::move(initial)), notify_(notify) {}
     Replaceable(const Replaceable&) = delete;
     Replaceable& operator=(const Replaceable&) = delete;
 
     [[nodiscard]] const T& read() const noexcept { return value_; }
 
     void set(T next) {
-        if (isSameValue(value_, next)) return;
+        if (notify_ == Notify::onChange && isSameValue(value_, next)) return;
         T previous = std::exchange(value_, std::move(next));
         // A listener may add or remove listeners; walk a snapshot.
         const auto snapshot = listeners_;
@@ -51,6 +56,7 @@ public:
 
 private:
     T value_;
+    Notify notify_;
     std::map<ListenerId, Listener> listeners_;
     ListenerId lastId_ = 0;
 };

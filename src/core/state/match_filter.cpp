@@ -16,7 +16,12 @@ MatchFilter::MatchFilter(const VanityConfig& config)
       anyPattern_(!config.prefix().empty() || !config.suffix().empty() || !config.contains().empty()),
       prefix_(caseSensitive_ ? config.prefix() : lowerCaseUnicode(config.prefix())),
       suffix_(caseSensitive_ ? config.suffix() : lowerCaseUnicode(config.suffix())),
-      contains_(caseSensitive_ ? config.contains() : lowerCaseUnicode(config.contains())) {}
+      contains_(caseSensitive_ ? config.contains() : lowerCaseUnicode(config.contains())) {
+    const std::string lead(leadingChars(network_));
+    const bool prefixIsLeadOnly =
+        prefix_.empty() || prefix_ == (caseSensitive_ ? lead : lowerCaseUnicode(lead));
+    hasPattern_ = !prefixIsLeadOnly || !suffix_.empty() || !contains_.empty();
+}
 
 bool MatchFilter::matches(const GeneratorResult& r) const noexcept {
     if (r.network() != network_) return false;

@@ -18,11 +18,18 @@ public:
 
     /** The network must be the configured one; then prefix, suffix and contains, in that order. */
     [[nodiscard]] bool matches(const GeneratorResult& r) const noexcept;
+    /**
+     * Whether the user asked for anything: some text after the network's leading characters in
+     * the prefix, or a suffix, or a contains text. Without one every result of the network
+     * matches, and such "matches" are not worth keeping once they leave the window.
+     */
+    [[nodiscard]] bool hasPattern() const noexcept { return hasPattern_; }
 
 private:
     Network network_;
     bool caseSensitive_;
     bool anyPattern_;
+    bool hasPattern_;
     std::string prefix_, suffix_, contains_;
 };
 

@@ -23,41 +23,53 @@ void ResultsNotifier::addBatch(const ResultBatch& batch) {
     std::size_t matched = 0;
     for (std::size_t i = 0; i < batch->size(); ++i) {
         if (filter_->matches((*batch)[i])) {
-            held.flags[i] = kEverMatched | kMatchesNow;
+            held.matches[i] = 1;
             ++matched;
         }
     }
     // The batch's matches go in front of the older ones, in generation order.
     for (std::size_t i = batch->size(); i-- > 0;)
-        if (held.flags[i] & kMatchesNow) filtered_.push_front(&(*batch)[i]);
+        if (held.matches[i]) filtered_.push_front(&(*batch)[i]);
     filteredInWindow_ += matched;
     window_.push_front(std::move(held));
     windowSize_ += batch->size();
 
     FilteredChange change{matched, 0, false};
     evictBeyondCapacity(change);
-    if (change.insertedAtTop || change.removedAtEnd) Q_EMIT filteredChanged(change);
+    if (change.insertedAtTop || change.removedAtEnd || change.reset) Q_EMIT filteredChanged(change);
 }
 
 void ResultsNotifier::evictBeyondCapacity(FilteredChange& change) {
+    std::size_t dropped = 0;  // leaving matches that are not kept: filtered entries to erase
     while (windowSize_ > windowCapacity_) {
         HeldBatch& oldest = window_.back();
         const std::size_t take = std::min(windowSize_ - windowCapacity_, oldest.count);
         // The oldest results stand at the end of the batch's kept prefix; walk them oldest
         // first so each one pushed in front of the kept results lands in window order.
         for (std::size_t j = oldest.count; j-- > oldest.count - take;) {
-            const std::uint8_t f = oldest.flags[j];
-            if (!(f & kEverMatched)) continue;
-            kept_.push_front((*oldest.data)[j]);
-            if (f & kMatchesNow) {
-                // It is the last match that still lies in the window: repoint it to its copy.
-                assert(filteredInWindow_ > 0 && filtered_[filteredInWindow_ - 1] == &(*oldest.data)[j]);
-                filtered_[--filteredInWindow_] = &kept_.front();
+            if (!oldest.matches[j]) continue;
+            // It is the last match that still lies in the window.
+            assert(filteredInWindow_ > 0 && filtered_[filteredInWindow_ - 1] == &(*oldest.data)[j]);
+            --filteredInWindow_;
+            if (filter_->hasPattern()) {
+                kept_.push_front((*oldest.data)[j]);
+                filtered_[filteredInWindow_] = &kept_.front();
+            } else {
+                ++dropped;
             }
         }
         oldest.count -= take;
         windowSize_ -= take;
         if (oldest.count == 0) window_.pop_back();
+    }
+    if (dropped > 0) {
+        // They are the last entries of the window's part of the list; kept results of an
+        // earlier pattern may follow them, and then the list changed in its middle.
+        const auto first = filtered_.begin() + static_cast<std::ptrdiff_t>(filteredInWindow_);
+        const bool atEnd = filteredInWindow_ + dropped == filtered_.size();
+        filtered_.erase(first, first + static_cast<std::ptrdiff_t>(dropped));
+        if (atEnd) change.removedAtEnd += dropped;
+        else change.reset = true;
     }
     while (kept_.size() > keptCapacity_) {
         if (!filtered_.empty() && filtered_.back() == &kept_.back()) {
@@ -82,12 +94,8 @@ void ResultsNotifier::setConfig(const VanityConfig& config) {
     filtered_.clear();
     for (HeldBatch& b : window_) {
         for (std::size_t i = 0; i < b.count; ++i) {
-            if (filter_->matches((*b.data)[i])) {
-                b.flags[i] = kEverMatched | kMatchesNow;
-                filtered_.push_back(&(*b.data)[i]);
-            } else {
-                b.flags[i] &= static_cast<std::uint8_t>(~kMatchesNow);
-            }
+            b.matches[i] = filter_->matches((*b.data)[i]) ? 1 : 0;
+            if (b.matches[i]) filtered_.push_back(&(*b.data)[i]);
         }
     }
     filteredInWindow_ = filtered_.size();

@@ -15,7 +15,11 @@
 
 namespace orlim {
 
-/** How the filtered list changed: rows inserted at the top, rows removed at the end, or reset. */
+/**
+ * How the filtered list changed: rows inserted at the top, rows removed at the end, or, with
+ * `reset`, anything else as well. `insertedAtTop` holds either way: the newest batch's matches
+ * always stand first, in generation order.
+ */
 struct FilteredChange {
     std::size_t insertedAtTop = 0;
     std::size_t removedAtEnd = 0;
@@ -24,9 +28,11 @@ struct FilteredChange {
 
 /**
  * Owner of the held results. The window keeps the newest `windowCapacity` results, newest batch
- * first, each batch in generation order. A result that has matched at any moment of a run is
- * not lost when newer results push it out of the window: it moves to the kept results (newest
- * first, at most `keptCapacity`) until the next `clear`. The held list is the window followed
+ * first, each batch in generation order. A result that matches the configuration at the moment
+ * newer results push it out of the window is not lost: it moves to the kept results (newest
+ * first, at most `keptCapacity`; the oldest makes room) until the next `clear`. Only a
+ * configuration with a pattern keeps anything: without one every result "matches", and a
+ * moment of an empty field must not flood the kept list and push out real finds. The held list is the window followed
  * by the kept results; the filtered list is the held results that match the configuration, in
  * the same order.
  *
@@ -75,11 +81,10 @@ Q_SIGNALS:
     void filteredChanged(orlim::FilteredChange change);
 
 private:
-    enum : std::uint8_t { kEverMatched = 1, kMatchesNow = 2 };
     struct HeldBatch {
         ResultBatch data;
         std::size_t count;                // results of `data` still in the window: a prefix
-        std::vector<std::uint8_t> flags;  // kEverMatched | kMatchesNow per result
+        std::vector<std::uint8_t> matches;  // 1 where the result matches the configuration now
     };
 
     void evictBeyondCapacity(FilteredChange& change);
@@ -90,7 +95,7 @@ private:
     std::size_t windowSize_ = 0;
     // deque: pushing and popping at the ends keeps the addresses of the other results, which
     // `filtered_` points to.
-    std::deque<GeneratorResult> kept_;  // front: newest
+    std::deque<GeneratorResult, crypto::SecureAllocator<GeneratorResult>> kept_;  // front: newest
     std::deque<const GeneratorResult*> filtered_;
     std::size_t filteredInWindow_ = 0;  // the first entries of `filtered_` lie in the window
     std::optional<MatchFilter> filter_;

@@ -70,7 +70,7 @@ Replaceable<std::int64_t>& StateScope::totalHashesProvider() {
 
 Replaceable<std::optional<std::int64_t>>& StateScope::statsProvider() {
     if (!stats_) {
-        stats_ = std::make_unique<Replaceable<std::optional<std::int64_t>>>(std::nullopt);
+        stats_ = std::make_unique<Replaceable<std::optional<std::int64_t>>>(std::nullopt, Notify::always);
         connect(&vanityEngineProvider(), &VanityEngine::stats, this,
                 [this](qint64 total) { stats_->set(total); });
     }

@@ -43,7 +43,10 @@ public:
     [[nodiscard]] Replaceable<bool>& isRunningProvider();
     [[nodiscard]] ResultsNotifier& resultsListProvider();
     [[nodiscard]] Replaceable<std::int64_t>& totalHashesProvider();
-    /** The latest total the engine published; empty until the first one arrives. */
+    /**
+     * The latest total the engine published; empty until the first one arrives. A stream: every
+     * total is an event, also one equal to the last of the previous run.
+     */
     [[nodiscard]] Replaceable<std::optional<std::int64_t>>& statsProvider();
     /** The matches; its owner is the results window, which keeps them in step. */
     [[nodiscard]] ResultsNotifier& filteredResultsProvider() { return resultsListProvider(); }

@@ -1,0 +1,102 @@
+#include "cli/output.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace orlim::cli {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+namespace {
+extern "C" void onStopSignal(int sig) { stopSignal = sig; }
+}  // namespace
+
+void installStopHandlers() {
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: see the header
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+}
+
+WriteOutcome writeLine(std::string_view line, int& error) {
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, line.data() + done, line.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            // A line is printed whole or not at all: once part of it is out, finish it.
+            if (stopSignal && done == 0) return WriteOutcome::interrupted;
+            continue;
+        }
+        error = n < 0 ? errno : EIO;  // 0 bytes for a non-empty write: the device took nothing
+        return WriteOutcome::failed;
+    }
+    return WriteOutcome::written;
+}
+
+int reportOutputFailure(const char* command, int error) {
+    std::fprintf(stderr, "\norlim-cli %s: cannot write to standard output: %s\n", command,
+                 std::strerror(error));
+    return kOutputFailed;
+}
+
+std::string printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const auto escapeByte = [&out](unsigned char b) {
+        char buf[5];
+        std::snprintf(buf, sizeof buf, "\\x%02X", b);
+        out += buf;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            switch (c) {
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\\': out += "\\\\"; break;
+            default:
+                if (c < 0x20 || c == 0x7F) escapeByte(c);
+                else out += static_cast<char>(c);
+            }
+            ++i;
+            continue;
+        }
+        // One UTF-8 sequence: its length from the lead byte, continuation bytes checked, and
+        // overlong forms, surrogates and values past U+10FFFF refused.
+        const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        char32_t cp = len == 4 ? c & 0x07u : len == 3 ? c & 0x0Fu : c & 0x1Fu;
+        bool ok = len != 0 && c <= 0xF4 && i + len <= text.size();
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            const auto cc = static_cast<unsigned char>(text[i + k]);
+            ok = (cc & 0xC0) == 0x80;
+            cp = (cp << 6) | (cc & 0x3Fu);
+        }
+        ok = ok && !(len == 3 && cp < 0x800) && !(len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) &&
+             !(cp >= 0xD800 && cp <= 0xDFFF);
+        if (!ok) {
+            escapeByte(c);
+            ++i;
+        } else if (cp >= 0x80 && cp <= 0x9F) {  // C1 controls: some terminals act on them
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(cp));
+            out += buf;
+            i += len;
+        } else {
+            out.append(text.substr(i, len));
+            i += len;
+        }
+    }
+    return out;
+}
+
+}  // namespace orlim::cli

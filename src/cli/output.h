@@ -1,0 +1,43 @@
+// Standard output for lines that must not be lost, and safe echoes of outside text in errors.
+#pragma once
+
+#include <csignal>
+#include <string>
+#include <string_view>
+
+namespace orlim::cli {
+
+/** Exit status when standard output could not take a line: what was printed is all there is. */
+inline constexpr int kOutputFailed = 4;
+
+/** The signal that asked the program to stop (SIGINT or SIGTERM), or 0. */
+extern volatile std::sig_atomic_t stopSignal;
+
+/**
+ * Installs the SIGINT and SIGTERM handlers, which only record the signal. They are installed
+ * without SA_RESTART on purpose: a write blocked on a reader that does not read then returns, so
+ * the program can end promptly instead of waiting for the reader.
+ */
+void installStopHandlers();
+
+enum class WriteOutcome { written, interrupted, failed };
+
+/**
+ * Writes all of `line` to standard output with write(2), without a buffer in between, so that a
+ * line counts as printed exactly when the system took all of it. A short write goes on with the
+ * rest and EINTR is retried; but when a stop signal is pending and nothing of the line has gone
+ * out yet, the line is left out and `interrupted` returned. On failure `error` holds errno.
+ */
+[[nodiscard]] WriteOutcome writeLine(std::string_view line, int& error);
+
+/** Prints "orlim-cli COMMAND: cannot write to standard output: REASON" and returns kOutputFailed. */
+int reportOutputFailure(const char* command, int error);
+
+/**
+ * Outside text made safe for one line of a message: control characters (C0, DEL and C1), a
+ * backslash and bytes that are not UTF-8 are written as escapes, so a bad argument can neither
+ * split the line nor send escape sequences to the terminal. Other characters stay as they are.
+ */
+[[nodiscard]] std::string printable(std::string_view text);
+
+}  // namespace orlim::cli
