@@ -58,7 +58,8 @@
     X(probability)                                                                               \
     X(impossiblePattern)                                                                         \
     X(selfCheckFailed)                                                                           \
-    X(settingsUnreadable)
+    X(settingsUnreadable)                                                                        \
+    X(exportChecking)
 
 namespace orlim {
 
@@ -127,6 +128,8 @@ public:
     [[nodiscard]] virtual QString selfCheckFailed() const = 0;
     /** The preferences store could not be read at start; the defaults are in use. */
     [[nodiscard]] virtual QString settingsUnreadable() const = 0;
+    /** Shown with the progress while every exported pair is re-derived before the write. */
+    [[nodiscard]] virtual QString exportChecking() const = 0;
     // Language dialog.
     [[nodiscard]] virtual QString selectLanguage() const = 0;
     [[nodiscard]] virtual QString systemDefault() const = 0;

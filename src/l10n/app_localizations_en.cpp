@@ -64,6 +64,7 @@ QString AppLocalizationsEn::iUnderstand() const { return QStringLiteral("I Under
 QString AppLocalizationsEn::exportFailed() const { return QStringLiteral("Export failed"); }
 QString AppLocalizationsEn::selfCheckFailed() const { return QStringLiteral("Internal check failed: this key does not match its address and was withheld"); }
 QString AppLocalizationsEn::settingsUnreadable() const { return QStringLiteral("The saved settings could not be read, so the defaults are used for this run"); }
+QString AppLocalizationsEn::exportChecking() const { return QStringLiteral("Checking every key before writing the file"); }
 QString AppLocalizationsEn::difficulty() const { return QStringLiteral("Difficulty"); }
 QString AppLocalizationsEn::speed() const { return QStringLiteral("Speed"); }
 QString AppLocalizationsEn::expectedTime() const { return QStringLiteral("50% chance in"); }

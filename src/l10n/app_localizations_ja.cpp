@@ -56,6 +56,7 @@ QString AppLocalizationsJa::iUnderstand() const { return QStringLiteral("了解�
 QString AppLocalizationsJa::exportFailed() const { return QStringLiteral("エクスポートに失敗しました"); }
 QString AppLocalizationsJa::selfCheckFailed() const { return QStringLiteral("内部検証に失敗しました: この鍵はアドレスと一致しないため使用されません"); }
 QString AppLocalizationsJa::settingsUnreadable() const { return QStringLiteral("保存された設定を読み込めないため、今回は既定値を使用します"); }
+QString AppLocalizationsJa::exportChecking() const { return QStringLiteral("ファイルに書き込む前にすべての鍵を検証しています"); }
 QString AppLocalizationsJa::difficulty() const { return QStringLiteral("難易度"); }
 QString AppLocalizationsJa::speed() const { return QStringLiteral("速度"); }
 QString AppLocalizationsJa::expectedTime() const { return QStringLiteral("50%の確率で見つかるまで"); }

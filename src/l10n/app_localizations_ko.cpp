@@ -54,6 +54,7 @@ QString AppLocalizationsKo::iUnderstand() const { return QStringLiteral("이해�
 QString AppLocalizationsKo::exportFailed() const { return QStringLiteral("내보내기에 실패했습니다"); }
 QString AppLocalizationsKo::selfCheckFailed() const { return QStringLiteral("내부 검증 실패: 이 키는 주소와 일치하지 않아 사용되지 않았습니다"); }
 QString AppLocalizationsKo::settingsUnreadable() const { return QStringLiteral("저장된 설정을 읽을 수 없어 이번 실행에는 기본값을 사용합니다"); }
+QString AppLocalizationsKo::exportChecking() const { return QStringLiteral("파일에 쓰기 전에 모든 키를 검증하는 중입니다"); }
 QString AppLocalizationsKo::difficulty() const { return QStringLiteral("난이도"); }
 QString AppLocalizationsKo::speed() const { return QStringLiteral("속도"); }
 QString AppLocalizationsKo::expectedTime() const { return QStringLiteral("50% 확률 예상 시간"); }

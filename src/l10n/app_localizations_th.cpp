@@ -64,6 +64,7 @@ QString AppLocalizationsTh::iUnderstand() const { return QStringLiteral("ฉั�
 QString AppLocalizationsTh::exportFailed() const { return QStringLiteral("ส่งออกไม่สำเร็จ"); }
 QString AppLocalizationsTh::selfCheckFailed() const { return QStringLiteral("การตรวจสอบภายในล้มเหลว: คีย์นี้ไม่ตรงกับที่อยู่จึงไม่ถูกนำไปใช้"); }
 QString AppLocalizationsTh::settingsUnreadable() const { return QStringLiteral("ไม่สามารถอ่านการตั้งค่าที่บันทึกไว้ได้ จึงใช้ค่าเริ่มต้นสำหรับการทำงานครั้งนี้"); }
+QString AppLocalizationsTh::exportChecking() const { return QStringLiteral("กำลังตรวจสอบคีย์ทั้งหมดก่อนเขียนไฟล์"); }
 QString AppLocalizationsTh::difficulty() const { return QStringLiteral("ความยาก"); }
 QString AppLocalizationsTh::speed() const { return QStringLiteral("ความเร็ว"); }
 QString AppLocalizationsTh::expectedTime() const { return QStringLiteral("โอกาส 50% ภายใน"); }

@@ -48,6 +48,7 @@ QString AppLocalizationsZh::iUnderstand() const { return QStringLiteral("我明�
 QString AppLocalizationsZh::exportFailed() const { return QStringLiteral("导出失败"); }
 QString AppLocalizationsZh::selfCheckFailed() const { return QStringLiteral("内部校验失败：此私钥与地址不符，已被拦截"); }
 QString AppLocalizationsZh::settingsUnreadable() const { return QStringLiteral("无法读取已保存的设置，本次运行将使用默认值"); }
+QString AppLocalizationsZh::exportChecking() const { return QStringLiteral("写入文件前正在校验所有私钥"); }
 QString AppLocalizationsZh::difficulty() const { return QStringLiteral("难度"); }
 QString AppLocalizationsZh::speed() const { return QStringLiteral("速度"); }
 QString AppLocalizationsZh::expectedTime() const { return QStringLiteral("50% 概率所需时间"); }

@@ -59,6 +59,7 @@ class Catalogue : public QObject {
     Q_PROPERTY(QString exportFailed READ exportFailed NOTIFY languageChanged)
     Q_PROPERTY(QString selfCheckFailed READ selfCheckFailed NOTIFY languageChanged)
     Q_PROPERTY(QString settingsUnreadable READ settingsUnreadable NOTIFY languageChanged)
+    Q_PROPERTY(QString exportChecking READ exportChecking NOTIFY languageChanged)
     Q_PROPERTY(QString difficulty READ difficulty NOTIFY languageChanged)
     Q_PROPERTY(QString speed READ speed NOTIFY languageChanged)
     Q_PROPERTY(QString expectedTime READ expectedTime NOTIFY languageChanged)

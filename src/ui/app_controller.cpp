@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/crypto/secure_memory.h"
 #include "core/crypto/self_check.h"
 #include "core/engine/key_producers.h"
 #include "core/settings/settings_provider.h"
@@ -23,32 +24,31 @@
 namespace orlim {
 
 /**
- * Every exported pair is derived once more through libsecp256k1 before the file is written.
- * That takes a few seconds for a full window, so it runs on two threads while the user picks a
- * file name; the write waits for whatever is left.
+ * One export, from the moment the export button prepares it until its file is written or it is
+ * cancelled. Every exported pair is derived once more through libsecp256k1 before the file is
+ * written; that takes a few seconds for a full window, so it runs on two threads while the user
+ * picks a file name, and the write follows on a thread of its own. The GUI thread only starts
+ * things and hears how they end: it never waits for them.
+ *
+ * The text and the copies of the pairs hold every key: they live in memory that is kept out of
+ * core dumps and wiped when the job ends, however it ends.
  */
-struct AppController::ExportCheck {
-    std::vector<GeneratorResult> results;
+struct AppController::ExportJob {
+    std::uint64_t id = 0;  // messages from its threads name it: a new job may reuse its address
+    ResultVector results;
+    TsvExport::Text text;
+    std::atomic<std::size_t> checked{0};
     std::atomic<bool> ok{true};
-    std::vector<std::jthread> workers;
+    std::atomic<int> checkersLeft{0};
+    std::atomic<bool> cancelled{false};
+    QString path;          // set once the user has chosen a file
+    bool writing = false;  // the write has been started
+    std::vector<std::jthread> threads;
 
-    explicit ExportCheck(std::vector<GeneratorResult> held) : results(std::move(held)) {
-        constexpr std::size_t kThreads = 2;
-        const std::size_t part = (results.size() + kThreads - 1) / kThreads;
-        for (std::size_t t = 0; t < kThreads; ++t) {
-            const std::size_t begin = std::min(results.size(), t * part);
-            const std::size_t end = std::min(results.size(), begin + part);
-            workers.emplace_back([this, begin, end](std::stop_token stop) {
-                for (std::size_t i = begin; i < end && ok && !stop.stop_requested(); ++i)
-                    if (!crypto::rederivesTo(results[i])) ok = false;
-            });
-        }
-    }
-    /** Waits for the check to finish; true when every pair re-derived exactly. */
-    bool passed() {
-        for (auto& w : workers)
-            if (w.joinable()) w.join();
-        return ok;
+    ~ExportJob() {
+        cancelled = true;
+        for (auto& t : threads) t.request_stop();
+        threads.clear();  // joins: a check stops after its current pair, a write after its chunk
     }
 };
 
@@ -105,13 +105,16 @@ AppController::AppController(StateScope& scope, Catalogue& catalogue, QStringLis
         else if (!totalTick_.isActive()) totalTick_.start();
     });
 
+    exportProgress_.setInterval(100);
+    connect(&exportProgress_, &QTimer::timeout, this, &AppController::exportProgressChanged);
+
     connect(&scope_.settingsProvider(), &SettingsNotifier::stateChanged, this,
             [this] { applyLanguage(); });
     applyLanguage();
 }
 
 AppController::~AppController() {
-    exportCheck_.reset();  // a cancelled export's check stops with the program
+    exportJob_.reset();  // an unfinished export stops with the program; its text is wiped
     if (theInstance == this) theInstance = nullptr;
 }
 
@@ -259,29 +262,85 @@ bool AppController::copyVerified(const QString& text, const QString& address, co
 }
 
 bool AppController::prepareExport() {
+    cancelExport();  // an export the user left without choosing a file
     const ResultsNotifier& held = scope_.resultsListProvider();
-    if (held.heldSize() == 0) {
-        pendingExport_.clear();
-        return false;
+    if (held.heldSize() == 0) return false;
+    auto job = std::make_unique<ExportJob>();
+    job->id = ++lastExportId_;
+    // The rows are chosen once, for the file and for its check together.
+    job->results = TsvExport::rows(held);
+    job->text = TsvExport::build(job->results);
+
+    constexpr std::size_t kThreads = 2;
+    ExportJob* j = job.get();
+    const std::size_t part = (j->results.size() + kThreads - 1) / kThreads;
+    j->checkersLeft = kThreads;
+    for (std::size_t t = 0; t < kThreads; ++t) {
+        const std::size_t begin = std::min(j->results.size(), t * part);
+        const std::size_t end = std::min(j->results.size(), begin + part);
+        j->threads.emplace_back([this, j, begin, end](std::stop_token stop) {
+            for (std::size_t i = begin; i < end && j->ok && !stop.stop_requested(); ++i) {
+                if (!crypto::rederivesTo(j->results[i])) j->ok = false;
+                ++j->checked;
+            }
+            // The last checker to finish tells the GUI thread, naming the job by its id.
+            if (--j->checkersLeft == 0 && !stop.stop_requested())
+                QMetaObject::invokeMethod(this, [this, id = j->id] { onExportChecked(id); }, Qt::QueuedConnection);
+        });
     }
-    pendingExport_ = TsvExport::build(held);
-    std::vector<GeneratorResult> copy;
-    copy.reserve(held.heldSize());
-    held.forEachHeld([&](const GeneratorResult& r) { copy.push_back(r); });
-    exportCheck_.reset();  // stops the check of an export the user cancelled
-    exportCheck_ = std::make_unique<ExportCheck>(std::move(copy));
+    exportJob_ = std::move(job);
     return true;
 }
 
-QVariantMap AppController::writeExport(const QUrl& chosen) {
-    const QString path = TsvExport::withExtension(chosen.isLocalFile() ? chosen.toLocalFile() : chosen.toString());
-    QVariantMap result{{QStringLiteral("path"), path}};
-    const bool verified = exportCheck_ && exportCheck_->passed();
-    exportCheck_.reset();
-    const QString error = verified ? TsvExport::write(path, pendingExport_) : catalogue_.selfCheckFailed();
-    if (!error.isEmpty()) result.insert(QStringLiteral("error"), error);
-    pendingExport_.clear();
-    return result;
+void AppController::writeExport(const QUrl& chosen) {
+    if (!exportJob_ || !exportJob_->path.isEmpty()) return;
+    exportJob_->path = TsvExport::withExtension(chosen.isLocalFile() ? chosen.toLocalFile() : chosen.toString());
+    exportProgress_.start();
+    Q_EMIT exportBusyChanged();
+    if (exportJob_->checkersLeft == 0) onExportChecked(exportJob_->id);
+}
+
+void AppController::onExportChecked(std::uint64_t id) {
+    // A message of a job that was cancelled, or that has not been given a file yet.
+    ExportJob* job = exportJob_.get();
+    if (!job || job->id != id || job->path.isEmpty() || job->writing || job->checkersLeft != 0) return;
+    if (!job->ok) {
+        finishExport({{QStringLiteral("path"), job->path}, {QStringLiteral("error"), catalogue_.selfCheckFailed()}});
+        return;
+    }
+    job->writing = true;
+    job->threads.emplace_back([this, job](std::stop_token) {
+        const QString error = TsvExport::write(
+            job->path, QByteArrayView(job->text.data(), static_cast<qsizetype>(job->text.size())), &job->cancelled);
+        QMetaObject::invokeMethod(this, [this, id = job->id, path = job->path, error] {
+            if (!exportJob_ || exportJob_->id != id) return;  // cancelled meanwhile
+            QVariantMap r{{QStringLiteral("path"), path}};
+            if (!error.isEmpty()) r.insert(QStringLiteral("error"), error);
+            finishExport(r);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void AppController::finishExport(const QVariantMap& result) {
+    exportJob_.reset();  // joins its threads and wipes its text
+    exportProgress_.stop();
+    Q_EMIT exportBusyChanged();
+    Q_EMIT exportFinished(result);
+}
+
+void AppController::cancelExport() {
+    if (!exportJob_) return;
+    const bool wasBusy = exportBusy();
+    exportJob_.reset();
+    exportProgress_.stop();
+    if (wasBusy) Q_EMIT exportBusyChanged();
+}
+
+bool AppController::exportBusy() const { return exportJob_ && !exportJob_->path.isEmpty(); }
+
+double AppController::exportProgress() const {
+    if (!exportJob_ || exportJob_->results.empty()) return 0;
+    return static_cast<double>(exportJob_->checked.load()) / static_cast<double>(exportJob_->results.size());
 }
 
 bool AppController::chooseLanguage(const QString& code) {

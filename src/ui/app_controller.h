@@ -55,6 +55,8 @@ class AppController : public QObject {
     Q_PROPERTY(bool prefixImpossible READ prefixImpossible NOTIFY configChanged)
     Q_PROPERTY(bool suffixImpossible READ suffixImpossible NOTIFY configChanged)
     Q_PROPERTY(bool containsImpossible READ containsImpossible NOTIFY configChanged)
+    Q_PROPERTY(bool exportBusy READ exportBusy NOTIFY exportBusyChanged)
+    Q_PROPERTY(double exportProgress READ exportProgress NOTIFY exportProgressChanged)
 public:
     AppController(StateScope& scope, Catalogue& catalogue, QStringList systemLanguages,
                   QObject* parent = nullptr);
@@ -112,13 +114,23 @@ public:
     Q_INVOKABLE bool copyVerified(const QString& text, const QString& address,
                                   const QString& privateKey, int network) const;
 
-    /** Builds the export text from everything held; false when nothing is held. */
+    /**
+     * Builds the export text from everything held and starts re-deriving every pair in the
+     * background; false when nothing is held.
+     */
     Q_INVOKABLE bool prepareExport();
     /**
-     * Writes the prepared text to the chosen file (".tsv" appended when missing). Returns
-     * {"path": final path} on success or {"path": ..., "error": reason} on failure.
+     * Writes the prepared text to the chosen file (".tsv" appended when missing) once every
+     * pair has passed its check, without blocking: `exportBusy` holds meanwhile, and
+     * `exportFinished` tells the end.
      */
-    Q_INVOKABLE QVariantMap writeExport(const QUrl& chosen);
+    Q_INVOKABLE void writeExport(const QUrl& chosen);
+    /** Drops a prepared or running export: its threads stop, its text is wiped, no file changes. */
+    Q_INVOKABLE void cancelExport();
+    /** A file was chosen and the export is being checked or written. */
+    [[nodiscard]] bool exportBusy() const;
+    /** The share of pairs checked so far, 0 to 1. */
+    [[nodiscard]] double exportProgress() const;
 
     /** A language chosen in the dialog: the system's own removes the saved choice. */
     Q_INVOKABLE bool chooseLanguage(const QString& code);
@@ -130,6 +142,10 @@ Q_SIGNALS:
     /** The interface language changed; QML re-runs its after-build checks. */
     void languageChanged();
     void estimateChanged();
+    void exportBusyChanged();
+    void exportProgressChanged();
+    /** {"path": final path} on success, or {"path": ..., "error": reason}. */
+    void exportFinished(const QVariantMap& result);
 
 private:
     void applyLanguage();
@@ -142,10 +158,12 @@ private:
     QStringList systemLanguages_;
     std::unique_ptr<ResultListModel> model_;
     QQmlEngine* qml_ = nullptr;
-    QByteArray pendingExport_;
-    /** The held results of a prepared export, re-derived in the background meanwhile. */
-    struct ExportCheck;
-    std::unique_ptr<ExportCheck> exportCheck_;
+    struct ExportJob;
+    void onExportChecked(std::uint64_t id);
+    void finishExport(const QVariantMap& result);
+    std::unique_ptr<ExportJob> exportJob_;
+    std::uint64_t lastExportId_ = 0;
+    QTimer exportProgress_;  // the progress is shown about ten times a second
     Difficulty difficulty_;
     SpeedMeter speed_;
     struct LastRun {

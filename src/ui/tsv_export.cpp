@@ -1,6 +1,7 @@
 // The export file: its text built from the held results, and its safe write to disk.
 #include "ui/tsv_export.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include <QSaveFile>
@@ -10,27 +11,27 @@
 
 namespace orlim {
 
-namespace {
-
-void append(QByteArray& out, std::string_view text) {
-    out.append(text.data(), static_cast<qsizetype>(text.size()));
+ResultVector TsvExport::rows(const ResultsNotifier& results) {
+    ResultVector out;
+    out.reserve(results.heldSize());
+    results.forEachHeld([&out](const GeneratorResult& r) { out.push_back(r); });
+    return out;
 }
 
-}  // namespace
-
-QByteArray TsvExport::build(const ResultsNotifier& results) {
-    QByteArray out;
+TsvExport::Text TsvExport::build(const ResultVector& rows) {
+    Text out;
+    const auto append = [&out](std::string_view t) { out.insert(out.end(), t.begin(), t.end()); };
     // One allocation for the largest lines (a Bitcoin or Ethereum row is about 125 bytes).
-    out.reserve(static_cast<qsizetype>(32 + results.heldSize() * 128));
-    out.append("Network\tAddress\tPrivateKey\n");
-    results.forEachHeld([&out](const GeneratorResult& r) {
-        append(out, displayName(r.network()));
-        out.append('\t');
-        append(out, r.address());
-        out.append('\t');
-        append(out, r.privateKey());
-        out.append('\n');
-    });
+    out.reserve(32 + rows.size() * 128);
+    append("Network\tAddress\tPrivateKey\n");
+    for (const GeneratorResult& r : rows) {
+        append(displayName(r.network()));
+        out.push_back('\t');
+        append(r.address());
+        out.push_back('\t');
+        append(r.privateKey());
+        out.push_back('\n');
+    }
     return out;
 }
 
@@ -39,7 +40,7 @@ QString TsvExport::withExtension(const QString& path) {
     return path.endsWith(kExtension, Qt::CaseSensitive) ? path : path + kExtension;
 }
 
-QString TsvExport::write(const QString& path, const QByteArray& text) {
+QString TsvExport::write(const QString& path, QByteArrayView text, const std::atomic<bool>* cancel) {
     QSaveFile file(path);
     auto failure = [&file] {
         const QString reason = file.errorString();
@@ -52,10 +53,15 @@ QString TsvExport::write(const QString& path, const QByteArray& text) {
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return failure();
     // A write can stop short without an error (a full disk, a file size limit); writing the rest
     // then fails with the system's reason instead of a silent truncated file.
-    const char* data = text.constData();
+    constexpr qint64 kChunk = 1 << 20;
+    const char* data = text.data();
     qint64 left = text.size();
     while (left > 0) {
-        const qint64 written = file.write(data, left);
+        if (cancel && *cancel) {
+            file.cancelWriting();
+            return QStringLiteral("Cancelled");
+        }
+        const qint64 written = file.write(data, std::min(left, kChunk));
         if (written <= 0) return failure();
         data += written;
         left -= written;

@@ -1,8 +1,13 @@
 // The export file: every held result as tab-separated text, written safely.
 #pragma once
 
-#include <QByteArray>
+#include <atomic>
+#include <vector>
+
+#include <QByteArrayView>
 #include <QString>
+
+#include "core/engine/vanity_engine.h"
 
 namespace orlim {
 
@@ -10,16 +15,24 @@ class ResultsNotifier;
 
 /** Building and writing the export file. */
 struct TsvExport {
-    /** "Network\tAddress\tPrivateKey" and one line per held result, newest first, LF after each. */
-    [[nodiscard]] static QByteArray build(const ResultsNotifier& results);
+    /** The file's text: it holds every key, so it lives in memory out of dumps, wiped when freed. */
+    using Text = std::vector<char, crypto::SecureAllocator<char>>;
+
+    /** The rows an export writes: every held result, newest first (window, then kept). */
+    [[nodiscard]] static ResultVector rows(const ResultsNotifier& results);
+    /** "Network\tAddress\tPrivateKey" and one line per row, in order, LF after each. */
+    [[nodiscard]] static Text build(const ResultVector& rows);
+    [[nodiscard]] static Text build(const ResultsNotifier& results) { return build(rows(results)); }
     /** Appends ".tsv" unless the path already ends with exactly ".tsv" (case matters). */
     [[nodiscard]] static QString withExtension(const QString& path);
     /**
      * Writes `text` to `path` through a temporary file in the same folder that replaces the
      * target only once it is complete, readable and writable by its owner only. Returns an
-     * empty string on success, otherwise the reason in the system's words.
+     * empty string on success, otherwise the reason in the system's words. When `cancel` turns
+     * true, the write stops at the next megabyte and the target is left as it was.
      */
-    [[nodiscard]] static QString write(const QString& path, const QByteArray& text);
+    [[nodiscard]] static QString write(const QString& path, QByteArrayView text,
+                                       const std::atomic<bool>* cancel = nullptr);
 };
 
 }  // namespace orlim

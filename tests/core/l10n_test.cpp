@@ -149,6 +149,7 @@ const TextRow kTexts[] = {
      u"저장된 설정을 읽을 수 없어 이번 실행에는 기본값을 사용합니다",
      u"ไม่สามารถอ่านการตั้งค่าที่บันทึกไว้ได้ จึงใช้ค่าเริ่มต้นสำหรับการทำงานครั้งนี้",
      u"无法读取已保存的设置，本次运行将使用默认值"},
+    {"exportChecking", u"Checking every key before writing the file", u"ファイルに書き込む前にすべての鍵を検証しています", u"파일에 쓰기 전에 모든 키를 검증하는 중입니다", u"กำลังตรวจสอบคีย์ทั้งหมดก่อนเขียนไฟล์", u"写入文件前正在校验所有私钥"},
     {"difficulty", u"Difficulty", u"難易度", u"난이도", u"ความยาก", u"难度"},
     {"speed", u"Speed", u"速度", u"속도", u"ความเร็ว", u"速度"},
     {"expectedTime",
@@ -179,7 +180,7 @@ QString q(const char16_t* text) { return QString::fromUtf16(text); }
 }  // namespace
 
 TEST(AppLocalizationsTest, EveryTextOfEveryLanguage) {
-    ASSERT_EQ(std::size(kTexts), 42u);  // every text the program shows
+    ASSERT_EQ(std::size(kTexts), 43u);  // every text the program shows
     EXPECT_EQ(gettersByKey().size(), std::size(kTexts));
     const auto catalogues = allCatalogues();
     for (std::size_t lang = 0; lang < kLanguages.size(); ++lang) {

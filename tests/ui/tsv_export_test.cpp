@@ -49,7 +49,8 @@ TEST(TsvExportBuildTest, WindowThenKeptResultsNewestFirstByteForByte) {
     ASSERT_EQ(results.windowSize(), 3U);
     ASSERT_EQ(results.keptSize(), 1U);
 
-    EXPECT_EQ(TsvExport::build(results).toStdString(),
+    const TsvExport::Text text = TsvExport::build(results);
+    EXPECT_EQ(std::string(text.begin(), text.end()),
               "Network\tAddress\tPrivateKey\n"
               "Tron (TRX)\tTDvSsdrNM5eeXNL3czpa6AxLDHZA9nwe9K\t"
               "0000000000000000000000000000000000000000000000000000000000000002\n"
@@ -63,7 +64,8 @@ TEST(TsvExportBuildTest, WindowThenKeptResultsNewestFirstByteForByte) {
 
 TEST(TsvExportBuildTest, NothingHeldGivesTheHeaderAlone) {
     const ResultsNotifier results(nullptr, 3, 2);
-    EXPECT_EQ(TsvExport::build(results), QByteArray("Network\tAddress\tPrivateKey\n"));
+    const TsvExport::Text text = TsvExport::build(results);
+    EXPECT_EQ(std::string(text.begin(), text.end()), "Network\tAddress\tPrivateKey\n");
 }
 
 TEST(TsvExportTest, AppendsTsvUnlessThePathEndsWithExactlyIt) {

@@ -311,7 +311,9 @@ TEST_F(WindowTest, ExportWritesTheHeldResultsOrSaysWhyNot) {
 
     const QString target = dir.filePath(QStringLiteral("keys"));
     exportTo(dir.path(), QStringLiteral("keys"), true);
+    EXPECT_TRUE(waitUntil([&] { return !text(*w, QStringLiteral("statusText")).isEmpty(); }));
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Exported to ") + target + QStringLiteral(".tsv"));
+
     QFile file(target + QStringLiteral(".tsv"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray content = file.readAll();
@@ -340,10 +342,45 @@ TEST_F(WindowTest, ExportWritesTheHeldResultsOrSaysWhyNot) {
     ASSERT_TRUE(QDir(gone).removeRecursively());
     w->click(w->itemWithText(QStringLiteral("Open")));
     ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
+    EXPECT_TRUE(waitUntil([&] { return !text(*w, QStringLiteral("statusText")).isEmpty(); }));
     EXPECT_TRUE(text(*w, QStringLiteral("statusText")).startsWith(QStringLiteral("Export failed: ")))
         << text(*w, QStringLiteral("statusText")).toStdString();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), content);
+}
+
+// Re-deriving a full window's pairs takes seconds. The window must stay free meanwhile, show the
+// check's progress, and let the user cancel it, after which no file is written.
+TEST_F(WindowTest, ExportIsCheckedInTheBackgroundAndCanBeCancelled) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    w->click(QStringLiteral("startButton"));
+    ASSERT_TRUE(waitUntil([&] { return w->app().totalHashes() >= 100000; }, 60000));
+    w->click(QStringLiteral("startButton"));
+    QObject* dialog = w->find(QStringLiteral("saveDialog"));
+    ASSERT_TRUE(dialog);
+    w->click(QStringLiteral("exportButton"));
+    ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }));
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(dir.path()));
+    QTest::qWait(50);
+    QQuickItem* field = w->visibleItems(QStringLiteral("fileNameTextField")).value(0);
+    ASSERT_TRUE(field);
+    field->forceActiveFocus();
+    QTest::keyClick(w->window(), Qt::Key_A, Qt::ControlModifier);
+    for (QChar c : QStringLiteral("slow")) QTest::keyClick(w->window(), c.toLatin1());
+    QTest::keyClick(w->window(), Qt::Key_Tab);
+    // A hundred thousand pairs take far longer to check than this click takes to return.
+    w->click(w->itemWithText(QStringLiteral("Open")));
+    const QString target = dir.filePath(QStringLiteral("slow.tsv"));
+    EXPECT_TRUE(w->app().exportBusy());
+    EXPECT_FALSE(QFile::exists(target));
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("exportProgressDialog")); }));
+    w->click(w->itemWithText(QStringLiteral("Cancel")));
+    ASSERT_TRUE(waitUntil([&] { return !w->app().exportBusy(); }));
+    QTest::qWait(200);
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_FALSE(w->isOpen(QStringLiteral("exportProgressDialog")));
+    EXPECT_EQ(text(*w, QStringLiteral("statusText")), QString());  // a cancel says nothing
 }
 
 int main(int argc, char** argv) {

@@ -159,13 +159,61 @@ Page {
         fileMode: FileDialog.SaveFile
         nameFilters: ["TSV (*.tsv)"]
         onAccepted: {
-            if (selectedFile.toString() === "")
-                return  // nothing chosen after all: as good as a cancel
-            const r = App.writeExport(selectedFile)
+            if (selectedFile.toString() === "") {
+                App.cancelExport()  // nothing chosen after all: as good as a cancel
+                return
+            }
+            App.writeExport(selectedFile)
+        }
+        onRejected: App.cancelExport()
+    }
+
+    Connections {
+        target: App
+        function onExportBusyChanged() {
+            if (App.exportBusy)
+                progressDelay.restart()
+            else
+                exportProgressDialog.close()
+        }
+        function onExportFinished(r) {
             if (r.error !== undefined)
                 Status.show(App.strings.exportFailed + ": " + r.error)
             else
                 Status.show(App.strings.exportedTo + " " + r.path)
+        }
+    }
+
+    // A small export is done before the eye sees a dialog: show the progress only when it lasts.
+    Timer {
+        id: progressDelay
+        interval: 300
+        onTriggered: if (App.exportBusy) exportProgressDialog.open()
+    }
+
+    // Every pair is re-derived before the file is written; the window stays free meanwhile.
+    Dialog {
+        id: exportProgressDialog
+        objectName: "exportProgressDialog"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 420)
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        standardButtons: Dialog.Cancel
+        onRejected: App.cancelExport()
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 16
+            Label {
+                Layout.fillWidth: true
+                text: App.strings.exportChecking
+                wrapMode: Text.Wrap
+            }
+            ProgressBar {
+                objectName: "exportProgressBar"
+                Layout.fillWidth: true
+                value: App.exportProgress
+            }
         }
     }
 }
