@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and runs every test; then
-# builds the core and command-line tests under AddressSanitizer and UBSan and runs them too.
+# builds the core and command-line tests under AddressSanitizer and UBSan, and the engine,
+# results and command-line tests under ThreadSanitizer, and runs them too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -11,3 +12,6 @@ ctest --preset ci
 cmake --preset asan >/dev/null
 cmake --build --preset asan
 ctest --preset asan
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan
+ctest --preset tsan

@@ -60,6 +60,36 @@ private:
     const std::size_t limit_;
 };
 
+namespace {
+
+/**
+ * What a worker hands to the main thread. Its move constructor marks the hand-off for
+ * ThreadSanitizer once all of it is written, and the receiver marks it before reading any of
+ * it (and again when it is done): the event queue in between is Qt's, which ThreadSanitizer
+ * cannot see. Without ThreadSanitizer the marks compile to nothing.
+ */
+struct Handoff {
+    VanityEngine* engine;
+    std::uint64_t runId;
+    std::shared_ptr<InFlightGate> gate;
+    ResultBatch batch;
+
+    Handoff(VanityEngine* e, std::uint64_t id, std::shared_ptr<InFlightGate> g, ResultBatch b)
+        : engine(e), runId(id), gate(std::move(g)), batch(std::move(b)) {}
+    Handoff(Handoff&& o) noexcept
+        : engine(o.engine), runId(o.runId), gate(std::move(o.gate)), batch(std::move(o.batch)) {
+        ORLIM_HANDOFF_RELEASE(this);
+    }
+    Handoff(const Handoff&) = delete;
+    Handoff& operator=(const Handoff&) = delete;
+    Handoff& operator=(Handoff&&) = delete;
+    // Qt frees the call on whichever thread drops the last reference to it, the worker's
+    // included, after the receiver is done with it.
+    ~Handoff() { ORLIM_HANDOFF_ACQUIRE(this); }
+};
+
+}  // namespace
+
 VanityEngine::VanityEngine(QObject* parent) : VanityEngine(fastProducers(), parent) {}
 
 VanityEngine::VanityEngine(ProducerFactory factory, QObject* parent)
@@ -130,16 +160,17 @@ void VanityEngine::workerLoop(std::stop_token stop, VanityEngine* engine, std::u
                 if (stop.stop_requested()) return;  // a partial batch is never sent
             }
             if (!gate->enter(stop)) return;
-            ORLIM_HANDOFF_RELEASE(engine);
             // The engine outlives every worker (stop joins them before it is destroyed), so
             // posting to it is safe; the queued call runs on the main thread.
             // The batch and its count travel in one event, handled in that order: half the
             // wake-ups of the main thread, and a count can never be seen without its batch.
             QMetaObject::invokeMethod(
-                engine, [engine, runId, gate, b = ResultBatch(std::move(batch))]() mutable {
-                    ORLIM_HANDOFF_ACQUIRE(engine);
-                    gate->leave();
-                    engine->receive(runId, std::move(b));
+                engine,
+                [h = Handoff(engine, runId, gate, ResultBatch(std::move(batch)))]() mutable {
+                    ORLIM_HANDOFF_ACQUIRE(&h);
+                    h.gate->leave();
+                    h.engine->receive(h.runId, std::move(h.batch));
+                    ORLIM_HANDOFF_RELEASE(&h);
                 },
                 Qt::QueuedConnection);
         }
