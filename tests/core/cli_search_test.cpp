@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -50,11 +50,13 @@ std::string keyHex(const std::string& network, const std::string& key) {
     return orlim::crypto::hexEncode(std::span(*wif).subspan(1, 32));
 }
 
-/** A number the summary line reports, such as "keys checked" or "found"; -1 when absent. */
-double summaryNumber(const std::string& err, const std::string& pattern) {
-    std::smatch m;
-    if (!std::regex_search(err, m, std::regex(pattern))) return -1;
-    return std::stod(m[1]);
+/** The number the summary writes just before `label` ("250 found", "in 4.5 s ("); -1 if none. */
+double summaryNumber(const std::string& err, const std::string& label) {
+    const auto pos = err.rfind(label);
+    if (pos == std::string::npos) return -1;
+    std::size_t begin = pos;
+    while (begin > 0 && (std::isdigit(static_cast<unsigned char>(err[begin - 1])) || err[begin - 1] == '.')) --begin;
+    return begin == pos ? -1 : std::stod(err.substr(begin, pos - begin));
 }
 
 }  // namespace
@@ -163,7 +165,7 @@ TEST(CliSearchTest, AFullDeviceFailsWithStatus4AndCountsNothing) {
     const CliRun r = runCli("search --network tron --prefix A --count 3 --threads 1 >/dev/full");
     EXPECT_EQ(r.status, 4);
     EXPECT_NE(r.err.find("cannot write to standard output: No space left on device"), std::string::npos) << r.err;
-    EXPECT_EQ(summaryNumber(r.err, R"((\d+) found)"), 0) << r.err;
+    EXPECT_EQ(summaryNumber(r.err, " found"), 0) << r.err;
     EXPECT_EQ(runCli("search --help >/dev/full").status, 4);
 }
 
@@ -172,8 +174,8 @@ TEST(CliSearchTest, TheSummaryCountsTheLastBatch) {
     const CliRun r = runCli("search --network eth --count 250 --threads 1");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(parseLines(r.out).size(), 250u);
-    EXPECT_EQ(summaryNumber(r.err, R"((\d+) found)"), 250);
-    EXPECT_EQ(summaryNumber(r.err, R"((\d+) keys checked)"), 300) << r.err;
+    EXPECT_EQ(summaryNumber(r.err, " found"), 250);
+    EXPECT_EQ(summaryNumber(r.err, " keys checked"), 300) << r.err;
 }
 
 // 50 days is past the 24.8 days a 32-bit millisecond timer holds; with the program's clock
@@ -185,7 +187,7 @@ TEST(CliSearchTest, ADurationOfWeeksLastsItsFullLength) {
             " ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"");
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("time is up"), std::string::npos) << r.err;
-    EXPECT_GE(summaryNumber(r.err, R"(in ([0-9.]+) s)"), 4320000) << r.err;
+    EXPECT_GE(summaryNumber(r.err, " s ("), 4320000) << r.err;
 }
 
 // A reader that stops reading blocks the program's writes. A signal then must end the program
@@ -239,6 +241,6 @@ TEST(CliSearchTest, ASignalWhileOutputIsBlockedLosesNoLine) {
     bool complete = false;
     const auto lines = parseLines(text, &complete);
     EXPECT_TRUE(complete);
-    EXPECT_EQ(summaryNumber(err, R"((\d+) found)"), static_cast<double>(lines.size())) << err;
+    EXPECT_EQ(summaryNumber(err, " found"), static_cast<double>(lines.size())) << err;
     EXPECT_NE(err.find("stopped by signal"), std::string::npos) << err;
 }
