@@ -1,5 +1,4 @@
 // orlim-cli derive: the texts of a given key, for checking a key offline.
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,7 +24,7 @@ int fail(const std::string& message) {
 }
 
 void wipe(std::string& s) {
-    crypto::secureWipe({reinterpret_cast<std::uint8_t*>(s.data()), s.size()});
+    crypto::secureWipe(std::span<char>(s));
     s.clear();
 }
 
@@ -134,15 +133,8 @@ int runDerive(int argc, char** argv) {
     wipe(keyText);
     if (!checksumOk) return fail("the WIF's checksum does not match: a character is wrong or missing");
 
-    std::array<char, 2 * 64 + 2> out;
-    std::size_t n = 0;
-    for (std::string_view part : {r.address(), std::string_view("\n"), r.privateKey(), std::string_view("\n")}) {
-        part.copy(out.data() + n, part.size());
-        n += part.size();
-    }
     int error = 0;
-    const WriteOutcome outcome = writeLine({out.data(), n}, error);
-    crypto::secureWipe({reinterpret_cast<std::uint8_t*>(out.data()), out.size()});
+    const WriteOutcome outcome = writeSecretLine({r.address(), "\n", r.privateKey(), "\n"}, error);
     return outcome == WriteOutcome::written ? 0 : reportOutputFailure("derive", error);
 }
 

@@ -1,10 +1,15 @@
 #include "cli/output.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include <stdexcept>
+
 #include <unistd.h>
+
+#include "core/crypto/secure_random.h"
 
 namespace orlim::cli {
 
@@ -40,6 +45,18 @@ WriteOutcome writeLine(std::string_view line, int& error) {
         return WriteOutcome::failed;
     }
     return WriteOutcome::written;
+}
+
+WriteOutcome writeSecretLine(std::initializer_list<std::string_view> parts, int& error) {
+    std::array<char, 256> line;
+    std::size_t n = 0;
+    for (std::string_view part : parts) {
+        if (part.size() > line.size() - n) throw std::length_error("writeSecretLine: line too long");
+        n += part.copy(line.data() + n, part.size());
+    }
+    const WriteOutcome outcome = writeLine({line.data(), n}, error);
+    crypto::secureWipe(std::span<char>(line));
+    return outcome;
 }
 
 int reportOutputFailure(const char* command, int error) {

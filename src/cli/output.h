@@ -2,6 +2,7 @@
 #pragma once
 
 #include <csignal>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,12 @@ enum class WriteOutcome { written, interrupted, failed };
  * out yet, the line is left out and `interrupted` returned. On failure `error` holds errno.
  */
 [[nodiscard]] WriteOutcome writeLine(std::string_view line, int& error);
+
+/**
+ * writeLine for a line that holds a key: `parts` are joined in a stack buffer (at most 255 bytes
+ * together) that is wiped once the write is done, whatever its outcome.
+ */
+[[nodiscard]] WriteOutcome writeSecretLine(std::initializer_list<std::string_view> parts, int& error);
 
 /** Prints "orlim-cli COMMAND: cannot write to standard output: REASON" and returns kOutputFailed. */
 int reportOutputFailure(const char* command, int error);

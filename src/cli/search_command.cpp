@@ -1,6 +1,5 @@
 // orlim-cli search: the window's search without the window, on the same engine and filter.
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -19,7 +18,6 @@
 
 #include "cli/commands.h"
 #include "cli/output.h"
-#include "core/crypto/secure_random.h"
 #include "core/crypto/self_check.h"
 #include "core/difficulty/difficulty.h"
 #include "core/engine/key_producers.h"
@@ -246,12 +244,9 @@ private:
                 finish(kSelfCheckFailed);
                 return;
             }
-            // The line holds a key: it is assembled in a buffer that is wiped after the write.
-            std::array<char, 160> line;
-            const std::size_t len = formatLine(r, line);
             int error = 0;
-            const WriteOutcome outcome = writeLine({line.data(), len}, error);
-            crypto::secureWipe({reinterpret_cast<std::uint8_t*>(line.data()), line.size()});
+            const WriteOutcome outcome = writeSecretLine(
+                {displayName(r.network()), "\t", r.address(), "\t", r.privateKey(), "\n"}, error);
             if (outcome == WriteOutcome::interrupted) {
                 finish(kSearchEndedEarly);
                 return;
@@ -263,16 +258,6 @@ private:
             ++found_;  // counted only once the whole line was taken
         }
         if (found_ >= options_.count) finish(0);
-    }
-
-    static std::size_t formatLine(const GeneratorResult& r, std::array<char, 160>& out) {
-        std::size_t n = 0;
-        for (std::string_view part : {displayName(r.network()), std::string_view("\t"), r.address(),
-                                      std::string_view("\t"), r.privateKey(), std::string_view("\n")}) {
-            part.copy(out.data() + n, part.size());
-            n += part.size();
-        }
-        return n;
     }
 
     void finish(int status) {

@@ -40,13 +40,11 @@ struct AppController::ExportJob {
     std::atomic<std::size_t> checked{0};
     std::atomic<bool> ok{true};
     std::atomic<int> checkersLeft{0};
-    std::atomic<bool> cancelled{false};
     QString path;          // set once the user has chosen a file
     bool writing = false;  // the write has been started
     std::vector<std::jthread> threads;
 
     ~ExportJob() {
-        cancelled = true;
         for (auto& t : threads) t.request_stop();
         threads.clear();  // joins: a check stops after its current pair, a write after its chunk
     }
@@ -309,9 +307,9 @@ void AppController::onExportChecked(std::uint64_t id) {
         return;
     }
     job->writing = true;
-    job->threads.emplace_back([this, job](std::stop_token) {
+    job->threads.emplace_back([this, job](std::stop_token stop) {
         const QString error = TsvExport::write(
-            job->path, QByteArrayView(job->text.data(), static_cast<qsizetype>(job->text.size())), &job->cancelled);
+            job->path, QByteArrayView(job->text.data(), static_cast<qsizetype>(job->text.size())), stop);
         QMetaObject::invokeMethod(this, [this, id = job->id, path = job->path, error] {
             if (!exportJob_ || exportJob_->id != id) return;  // cancelled meanwhile
             QVariantMap r{{QStringLiteral("path"), path}};
@@ -322,16 +320,14 @@ void AppController::onExportChecked(std::uint64_t id) {
 }
 
 void AppController::finishExport(const QVariantMap& result) {
-    exportJob_.reset();  // joins its threads and wipes its text
-    exportProgress_.stop();
-    Q_EMIT exportBusyChanged();
+    cancelExport();  // the job is done: the same end, and then the word to QML
     Q_EMIT exportFinished(result);
 }
 
 void AppController::cancelExport() {
     if (!exportJob_) return;
     const bool wasBusy = exportBusy();
-    exportJob_.reset();
+    exportJob_.reset();  // joins its threads and wipes its text
     exportProgress_.stop();
     if (wasBusy) Q_EMIT exportBusyChanged();
 }

@@ -40,7 +40,7 @@ QString TsvExport::withExtension(const QString& path) {
     return path.endsWith(kExtension, Qt::CaseSensitive) ? path : path + kExtension;
 }
 
-QString TsvExport::write(const QString& path, QByteArrayView text, const std::atomic<bool>* cancel) {
+QString TsvExport::write(const QString& path, QByteArrayView text, std::stop_token cancel) {
     QSaveFile file(path);
     auto failure = [&file] {
         const QString reason = file.errorString();
@@ -57,7 +57,7 @@ QString TsvExport::write(const QString& path, QByteArrayView text, const std::at
     const char* data = text.data();
     qint64 left = text.size();
     while (left > 0) {
-        if (cancel && *cancel) {
+        if (cancel.stop_requested()) {
             file.cancelWriting();
             return QStringLiteral("Cancelled");
         }

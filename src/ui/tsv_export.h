@@ -1,7 +1,7 @@
 // The export file: every held result as tab-separated text, written safely.
 #pragma once
 
-#include <atomic>
+#include <stop_token>
 #include <vector>
 
 #include <QByteArrayView>
@@ -28,11 +28,11 @@ struct TsvExport {
     /**
      * Writes `text` to `path` through a temporary file in the same folder that replaces the
      * target only once it is complete, readable and writable by its owner only. Returns an
-     * empty string on success, otherwise the reason in the system's words. When `cancel` turns
-     * true, the write stops at the next megabyte and the target is left as it was.
+     * empty string on success, otherwise the reason in the system's words. When `cancel` is
+     * requested, the write stops at the next megabyte and the target is left as it was.
      */
     [[nodiscard]] static QString write(const QString& path, QByteArrayView text,
-                                       const std::atomic<bool>* cancel = nullptr);
+                                       std::stop_token cancel = {});
 };
 
 }  // namespace orlim

@@ -92,6 +92,15 @@ public:
         for (QChar c : text) QTest::keyClick(window_, c.toLatin1());
     }
 
+    /** Replaces a field's text as a user does: select all, type, leave with Tab. */
+    void replaceText(QQuickItem* field, const QString& text) {
+        ASSERT_TRUE(field);
+        field->forceActiveFocus();
+        QTest::keyClick(window_, Qt::Key_A, Qt::ControlModifier);
+        for (QChar c : text) QTest::keyClick(window_, c.toLatin1());
+        QTest::keyClick(window_, Qt::Key_Tab);
+    }
+
 private:
     [[nodiscard]] QQuickItem* rootItem() const {
         QQuickItem* c = window_->contentItem();

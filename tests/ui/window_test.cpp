@@ -288,13 +288,6 @@ TEST_F(WindowTest, ExportWritesTheHeldResultsOrSaysWhyNot) {
     const std::size_t held = w->scope().resultsListProvider().heldSize();
     QObject* dialog = w->find(QStringLiteral("saveDialog"));
     ASSERT_TRUE(dialog);
-    const auto typeName = [&](QQuickItem* field, const QString& name) {
-        ASSERT_TRUE(field);
-        field->forceActiveFocus();
-        QTest::keyClick(w->window(), Qt::Key_A, Qt::ControlModifier);
-        for (QChar c : name) QTest::keyClick(w->window(), c.toLatin1());
-        QTest::keyClick(w->window(), Qt::Key_Tab);
-    };
     // As a user does it: go to a folder, type a name, press the dialog's button.
     const auto exportTo = [&](const QString& folder, const QString& name, bool accept) {
         w->click(QStringLiteral("exportButton"));
@@ -304,7 +297,7 @@ TEST_F(WindowTest, ExportWritesTheHeldResultsOrSaysWhyNot) {
         QTest::qWait(50);
         const auto fields = w->visibleItems(QStringLiteral("fileNameTextField"));
         ASSERT_EQ(fields.size(), 1);
-        typeName(fields[0], name);
+        w->replaceText(fields[0], name);
         w->click(w->itemWithText(accept ? QStringLiteral("Open") : QStringLiteral("Cancel")));
         EXPECT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
     };
@@ -338,7 +331,7 @@ TEST_F(WindowTest, ExportWritesTheHeldResultsOrSaysWhyNot) {
     ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }));
     dialog->setProperty("currentFolder", QUrl::fromLocalFile(gone));
     QTest::qWait(50);
-    typeName(w->visibleItems(QStringLiteral("fileNameTextField")).value(0), QStringLiteral("keys.tsv"));
+    w->replaceText(w->visibleItems(QStringLiteral("fileNameTextField")).value(0), QStringLiteral("keys.tsv"));
     ASSERT_TRUE(QDir(gone).removeRecursively());
     w->click(w->itemWithText(QStringLiteral("Open")));
     ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
@@ -363,12 +356,7 @@ TEST_F(WindowTest, ExportIsCheckedInTheBackgroundAndCanBeCancelled) {
     ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }));
     dialog->setProperty("currentFolder", QUrl::fromLocalFile(dir.path()));
     QTest::qWait(50);
-    QQuickItem* field = w->visibleItems(QStringLiteral("fileNameTextField")).value(0);
-    ASSERT_TRUE(field);
-    field->forceActiveFocus();
-    QTest::keyClick(w->window(), Qt::Key_A, Qt::ControlModifier);
-    for (QChar c : QStringLiteral("slow")) QTest::keyClick(w->window(), c.toLatin1());
-    QTest::keyClick(w->window(), Qt::Key_Tab);
+    w->replaceText(w->visibleItems(QStringLiteral("fileNameTextField")).value(0), QStringLiteral("slow"));
     // A hundred thousand pairs take far longer to check than this click takes to return.
     w->click(w->itemWithText(QStringLiteral("Open")));
     const QString target = dir.filePath(QStringLiteral("slow.tsv"));

@@ -23,7 +23,7 @@ public:
     KeyTexts() = default;
     KeyTexts(const KeyTexts&) = default;
     KeyTexts& operator=(const KeyTexts&) = default;
-    ~KeyTexts() { secureWipe({reinterpret_cast<std::uint8_t*>(key_.data()), key_.size()}); }
+    ~KeyTexts() { secureWipe(std::span<char>(key_)); }
 
     [[nodiscard]] std::string_view address() const noexcept { return {address_.data(), addressLen_}; }
     [[nodiscard]] std::string_view privateKey() const noexcept { return {key_.data(), keyLen_}; }

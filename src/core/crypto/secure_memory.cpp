@@ -1,7 +1,6 @@
 #include "core/crypto/secure_memory.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -59,7 +58,6 @@ public:
         if (size > chunkLeft_) {
             chunk_ = static_cast<std::uint8_t*>(mapSecret(kChunk));
             chunkLeft_ = kChunk;  // the rest of the old chunk stays unused
-            pooled_ += kChunk;
         }
         void* p = chunk_;
         chunk_ += size;
@@ -79,28 +77,19 @@ public:
         if (p == MAP_FAILED) throw std::bad_alloc();
         ::madvise(p, bytes, MADV_DONTDUMP);
         // Refused beyond RLIMIT_MEMLOCK: the pages may then reach swap, but never a core file.
-        if (::mlock(p, bytes) == 0) lockedBytes_ += bytes;
+        (void)::mlock(p, bytes);
         return p;
     }
     static void unmapSecret(void* p, std::size_t bytes) noexcept {
         secureWipe({static_cast<std::uint8_t*>(p), bytes});
-        // munlock succeeds only for pages that were locked; the count follows what it did.
-        if (::munlock(p, bytes) == 0) lockedBytes_ -= bytes;
-        ::munmap(p, bytes);
+        ::munmap(p, bytes);  // unlocks what mlock locked
     }
-
-    std::size_t pooledBytes() {
-        std::lock_guard lock(mutex_);
-        return pooled_;
-    }
-    static inline std::atomic<std::size_t> lockedBytes_{0};
 
 private:
     std::mutex mutex_;
     std::array<FreeBlock*, kClasses> free_{};
     std::uint8_t* chunk_ = nullptr;
     std::size_t chunkLeft_ = 0;
-    std::size_t pooled_ = 0;
 };
 
 Pool& pool() {
@@ -125,7 +114,5 @@ void secureFree(void* p, std::size_t bytes) noexcept {
     if (bytes <= kLargestPooled) pool().free(p, bytes);
     else Pool::unmapSecret(p, roundToPages(bytes));
 }
-
-SecureMemoryStats secureMemoryStats() noexcept { return {pool().pooledBytes(), Pool::lockedBytes_.load()}; }
 
 }  // namespace orlim::crypto

@@ -23,13 +23,6 @@ void hardenProcess() noexcept;
 /** Wipes the `bytes` at `p` and returns them; `bytes` must be what was asked of secureAllocate. */
 void secureFree(void* p, std::size_t bytes) noexcept;
 
-/** What the secure memory holds from the system, for tests and benchmarks. */
-struct SecureMemoryStats {
-    std::size_t pooledBytes;  // mapped for the pool of small blocks, in use or free
-    std::size_t lockedBytes;  // of all secure mappings, those mlock accepted
-};
-[[nodiscard]] SecureMemoryStats secureMemoryStats() noexcept;
-
 /** A standard allocator over secureAllocate, for containers that hold keys. */
 template <class T>
 struct SecureAllocator {

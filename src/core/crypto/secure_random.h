@@ -15,5 +15,9 @@ void fillRandom(std::span<std::uint8_t> out);
 
 /** Overwrites `bytes` in a way the optimiser may not drop, for buffers that held secrets. */
 void secureWipe(std::span<std::uint8_t> bytes) noexcept;
+/** The same for text that held a key. */
+inline void secureWipe(std::span<char> text) noexcept {
+    secureWipe({reinterpret_cast<std::uint8_t*>(text.data()), text.size()});
+}
 
 }  // namespace orlim::crypto

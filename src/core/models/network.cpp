@@ -74,7 +74,7 @@ GeneratorResult::GeneratorResult(std::string_view address, std::string_view priv
 }
 
 GeneratorResult::~GeneratorResult() {
-    crypto::secureWipe({reinterpret_cast<std::uint8_t*>(key_.data()), key_.size()});
+    crypto::secureWipe(std::span<char>(key_));
 }
 
 std::size_t GeneratorResult::hashCode() const noexcept {
