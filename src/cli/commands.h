@@ -1,6 +1,8 @@
 // Subcommands of orlim-cli. Each returns the process exit status.
 #pragma once
 
+#include <string>
+
 namespace orlim::cli {
 
 /** Exit status for input the command cannot use; nothing is written to stdout then. */
@@ -9,5 +11,13 @@ inline constexpr int kBadInput = 2;
 int runDerive(int argc, char** argv);
 int runSearch(int argc, char** argv);
 void printUsage(const char* program);
+
+/** "btc|eth|tron": every network's code, for usage lines. */
+[[nodiscard]] std::string networkChoices();
+/**
+ * Each network with the form its keys are written in, for help texts:
+ * "Bitcoin: a compressed-key WIF; Ethereum, Tron: 64 hexadecimal digits".
+ */
+[[nodiscard]] std::string keyFormsByNetwork();
 
 }  // namespace orlim::cli

@@ -52,13 +52,25 @@ bool readKeyLine(std::string& out) {
 
 void printDeriveHelp() {
     std::printf(
-        "Usage: orlim-cli derive --network btc|eth|tron [KEY | -]\n"
-        "Prints the address, then the private-key text (WIF for Bitcoin, 64 hexadecimal digits\n"
-        "for Ethereum and Tron), one per line.\n"
-        "KEY is 64 hexadecimal digits, or for Bitcoin also the WIF that Orlim shows. Without KEY,\n"
-        "or with '-', the key is read from the first line of standard input, which keeps it out\n"
-        "of the process list and the shell's history:\n"
-        "  orlim-cli derive --network eth -        (then type or paste the key and Enter)\n");
+        "Usage: orlim-cli derive --network %s [KEY | -]\n"
+        "Prints the address, then the private-key text, one per line; keys are written as\n"
+        "%s.\n"
+        "KEY is 64 hexadecimal digits, or the key text that Orlim shows. Without KEY, or with\n"
+        "'-', the key is read from the first line of standard input, which keeps it out of the\n"
+        "process list and the shell's history:\n"
+        "  orlim-cli derive --network eth -        (then type or paste the key and Enter)\n",
+        networkChoices().c_str(), keyFormsByNetwork().c_str());
+}
+
+/** What a key given for a network may look like, for the error that refuses one. */
+std::string keyFormsAccepted(KeyText form) {
+    switch (form) {
+    case KeyText::compressedWif:
+        return "the key must be 64 hexadecimal digits or a compressed-key WIF (K… or L…)";
+    case KeyText::hex:
+        return "the key must be exactly 64 hexadecimal digits";
+    }
+    return {};
 }
 
 }  // namespace
@@ -76,7 +88,7 @@ int runDerive(int argc, char** argv) {
             return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("derive", errno);
         }
         if (arg == "--network") {
-            if (i + 1 >= argc) return fail("--network needs a value (btc, eth or tron)");
+            if (i + 1 >= argc) return fail("--network needs a value (" + networkCodes() + ")");
             networkText = argv[++i];
             haveNetwork = true;
         } else if (arg.starts_with("--network=")) {
@@ -93,10 +105,10 @@ int runDerive(int argc, char** argv) {
             haveKey = true;
         }
     }
-    if (!haveNetwork) return fail("missing --network (btc, eth or tron)");
+    if (!haveNetwork) return fail("missing --network (" + networkCodes() + ")");
     Network network{};
     if (!parseNetwork(networkText, network))
-        return fail("unknown network '" + printable(networkText) + "' (use btc, eth or tron)");
+        return fail("unknown network '" + printable(networkText) + "' (use " + networkCodes() + ")");
     if (!haveKey) {
         if (!readKeyLine(keyText)) return fail(std::string("cannot read the key from standard input: ") + std::strerror(errno));
         if (keyText.empty()) return fail("missing KEY_HEX: give the key as an argument or on standard input");
@@ -112,13 +124,11 @@ int runDerive(int argc, char** argv) {
         }
         std::memcpy(key.data(), bytes->data(), key.size());
         crypto::secureWipe(*bytes);
-    } else if (network == Network::btc && crypto::keyFromText(network, keyText, key)) {
+    } else if (networkInfo(network).keyText != KeyText::hex && crypto::keyFromText(network, keyText, key)) {
         fromWif = true;
     } else {
         wipe(keyText);
-        return fail(network == Network::btc
-                        ? "the key must be 64 hexadecimal digits or a compressed-key WIF (K… or L…)"
-                        : "the key must be exactly 64 hexadecimal digits");
+        return fail(keyFormsAccepted(networkInfo(network).keyText));
     }
     if (!crypto::isValidPrivateKey(key)) {
         crypto::secureWipe(key);

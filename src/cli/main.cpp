@@ -1,7 +1,11 @@
 // orlim-cli: the headless companion of the desktop program.
 #include <cerrno>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "core/models/network.h"
 
 #include "cli/commands.h"
 #include "cli/output.h"
@@ -9,21 +13,53 @@
 
 namespace orlim::cli {
 
+namespace {
+const char* keyFormName(KeyText form) {
+    switch (form) {
+    case KeyText::compressedWif: return "a compressed-key WIF";
+    case KeyText::hex: return "64 hexadecimal digits";
+    }
+    return "";
+}
+}  // namespace
+
+std::string networkChoices() { return networkCodes("|", "|"); }
+
+std::string keyFormsByNetwork() {
+    std::string out;
+    // Networks in their usual order, those that share a key form named together.
+    std::array<bool, kNetworkCount> told{};
+    for (std::size_t i = 0; i < kNetworkCount; ++i) {
+        if (told[i]) continue;
+        if (!out.empty()) out += "; ";
+        for (std::size_t j = i; j < kNetworkCount; ++j) {
+            if (told[j] || kNetworks[j].keyText != kNetworks[i].keyText) continue;
+            if (j != i) out += ", ";
+            out += shortName(kNetworks[j].id);
+            told[j] = true;
+        }
+        out += std::string(": ") + keyFormName(kNetworks[i].keyText);
+    }
+    return out;
+}
+
 void printUsage(const char* program) {
+    const std::string networks = networkChoices();
     std::printf(
         "Usage:\n"
-        "  %s derive --network btc|eth|tron [KEY | -]\n"
-        "      Print the address and the private-key text of a key (64 hexadecimal digits,\n"
-        "      or a Bitcoin WIF), exactly as Orlim shows them, one per line. Without KEY the\n"
-        "      key is read from standard input. Works fully offline.\n"
-        "  %s search --network btc|eth|tron [--prefix P] [--suffix S] [--contains T]\n"
+        "  %s derive --network %s [KEY | -]\n"
+        "      Print the address and the private-key text of a key, exactly as Orlim shows\n"
+        "      them, one per line (%s). Without KEY the key is read from standard input.\n"
+        "      Works fully offline.\n"
+        "  %s search --network %s [--prefix P] [--suffix S] [--contains T]\n"
         "         [--ignore-case] [--threads N] [--count N] [--duration SECONDS]\n"
         "      Search for addresses that match; see '%s search --help'.\n"
         "  %s --help\n"
         "\n"
         "Exit status: 0 success, 1 search ended before enough matches, 2 bad input,\n"
         "3 a result failed its independent re-derivation, 4 standard output failed.\n",
-        program, program, program, program);
+        program, networks.c_str(), keyFormsByNetwork().c_str(), program, networks.c_str(), program,
+        program);
 }
 
 }  // namespace orlim::cli

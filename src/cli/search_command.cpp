@@ -47,14 +47,24 @@ int fail(const std::string& message) {
     return kBadInput;
 }
 
+/** The leading characters of every network, quoted: "\"1\", \"0x\", \"T\"". */
+std::string quotedLeadingChars() {
+    std::string out;
+    for (const NetworkInfo& d : kNetworks) {
+        if (!out.empty()) out += ", ";
+        out += '"' + std::string(d.leadingChars) + '"';
+    }
+    return out;
+}
+
 void printSearchHelp() {
     std::printf(
-        "Usage: orlim-cli search --network btc|eth|tron [--prefix P] [--suffix S]\n"
+        "Usage: orlim-cli search --network %s [--prefix P] [--suffix S]\n"
         "         [--contains T] [--ignore-case] [--threads N] [--count N] [--duration SECONDS]\n"
         "\n"
         "Generates independent random keys until enough addresses match, and prints each match\n"
         "as soon as it is found: network, address and private key, separated by tabs.\n"
-        "  --prefix P      text after the network's leading characters (\"1\", \"0x\", \"T\"),\n"
+        "  --prefix P      text after the network's leading characters (%s),\n"
         "                  so --network eth --prefix dead looks for 0xdead...\n"
         "  --suffix S      text the address must end with\n"
         "  --contains T    text the address must contain\n"
@@ -64,7 +74,8 @@ void printSearchHelp() {
         "  --duration S    stop after S seconds\n"
         "Exit status: 0 when N matches were found, 1 when the duration or a signal ended the\n"
         "search first, 2 for bad input, 3 when a result failed its independent re-derivation,\n"
-        "4 when standard output could not take a line (a full disk, say).\n");
+        "4 when standard output could not take a line (a full disk, say).\n",
+        networkChoices().c_str(), quotedLeadingChars().c_str());
 }
 
 template <class T>
@@ -113,9 +124,9 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
             if (inlineValue) return fail("--ignore-case takes no value");
             o.ignoreCase = true;
         } else if (arg == "--network") {
-            if (!takeValue(v)) return fail("--network needs a value (btc, eth or tron)");
+            if (!takeValue(v)) return fail("--network needs a value (" + networkCodes() + ")");
             if (!parseNetwork(v, o.network))
-                return fail("unknown network '" + printable(v) + "' for --network (use btc, eth or tron)");
+                return fail("unknown network '" + printable(v) + "' for --network (use " + networkCodes() + ")");
             o.haveNetwork = true;
         } else if (arg == "--prefix" || arg == "--suffix" || arg == "--contains") {
             if (!takeValue(v)) return fail(std::string(arg) + " needs a value");
@@ -136,7 +147,7 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
             return fail("unknown option '" + printable(arg) + "'; try --help");
         }
     }
-    if (!o.haveNetwork) return fail("missing --network (btc, eth or tron)");
+    if (!o.haveNetwork) return fail("missing --network (" + networkCodes() + ")");
     if (o.threads == 0)
         o.threads = std::clamp<std::int64_t>(std::thread::hardware_concurrency(), 1, 16);
     const VanityConfig config = searchConfig(o);

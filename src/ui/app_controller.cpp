@@ -56,8 +56,9 @@ AppController* theInstance = nullptr;
 QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 QString fromView(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-Network networkAt(int index) {
-    return kAllNetworks[static_cast<std::size_t>(std::clamp(index, 0, 2))];
+/** The network at a list index from QML; an index outside the list is the nearest end's. */
+Network networkAtIndex(int index) {
+    return orlim::networkAt(std::clamp<std::int64_t>(index, 0, kNetworkCount - 1)).value();
 }
 }  // namespace
 
@@ -207,7 +208,7 @@ QString AppController::probabilityText() const {
     return QLocale(catalogue_.languageCode()).toString(pct, 'f', pct < 10 ? 2 : 1) + QStringLiteral(" %");
 }
 
-QString AppController::leadingCharsOf(int index) const { return fromView(orlim::leadingChars(networkAt(index))); }
+QString AppController::leadingCharsOf(int index) const { return fromView(orlim::leadingChars(networkAtIndex(index))); }
 
 void AppController::updateConfig(const QString& prefixField, const QString& suffix, const QString& contains) {
     const VanityConfig& c = config();
@@ -216,7 +217,7 @@ void AppController::updateConfig(const QString& prefixField, const QString& suff
 }
 
 QString AppController::selectNetwork(int index, const QString& prefixField) {
-    const Network n = networkAt(index);
+    const Network n = networkAtIndex(index);
     storeConfig(config().copyWith(
         {.network = n, .prefix = std::string(orlim::leadingChars(n)) + prefixField.toStdString()}));
     const auto chains = compatibleChains(n);
@@ -249,7 +250,7 @@ bool AppController::verifyPair(const QString& address, const QString& privateKey
     if (address.size() > static_cast<qsizetype>(GeneratorResult::kMaxAddress) ||
         privateKey.size() > static_cast<qsizetype>(GeneratorResult::kMaxKey))
         return false;
-    return crypto::rederivesTo(GeneratorResult(address.toStdString(), privateKey.toStdString(), networkAt(network)));
+    return crypto::rederivesTo(GeneratorResult(address.toStdString(), privateKey.toStdString(), networkAtIndex(network)));
 }
 
 bool AppController::copyVerified(const QString& text, const QString& address, const QString& privateKey,

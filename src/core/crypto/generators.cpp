@@ -61,11 +61,75 @@ std::array<std::uint8_t, 20> ethAddressBytes(Keccak256& keccak, const Uncompress
     return a;
 }
 
-template <class Generator>
-auto generateWith() {
+/** The 20 bytes the network's address carries. */
+std::array<std::uint8_t, 20> addressBytes(ThreadCrypto& tc, AddressHash hash, const UncompressedPoint& point) {
+    switch (hash) {
+    case AddressHash::hash160OfCompressed: {
+        std::array<std::uint8_t, 33> compressed{};
+        compressed[0] = static_cast<std::uint8_t>(0x02 | (point[64] & 1));
+        std::memcpy(compressed.data() + 1, point.data() + 1, 32);
+        return tc.hashes.hash160(compressed);
+    }
+    case AddressHash::keccakOfUncompressed:
+        return ethAddressBytes(tc.keccak, point);
+    }
+    throw std::invalid_argument("unknown address hash");
+}
+
+void encodeAddress(ThreadCrypto& tc, const NetworkInfo& network, const UncompressedPoint& point, KeyTexts& t) {
+    const auto bytes = addressBytes(tc, network.addressHash, point);
+    switch (network.addressText) {
+    case AddressText::base58Check: {
+        std::array<std::uint8_t, 21> payload{};
+        payload[0] = network.versionByte;
+        std::memcpy(payload.data() + 1, bytes.data(), bytes.size());
+        char text[64];
+        setAddress(t, text, base58CheckEncode(tc.hashes, payload, text));
+        return;
+    }
+    case AddressText::eip55Hex:
+        t.address_[0] = '0';
+        t.address_[1] = 'x';
+        eip55Encode(tc.keccak, bytes, t.address_.data() + 2);
+        t.addressLen_ = 42;
+        return;
+    }
+    throw std::invalid_argument("unknown address text");
+}
+
+void encodeKey(ThreadCrypto& tc, KeyText form, std::span<const std::uint8_t, 32> key, KeyTexts& t) {
+    switch (form) {
+    case KeyText::compressedWif: {
+        std::array<std::uint8_t, 34> wif{};
+        wif[0] = 0x80;
+        std::memcpy(wif.data() + 1, key.data(), 32);
+        wif[33] = 0x01;  // the public key is used compressed
+        t.keyLen_ = static_cast<std::uint8_t>(base58CheckEncode(tc.hashes, wif, t.key_.data()));
+        secureWipe(wif);
+        return;
+    }
+    case KeyText::hex:
+        setKeyHex(t, key);
+        return;
+    }
+    throw std::invalid_argument("unknown key text");
+}
+
+template <class Result>
+Result textsOf(Network network, std::span<const std::uint8_t, 32> key, const UncompressedPoint& point) {
+    ThreadCrypto& tc = threadCrypto();
+    const NetworkInfo& info = networkInfo(network);
+    Result r;
+    encodeAddress(tc, info, point, r);
+    encodeKey(tc, info.keyText, key, r);
+    return r;
+}
+
+template <class Result>
+Result generateFor(Network network) {
     PrivateKey key{};
     drawPrivateKey(key);
-    auto result = Generator::derive(key);
+    auto result = textsOf<Result>(network, key, publicKey(key));
     secureWipe(key);
     return result;
 }
@@ -97,76 +161,34 @@ UncompressedPoint publicKey(std::span<const std::uint8_t, 32> key) {
     return out;
 }
 
-BtcGeneratorResult BtcGenerator::generate() { return generateWith<BtcGenerator>(); }
+BtcGeneratorResult BtcGenerator::generate() { return generateFor<BtcGeneratorResult>(Network::btc); }
 BtcGeneratorResult BtcGenerator::derive(std::span<const std::uint8_t, 32> key) {
     return fromPoint(key, publicKey(key));
 }
 BtcGeneratorResult BtcGenerator::fromPoint(std::span<const std::uint8_t, 32> key,
                                            const UncompressedPoint& point) {
-    ThreadCrypto& tc = threadCrypto();
-    BtcGeneratorResult r;
-
-    std::array<std::uint8_t, 33> compressed{};
-    compressed[0] = static_cast<std::uint8_t>(0x02 | (point[64] & 1));
-    std::memcpy(compressed.data() + 1, point.data() + 1, 32);
-    std::array<std::uint8_t, 21> payload{};
-    const Digest20 h160 = tc.hashes.hash160(compressed);
-    std::memcpy(payload.data() + 1, h160.data(), 20);  // version byte 0x00: main network P2PKH
-    char text[64];
-    setAddress(r, text, base58CheckEncode(tc.hashes, payload, text));
-
-    std::array<std::uint8_t, 34> wif{};
-    wif[0] = 0x80;
-    std::memcpy(wif.data() + 1, key.data(), 32);
-    wif[33] = 0x01;  // the public key is used compressed
-    r.keyLen_ = static_cast<std::uint8_t>(base58CheckEncode(tc.hashes, wif, r.key_.data()));
-    secureWipe(wif);
-    return r;
+    return textsOf<BtcGeneratorResult>(Network::btc, key, point);
 }
 
-EthGeneratorResult EthGenerator::generate() { return generateWith<EthGenerator>(); }
+EthGeneratorResult EthGenerator::generate() { return generateFor<EthGeneratorResult>(Network::eth); }
 EthGeneratorResult EthGenerator::derive(std::span<const std::uint8_t, 32> key) {
     return fromPoint(key, publicKey(key));
 }
 EthGeneratorResult EthGenerator::fromPoint(std::span<const std::uint8_t, 32> key,
                                            const UncompressedPoint& point) {
-    ThreadCrypto& tc = threadCrypto();
-    EthGeneratorResult r;
-    const auto a = ethAddressBytes(tc.keccak, point);
-    r.address_[0] = '0';
-    r.address_[1] = 'x';
-    eip55Encode(tc.keccak, a, r.address_.data() + 2);
-    r.addressLen_ = 42;
-    setKeyHex(r, key);
-    return r;
+    return textsOf<EthGeneratorResult>(Network::eth, key, point);
 }
 
-TronGeneratorResult TronGenerator::generate() { return generateWith<TronGenerator>(); }
+TronGeneratorResult TronGenerator::generate() { return generateFor<TronGeneratorResult>(Network::tron); }
 TronGeneratorResult TronGenerator::derive(std::span<const std::uint8_t, 32> key) {
     return fromPoint(key, publicKey(key));
 }
 TronGeneratorResult TronGenerator::fromPoint(std::span<const std::uint8_t, 32> key,
                                              const UncompressedPoint& point) {
-    ThreadCrypto& tc = threadCrypto();
-    TronGeneratorResult r;
-    std::array<std::uint8_t, 21> payload{};
-    payload[0] = 0x41;
-    const auto a = ethAddressBytes(tc.keccak, point);
-    std::memcpy(payload.data() + 1, a.data(), 20);
-    char text[64];
-    setAddress(r, text, base58CheckEncode(tc.hashes, payload, text));
-    setKeyHex(r, key);
-    return r;
+    return textsOf<TronGeneratorResult>(Network::tron, key, point);
 }
 
-GeneratorResult generate(Network network) {
-    switch (network) {
-    case Network::btc: return BtcGenerator::generate().toResult(network);
-    case Network::eth: return EthGenerator::generate().toResult(network);
-    case Network::tron: return TronGenerator::generate().toResult(network);
-    }
-    throw std::invalid_argument("unknown network");
-}
+GeneratorResult generate(Network network) { return generateFor<KeyTexts>(network).toResult(network); }
 
 GeneratorResult derive(Network network, std::span<const std::uint8_t, 32> key) {
     return fromPoint(network, key, publicKey(key));
@@ -174,12 +196,7 @@ GeneratorResult derive(Network network, std::span<const std::uint8_t, 32> key) {
 
 GeneratorResult fromPoint(Network network, std::span<const std::uint8_t, 32> key,
                           const UncompressedPoint& point) {
-    switch (network) {
-    case Network::btc: return BtcGenerator::fromPoint(key, point).toResult(network);
-    case Network::eth: return EthGenerator::fromPoint(key, point).toResult(network);
-    case Network::tron: return TronGenerator::fromPoint(key, point).toResult(network);
-    }
-    throw std::invalid_argument("unknown network");
+    return textsOf<KeyTexts>(network, key, point).toResult(network);
 }
 
 }  // namespace orlim::crypto

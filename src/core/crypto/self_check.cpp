@@ -10,22 +10,24 @@
 namespace orlim::crypto {
 
 bool keyFromText(Network network, std::string_view text, PrivateKey& key) {
-    if (network == Network::btc) {
+    switch (networkInfo(network).keyText) {
+    case KeyText::compressedWif: {
         auto wif = base58Decode(text);
-        if (!wif || wif->size() != 38 || (*wif)[0] != 0x80 || (*wif)[33] != 0x01) {
-            if (wif) secureWipe(*wif);
-            return false;
-        }
-        std::copy(wif->begin() + 1, wif->begin() + 33, key.begin());
-        secureWipe(*wif);
-        return true;  // the checksum is checked by comparing the re-derived text as a whole
+        const bool ok = wif && wif->size() == 38 && (*wif)[0] == 0x80 && (*wif)[33] == 0x01;
+        if (ok) std::copy(wif->begin() + 1, wif->begin() + 33, key.begin());
+        if (wif) secureWipe(*wif);
+        return ok;  // the checksum is checked by comparing the re-derived text as a whole
     }
-    if (text.size() != 64) return false;
-    auto bytes = hexDecode(text);
-    if (!bytes) return false;
-    std::copy(bytes->begin(), bytes->end(), key.begin());
-    secureWipe(*bytes);
-    return true;
+    case KeyText::hex: {
+        if (text.size() != 64) return false;
+        auto bytes = hexDecode(text);
+        if (!bytes) return false;
+        std::copy(bytes->begin(), bytes->end(), key.begin());
+        secureWipe(*bytes);
+        return true;
+    }
+    }
+    return false;
 }
 
 bool rederivesTo(const GeneratorResult& result) {

@@ -9,8 +9,8 @@
 namespace orlim::crypto {
 
 /**
- * The 32 key bytes of a key text as the network shows it (Bitcoin: a compressed-key WIF, whose
- * checksum is NOT checked here; others: 64 hexadecimal digits). False when the text is not of
+ * The 32 key bytes of a key text in the network's form (a compressed-key WIF, whose checksum
+ * is NOT checked here, or 64 hexadecimal digits). False when the text is not of
  * that form. Compare the key's derived text with `text` to check a WIF's checksum.
  */
 [[nodiscard]] bool keyFromText(Network network, std::string_view text, PrivateKey& key);

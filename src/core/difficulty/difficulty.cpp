@@ -191,7 +191,8 @@ struct Segment {
 /** A Base58 network: its payload values, out of 2^192, split into segments. */
 struct Base58Space {
     std::vector<Segment> segments;
-    int maxLength;
+    int minLength = 0;
+    int maxLength = 0;
 };
 
 /** Splits [lo, hi), where every address has `ones` leading ones, by digit count. */
@@ -207,31 +208,42 @@ void addSegments(Base58Space& space, int ones, const U256& lo, const U256& hi) {
     }
 }
 
-// Bitcoin hashes a key to 20 bytes and appends a 4-byte checksum that is itself a hash, so the
-// 24 bytes after the version byte 0x00 are taken as uniform. Each zero byte at their start
-// adds a "1" after the one the version byte gives; the all-zero value is an address of 25 ones.
-const Base58Space& bitcoinSpace() {
-    static const Base58Space space = [] {
-        Base58Space s{{}, 34};
+// A hash of the key gives 20 bytes, followed by a 4-byte checksum that is itself a hash, so the
+// 24 bytes after the version byte are taken as uniform.
+//
+// Version 0 (Bitcoin): each zero byte at the start of those 24 adds a "1" after the one the
+// version byte gives; the all-zero value is an address of 25 ones. Any other version (Tron's
+// 0x41) is never zero, so every address is the digits of a value in [v · 2^192, (v+1) · 2^192):
+// for Tron the first is always "T", the second only "9" to "Z".
+Base58Space makeBase58Space(std::uint8_t version) {
+    Base58Space s;
+    if (version == 0) {
         for (int zeros = 0; zeros < 24; ++zeros)
             addSegments(s, 1 + zeros, U256::pow2(static_cast<unsigned>(8 * (23 - zeros))),
                         U256::pow2(static_cast<unsigned>(8 * (24 - zeros))));
         addSegments(s, 25, U256{}, U256::of(1));
-        return s;
-    }();
-    return space;
+    } else {
+        addSegments(s, 0, U256::pow2(kPayloadBits) * U256::of(version),
+                    U256::pow2(kPayloadBits) * U256::of(version + 1u));
+    }
+    s.minLength = std::numeric_limits<int>::max();
+    for (const Segment& seg : s.segments) {
+        s.minLength = std::min(s.minLength, seg.ones + seg.digits);
+        s.maxLength = std::max(s.maxLength, seg.ones + seg.digits);
+    }
+    return s;
 }
 
-// Tron's version byte 0x41 is never zero, so every address is the 34 digits of a value in
-// [0x41 · 2^192, 0x42 · 2^192): the first is always "T", the second only "9" to "Z".
-const Base58Space& tronSpace() {
-    static const Base58Space space = [] {
-        Base58Space s{{}, 34};
-        addSegments(s, 0, U256::pow2(kPayloadBits) * U256::of(0x41),
-                    U256::pow2(kPayloadBits) * U256::of(0x42));
-        return s;
+/** The space of a Base58Check network, made once for each on first use. */
+const Base58Space& base58Space(Network network) {
+    static const auto spaces = [] {
+        std::array<Base58Space, kNetworkCount> all;
+        for (std::size_t i = 0; i < kNetworkCount; ++i)
+            if (kNetworks[i].addressText == AddressText::base58Check)
+                all[i] = makeBase58Space(kNetworks[i].versionByte);
+        return all;
     }();
-    return space;
+    return spaces[static_cast<std::size_t>(network)];
 }
 
 enum class Field { prefix, suffix, contains };
@@ -333,22 +345,38 @@ double ethProbability(Field field, std::span<const std::uint64_t> masks) {
     return std::min(sum, 1.0);
 }
 
-int maxLength(Network network) {
-    switch (network) {
-    case Network::btc: return bitcoinSpace().maxLength;
-    case Network::tron: return tronSpace().maxLength;
-    case Network::eth: break;
+/** The shortest and the longest address of a network. */
+struct Lengths {
+    int shortest, longest;
+};
+
+Lengths addressLengths(Network network) {
+    switch (networkInfo(network).addressText) {
+    case AddressText::base58Check: {
+        const Base58Space& space = base58Space(network);
+        return {space.minLength, space.maxLength};
     }
-    return kEthLength;
+    case AddressText::eip55Hex:
+        return {kEthLength, kEthLength};
+    }
+    return {0, 0};
 }
 
 double fieldProbability(Network network, Field field, std::span<const std::uint64_t> masks) {
-    switch (network) {
-    case Network::btc: return base58Probability(bitcoinSpace(), field, masks);
-    case Network::tron: return base58Probability(tronSpace(), field, masks);
-    case Network::eth: break;
+    switch (networkInfo(network).addressText) {
+    case AddressText::base58Check: return base58Probability(base58Space(network), field, masks);
+    case AddressText::eip55Hex: return ethProbability(field, masks);
     }
-    return ethProbability(field, masks);
+    return 0;
+}
+
+/** The characters the masks of a network's patterns are made of: bit d stands for alphabet[d]. */
+std::string_view maskAlphabet(Network network) {
+    switch (networkInfo(network).addressText) {
+    case AddressText::base58Check: return crypto::kBase58Alphabet;
+    case AddressText::eip55Hex: return kEthAlphabet;
+    }
+    return {};
 }
 
 /** One character of a pattern as the filter compares it; non-ASCII never meets an address. */
@@ -431,8 +459,7 @@ std::vector<std::uint64_t> charMasks(const std::vector<PatternChar>& chars,
 PatternVerdict judge(Network network, Field field, const std::string& text, bool caseSensitive) {
     if (text.empty()) return {};
     const auto chars = patternChars(text, caseSensitive);
-    const auto masks = charMasks(
-        chars, network == Network::eth ? kEthAlphabet : crypto::kBase58Alphabet, caseSensitive);
+    const auto masks = charMasks(chars, maskAlphabet(network), caseSensitive);
     const std::span<const std::uint64_t> all(masks);
     const double p = fieldProbability(network, field, all);
     if (p > 0) return {p, std::nullopt};
@@ -455,7 +482,7 @@ PatternVerdict judge(Network network, Field field, const std::string& text, bool
         if (fieldProbability(network, field, part(mid)) == 0) hi = mid;
         else lo = mid + 1;
     }
-    if (lo > static_cast<std::size_t>(maxLength(network))) return {0.0, std::nullopt};
+    if (lo > static_cast<std::size_t>(addressLengths(network).longest)) return {0.0, std::nullopt};
     const std::size_t blamed = field == Field::suffix ? all.size() - lo : lo - 1;
     return {0.0, chars[blamed].byteIndex};
 }
@@ -464,15 +491,13 @@ PatternVerdict judge(Network network, Field field, const std::string& text, bool
  * Whether a prefix and a suffix can stand in one address together. Where an address is long
  * enough for both, they share no character and any pair is possible; otherwise they overlap,
  * and the characters they put on the same place must be the same as the filter compares them.
- * Ethereum and Tron addresses have one length; a Bitcoin address may be shorter than its
- * longest form, and one length where they agree is enough.
+ * Where addresses come in several lengths (Bitcoin's), one length where they agree is enough.
  */
 bool prefixAndSuffixFit(Network network, const VanityConfig& config) {
     const bool cs = config.caseSensitive();
     const auto pre = patternChars(config.prefix(), cs);
     const auto suf = patternChars(config.suffix(), cs);
-    const int longest = maxLength(network);
-    const int shortest = network == Network::btc ? static_cast<int>(std::max(pre.size(), suf.size())) : longest;
+    const auto [shortest, longest] = addressLengths(network);
     for (int len = longest; len >= shortest; --len) {
         const auto l = static_cast<std::size_t>(len);
         if (pre.size() > l || suf.size() > l) break;

@@ -63,7 +63,7 @@ VanityEngine::ProducerFactory fastProducers() {
 }
 
 double estimatedKeysPerSecondPerWorker(Network network) {
-    static std::array<double, 3> measured{};
+    static std::array<double, kNetworkCount> measured{};
     double& rate = measured[static_cast<std::size_t>(network)];
     if (rate == 0) {
         const auto produce = fastProducers()(network);

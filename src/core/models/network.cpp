@@ -8,46 +8,37 @@
 
 namespace orlim {
 
-namespace {
-struct NetworkInfo {
-    std::string_view name;
-    std::string_view displayName;
-    std::string_view leadingChars;
-};
-constexpr std::array<NetworkInfo, 3> kInfo{{
-    {"btc", "Bitcoin (BTC)", "1"},
-    {"eth", "Ethereum (ETH)", "0x"},
-    {"tron", "Tron (TRX)", "T"},
-}};
-const NetworkInfo& info(Network n) noexcept { return kInfo[static_cast<std::size_t>(n)]; }
-}  // namespace
-
-std::string_view name(Network n) noexcept { return info(n).name; }
+std::string_view name(Network n) noexcept { return networkInfo(n).code; }
 std::string toString(Network n) { return "Network." + std::string(name(n)); }
-std::string_view displayName(Network n) noexcept { return info(n).displayName; }
+std::string_view displayName(Network n) noexcept { return networkInfo(n).displayName; }
 std::string_view shortName(Network n) noexcept {
     const std::string_view d = displayName(n);
     return d.substr(0, d.find(' '));
 }
-std::string_view leadingChars(Network n) noexcept { return info(n).leadingChars; }
+std::string_view leadingChars(Network n) noexcept { return networkInfo(n).leadingChars; }
 
 std::vector<std::string> compatibleChains(Network n) {
-    switch (n) {
-    case Network::btc: return {};
-    case Network::eth: return {"BSC", "Polygon", "Avalanche", "Arbitrum", "Optimism", "Base"};
-    case Network::tron: return {"BTTC"};
-    }
-    return {};
+    const auto chains = networkInfo(n).compatibleChains;
+    return {chains.begin(), chains.end()};
 }
 
 bool parseNetwork(std::string_view text, Network& out) noexcept {
-    for (Network n : kAllNetworks) {
-        if (name(n) == text) {
-            out = n;
+    for (const NetworkInfo& d : kNetworks) {
+        if (d.code == text) {
+            out = d.id;
             return true;
         }
     }
     return false;
+}
+
+std::string networkCodes(std::string_view separator, std::string_view last) {
+    std::string out;
+    for (std::size_t i = 0; i < kNetworkCount; ++i) {
+        if (i > 0) out += i + 1 == kNetworkCount ? last : separator;
+        out += kNetworks[i].code;
+    }
+    return out;
 }
 
 VanityConfig::VanityConfig(Network network, std::string prefix, std::string suffix,

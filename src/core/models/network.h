@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,11 +13,98 @@
 namespace orlim {
 
 /** The chains Orlim generates keys for, in the order every list shows them. */
-enum class Network : std::uint8_t { btc = 0, eth = 1, tron = 2 };
+enum class Network : std::uint8_t { btc, eth, tron };
 
-inline constexpr std::array<Network, 3> kAllNetworks{Network::btc, Network::eth, Network::tron};
+/** Which 20 bytes of the public key an address carries. */
+enum class AddressHash : std::uint8_t {
+    hash160OfCompressed,   // RIPEMD-160 of SHA-256 of the 33-byte compressed point
+    keccakOfUncompressed,  // the last 20 bytes of Keccak-256 of X ‖ Y
+};
 
-/** "btc", "eth" or "tron". */
+/** How those bytes are written as the address text. */
+enum class AddressText : std::uint8_t {
+    base58Check,  // Base58Check of the version byte and the 20 bytes
+    eip55Hex,     // "0x" and 40 hexadecimal digits in EIP-55 casing
+};
+
+/** How the private key is written for the user. */
+enum class KeyText : std::uint8_t {
+    compressedWif,  // Base58Check of 0x80, the key and 0x01
+    hex,            // 64 lower-case hexadecimal digits
+};
+
+/**
+ * Everything that sets one network apart. Every layer reads this: the generators, the
+ * self-check, the difficulty model, the command line and the window. A new network is a
+ * descriptor here, plus an encoder wherever it brings a new hash or text form (the switches
+ * over those forms have no default, so the compiler names each place).
+ */
+struct NetworkInfo {
+    Network id;
+    std::string_view code;          // "btc": the command line's name for it
+    std::string_view displayName;   // "Bitcoin (BTC)"
+    std::string_view leadingChars;  // what every address of the network begins with
+    AddressHash addressHash;
+    AddressText addressText;
+    std::uint8_t versionByte;  // the Base58Check version; 0 where the text has none
+    KeyText keyText;
+    std::span<const std::string_view> compatibleChains;  // other chains that accept the keys
+};
+
+namespace detail {
+inline constexpr std::array<std::string_view, 0> kNoChains{};
+inline constexpr std::array<std::string_view, 6> kEvmChains{"BSC",      "Polygon",  "Avalanche",
+                                                            "Arbitrum", "Optimism", "Base"};
+inline constexpr std::array<std::string_view, 1> kTronChains{"BTTC"};
+}  // namespace detail
+
+inline constexpr std::array<NetworkInfo, 3> kNetworks{{
+    {Network::btc, "btc", "Bitcoin (BTC)", "1", AddressHash::hash160OfCompressed,
+     AddressText::base58Check, 0x00, KeyText::compressedWif, detail::kNoChains},
+    {Network::eth, "eth", "Ethereum (ETH)", "0x", AddressHash::keccakOfUncompressed,
+     AddressText::eip55Hex, 0, KeyText::hex, detail::kEvmChains},
+    {Network::tron, "tron", "Tron (TRX)", "T", AddressHash::keccakOfUncompressed,
+     AddressText::base58Check, 0x41, KeyText::hex, detail::kTronChains},
+}};
+inline constexpr std::size_t kNetworkCount = kNetworks.size();
+
+/**
+ * Names every enumerator once: -Wswitch flags a new one here, and the assertion below then
+ * wants its descriptor at its own index in kNetworks.
+ */
+constexpr bool isDescribed(Network n) noexcept {
+    switch (n) {
+    case Network::btc:
+    case Network::eth:
+    case Network::tron:
+        break;
+    }
+    const auto i = static_cast<std::size_t>(n);
+    return i < kNetworkCount && kNetworks[i].id == n;
+}
+
+inline constexpr auto kAllNetworks = [] {
+    std::array<Network, kNetworkCount> all{};
+    for (std::size_t i = 0; i < kNetworkCount; ++i) all[i] = kNetworks[i].id;
+    return all;
+}();
+static_assert([] {
+    for (Network n : kAllNetworks)
+        if (!isDescribed(n)) return false;
+    return true;
+}(), "every network's descriptor stands at its own index in kNetworks");
+
+/** The descriptor of `n`. */
+[[nodiscard]] constexpr const NetworkInfo& networkInfo(Network n) noexcept {
+    return kNetworks[static_cast<std::size_t>(n)];
+}
+/** The network at `index` in the order of kAllNetworks; nullopt outside it. */
+[[nodiscard]] constexpr std::optional<Network> networkAt(std::int64_t index) noexcept {
+    if (index < 0 || static_cast<std::uint64_t>(index) >= kNetworkCount) return std::nullopt;
+    return kNetworks[static_cast<std::size_t>(index)].id;
+}
+
+/** The command-line code: "btc", "eth" or "tron". */
 [[nodiscard]] std::string_view name(Network n) noexcept;
 /** "Network.btc" and so on. */
 [[nodiscard]] std::string toString(Network n);
@@ -28,8 +116,10 @@ inline constexpr std::array<Network, 3> kAllNetworks{Network::btc, Network::eth,
 [[nodiscard]] std::string_view leadingChars(Network n) noexcept;
 /** Other chains that accept the same keys; a new list on every call. */
 [[nodiscard]] std::vector<std::string> compatibleChains(Network n);
-/** Parses "btc", "eth" or "tron"; returns false for anything else. */
+/** Parses a network's code; returns false for anything else. */
 [[nodiscard]] bool parseNetwork(std::string_view text, Network& out) noexcept;
+/** Every code joined by `separator`, and the last one by `last`: "btc, eth or tron". */
+[[nodiscard]] std::string networkCodes(std::string_view separator = ", ", std::string_view last = " or ");
 
 /**
  * What the user asked for. A record, never changed after creation; two configurations are
