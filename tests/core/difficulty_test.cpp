@@ -3,6 +3,7 @@
 // patterns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -15,6 +16,7 @@
 
 #include "core/crypto/encoding.h"
 #include "core/crypto/generators.h"
+#include "core/crypto/self_check.h"
 #include "core/difficulty/difficulty.h"
 #include "test_support.h"
 
@@ -461,5 +463,35 @@ TEST(DifficultyTest, PrefixAndSuffixMustAgreeWhereTheyOverlap) {
         ASSERT_GT(d.suffix.probability, 0);
         EXPECT_EQ(d.prefixSuffixClash, r.clash);
         EXPECT_EQ(d.p == 0, r.clash);
+    }
+}
+
+// Every network in the table, whichever it is: its keys carry its leading characters, survive
+// the self-check, and are possible under its own probability model. A descriptor whose data
+// disagrees with its encoders (a wrong version byte, leading characters or alphabet) fails here.
+TEST(NetworkDescriptorTest, EveryNetworkGeneratesWhatItsDescriptorPromises) {
+    std::vector<std::string_view> codes;
+    for (std::size_t i = 0; i < kNetworkCount; ++i) {
+        const NetworkInfo& info = kNetworks[i];
+        SCOPED_TRACE(std::string(info.code));
+        EXPECT_EQ(static_cast<std::size_t>(info.id), i);
+        EXPECT_EQ(std::ranges::count(codes, info.code), 0);
+        codes.push_back(info.code);
+        Network parsed{};
+        ASSERT_TRUE(parseNetwork(info.code, parsed));
+        EXPECT_EQ(parsed, info.id);
+        EXPECT_EQ(difficulty(info.id, std::string(info.leadingChars)).p, 1.0);
+        for (int k = 0; k < 16; ++k) {
+            const GeneratorResult r = crypto::generate(info.id);
+            const std::string address(r.address());
+            SCOPED_TRACE(address);
+            EXPECT_TRUE(address.starts_with(info.leadingChars));
+            EXPECT_TRUE(crypto::rederivesTo(r));
+            crypto::PrivateKey key{};
+            ASSERT_TRUE(crypto::keyFromText(info.id, r.privateKey(), key));
+            EXPECT_EQ(crypto::derive(info.id, key), r);
+            EXPECT_GT(difficulty(info.id, address).p, 0);
+            EXPECT_GT(difficulty(info.id, {}, address.substr(address.size() - 6)).p, 0);
+        }
     }
 }
