@@ -99,4 +99,19 @@ std::optional<DurationParts> splitDuration(double seconds) {
     return DurationParts{number, chosen.unit, number == u"1"};
 }
 
+QString AppLocalizations::formatDuration(double seconds) const {
+    const auto parts = splitDuration(seconds);
+    if (!parts) return QStringLiteral("∞");
+    const QString& n = parts->number;
+    const bool one = parts->isOne;
+    switch (parts->unit) {
+    case DurationUnit::seconds: return one ? durationSecond(n) : durationSeconds(n);
+    case DurationUnit::minutes: return one ? durationMinute(n) : durationMinutes(n);
+    case DurationUnit::hours: return one ? durationHour(n) : durationHours(n);
+    case DurationUnit::days: return one ? durationDay(n) : durationDays(n);
+    case DurationUnit::years: return one ? durationYear(n) : durationYears(n);
+    }
+    return n;
+}
+
 }  // namespace orlim

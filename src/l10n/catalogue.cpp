@@ -16,7 +16,7 @@ QString qtFileSuffix(const QString& code) {
 }  // namespace
 
 Catalogue::Catalogue(QObject* parent)
-    : QObject(parent), current_(std::make_unique<AppLocalizationsEn>()) {}
+    : CatalogueTexts(parent), current_(std::make_unique<AppLocalizationsEn>()) {}
 
 Catalogue::~Catalogue() { removeQtTranslations(); }
 

@@ -33,7 +33,9 @@ class AppController : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(App)
     QML_SINGLETON
-    Q_PROPERTY(QObject* strings READ strings CONSTANT)
+    // Read anew on every change of language, so that bindings which call a composed message
+    // (not only those that read a text) follow the language too.
+    Q_PROPERTY(QObject* strings READ strings NOTIFY languageChanged)
     Q_PROPERTY(QObject* settings READ settings CONSTANT)
     Q_PROPERTY(QObject* results READ results CONSTANT)
     Q_PROPERTY(QStringList networkNames READ networkNames CONSTANT)

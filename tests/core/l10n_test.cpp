@@ -1,9 +1,10 @@
-// The message catalogue against the agreed texts, the choice of catalogue for a locale, the
+// The message catalogue against its table of texts, the choice of catalogue for a locale, the
 // resolution of the interface language, and the Catalogue object the window binds to.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 
@@ -13,6 +14,8 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "l10n/app_localizations.h"
 #include "l10n/catalogue.h"
@@ -30,142 +33,60 @@ std::array<std::unique_ptr<AppLocalizations>, 5> allCatalogues() {
             std::make_unique<AppLocalizationsZh>()};
 }
 
-struct TextRow {
-    const char* key;
-    std::array<const char16_t*, 5> texts;  // en, ja, ko, th, zh
+/** One row of messages.tsv, read here independently of the generator. */
+struct TableRow {
+    std::string key;
+    QStringList params;
+    std::array<QString, 5> texts;  // en, ja, ko, th, zh, with {@key} still in place
 };
 
-// The agreed texts of every key in the five languages, copied from the translators' tables.
-const TextRow kTexts[] = {
-    {"appTitle",
-     u"Orlim - Vanity address generator",
-     u"Orlim - バニティアドレス生成器",
-     u"Orlim - 배니티 주소 생성기",
-     u"Orlim - ตัวสร้างที่อยู่ Vanity",
-     u"Orlim - 靓号地址生成器"},
-    {"exportTsv", u"Export TSV", u"TSVエクスポート", u"TSV 내보내기", u"ส่งออก TSV", u"导出 TSV"},
-    {"settings", u"Settings", u"設定", u"설정", u"การตั้งค่า", u"设置"},
-    {"language", u"Language", u"言語", u"언어", u"ภาษา", u"语言"},
-    {"network", u"Network", u"ネットワーク", u"네트워크", u"เครือข่าย", u"网络"},
-    {"prefix", u"Prefix", u"接頭辞", u"접두사", u"คำนำหน้า", u"前缀"},
-    {"suffix", u"Suffix", u"接尾辞", u"접미사", u"คำลงท้าย", u"后缀"},
-    {"contains", u"Contains", u"含む", u"포함", u"ประกอบด้วย", u"包含"},
-    {"caseSensitive",
-     u"Case Sensitive",
-     u"大文字と小文字を区別",
-     u"대소문자 구분",
-     u"แยกแยะตัวพิมพ์ใหญ่-เล็ก",
-     u"区分大小写"},
-    {"threadCount", u"Thread Count", u"スレッド数", u"스레드 수", u"จำนวนเธรด", u"线程数"},
-    {"start", u"Start", u"開始", u"시작", u"เริ่ม", u"开始"},
-    {"stop", u"Stop", u"停止", u"중지", u"หยุด", u"停止"},
-    {"found", u"Found", u"見つかった", u"찾음", u"พบแล้ว", u"已找到"},
-    {"totalChecked", u"Total Checked", u"総チェック数", u"총 확인 수", u"ตรวจสอบแล้วทั้งหมด", u"已检查"},
-    {"noAddressesFound",
-     u"No addresses found yet.",
-     u"アドレスはまだ見つかりません。",
-     u"아직 주소를 찾지 못했습니다.",
-     u"ยังไม่พบที่อยู่",
-     u"尚未找到地址。"},
-    {"addressLabel", u"Address", u"アドレス", u"주소", u"ที่อยู่", u"地址"},
-    {"privateKey", u"Private Key", u"秘密鍵", u"개인 키", u"คีย์ส่วนตัว", u"私钥"},
-    {"privateKeyWif",
-     u"Private Key (WIF)",
-     u"秘密鍵 (WIF)",
-     u"개인 키 (WIF)",
-     u"คีย์ส่วนตัว (WIF)",
-     u"私钥 (WIF)"},
-    {"copied", u"Copied", u"コピーしました", u"복사됨", u"คัดลอกแล้ว", u"已复制"},
-    {"showQrCode", u"Show QR Code", u"QRコードを表示", u"QR 코드 표시", u"แสดงรหัส QR", u"显示二维码"},
-    {"close", u"Close", u"閉じる", u"닫기", u"ปิด", u"关闭"},
-    {"noAddressesToExport",
-     u"No addresses to export.",
-     u"エクスポートするアドレスがありません。",
-     u"내보낼 주소가 없습니다.",
-     u"ไม่มีที่อยู่ที่จะส่งออก",
-     u"无要导出的地址。"},
-    {"exportedTo", u"Exported to", u"エクスポート先", u"내보낸 위치", u"ส่งออกไปยัง", u"已导出至"},
-    {"selectLanguage", u"Select Language", u"言語を選択", u"언어 선택", u"เลือกภาษา", u"选择语言"},
-    {"systemDefault", u"System Default", u"システムデフォルト", u"시스템 기본값", u"ค่าเริ่มต้นของระบบ", u"系统默认值"},
-    {"securityWarningTitle",
-     u"Security Warning",
-     u"セキュリティ警告",
-     u"보안 경고",
-     u"คำเตือนด้านความปลอดภัย",
-     u"安全警告"},
-    {"securityWarningIntro",
-     u"This application generates cryptographic keys and addresses entirely offline.",
-     u"このアプリケーションは、暗号鍵とアドレスを完全にオフラインで生成します。",
-     u"이 애플리케이션은 암호화 키와 주소를 완전히 오프라인으로 생성합니다.",
-     u"แอปพลิเคชันนี้สร้างคีย์ส่วนตัวและที่อยู่แบบออฟไลน์โดยสมบูรณ์",
-     u"此应用完全离线生成加密密钥和地址。"},
-    {"securityWarningPrompt",
-     u"To ensure your safety:",
-     u"安全を確保するために：",
-     u"안전을 위해:",
-     u"เพื่อความปลอดภัยของคุณ:",
-     u"为了确保您的安全："},
-    {"securityBullet1",
-     u"Use in a secure, private environment.",
-     u"安全でプライベートな環境で使用してください。",
-     u"안전하고 사적인 환경에서 사용하십시오.",
-     u"ใช้งานในสภาพแวดล้อมที่ปลอดภัยและเป็นส่วนตัว",
-     u"在安全、私密的环境中使用。"},
-    {"securityBullet2",
-     u"Ensure no cameras or screen recording software are active.",
-     u"カメラや画面録画ソフトウェアが動作していないことを確認してください。",
-     u"카메라나 화면 녹화 소프트웨어가 활성화되어 있지 않은지 확인하십시오.",
-     u"ตรวจสอบให้แน่ใจว่าไม่มีกล้องหรือซอฟต์แวร์บันทึกหน้าจอที่ทำงานอยู่",
-     u"确保没有摄像头或录屏软件处于活动状态。"},
-    {"securityBullet3",
-     u"Transmission and storage of exported data should be handled with extreme care.",
-     u"エクスポートされたデータの転送と保存は、細心の注意を払って行ってください。",
-     u"내보낸 데이터의 전송 및 저장은 세심한 주의가 필요합니다.",
-     u"การส่งผ่านและจัดเก็บข้อมูลที่ส่งออกควรดำเนินการด้วยความระมัดระวังอย่างยิ่ง",
-     u"导出数据的传输和存储应极其小心。"},
-    {"securityBullet4",
-     u"It is recommended to store your data only on local, encrypted storage.",
-     u"データはローカルの暗号化されたストレージにのみ保存することをお勧めします。",
-     u"데이터는 로컬의 암호화된 저장소에만 저장하는 것이 좋습니다.",
-     u"แนะนำให้จัดเก็บข้อมูลของคุณไว้ในที่จัดเก็บข้อมูลในตัวเครื่องที่มีการเข้ารหัสเท่านั้น",
-     u"建议仅将数据存储在本地加密存储中。"},
-    {"dontShowAgain", u"Don't show again", u"二度と表示しない", u"다시 표시하지 않음", u"ไม่ต้องแสดงอีก", u"不再提醒"},
-    {"iUnderstand", u"I Understand", u"了解しました", u"이해했습니다", u"ฉันเข้าใจ", u"我明白"},
-    {"exportFailed",
-     u"Export failed",
-     u"エクスポートに失敗しました",
-     u"내보내기에 실패했습니다",
-     u"ส่งออกไม่สำเร็จ",
-     u"导出失败"},
-    {"selfCheckFailed",
-     u"Internal check failed: this key does not match its address and was withheld",
-     u"内部検証に失敗しました: この鍵はアドレスと一致しないため使用されません",
-     u"내부 검증 실패: 이 키는 주소와 일치하지 않아 사용되지 않았습니다",
-     u"การตรวจสอบภายในล้มเหลว: คีย์นี้ไม่ตรงกับที่อยู่จึงไม่ถูกนำไปใช้",
-     u"内部校验失败：此私钥与地址不符，已被拦截"},
-    {"settingsUnreadable",
-     u"The saved settings could not be read, so the defaults are used for this run",
-     u"保存された設定を読み込めないため、今回は既定値を使用します",
-     u"저장된 설정을 읽을 수 없어 이번 실행에는 기본값을 사용합니다",
-     u"ไม่สามารถอ่านการตั้งค่าที่บันทึกไว้ได้ จึงใช้ค่าเริ่มต้นสำหรับการทำงานครั้งนี้",
-     u"无法读取已保存的设置，本次运行将使用默认值"},
-    {"exportChecking", u"Checking every key before writing the file", u"ファイルに書き込む前にすべての鍵を検証しています", u"파일에 쓰기 전에 모든 키를 검증하는 중입니다", u"กำลังตรวจสอบคีย์ทั้งหมดก่อนเขียนไฟล์", u"写入文件前正在校验所有私钥"},
-    {"difficulty", u"Difficulty", u"難易度", u"난이도", u"ความยาก", u"难度"},
-    {"speed", u"Speed", u"速度", u"속도", u"ความเร็ว", u"速度"},
-    {"expectedTime",
-     u"50% chance in",
-     u"50%の確率で見つかるまで",
-     u"50% 확률 예상 시간",
-     u"โอกาส 50% ภายใน",
-     u"50% 概率所需时间"},
-    {"probability", u"Probability", u"確率", u"확률", u"ความน่าจะเป็น", u"概率"},
-    {"impossiblePattern",
-     u"This pattern can never match",
-     u"このパターンは一致しません",
-     u"이 패턴은 일치할 수 없습니다",
-     u"รูปแบบนี้ไม่มีทางตรงกัน",
-     u"此模式永远无法匹配"},
-};
+std::vector<TableRow> readTable() {
+    QFile file(QStringLiteral(ORLIM_MESSAGES_TABLE));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << ORLIM_MESSAGES_TABLE;
+    std::vector<TableRow> rows;
+    bool header = true;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (line.isEmpty() || line.startsWith(u'#')) continue;
+        if (std::exchange(header, false)) continue;
+        const QStringList cells = line.split(u'\t');
+        EXPECT_EQ(cells.size(), 7) << line.toStdString();
+        if (cells.size() != 7) continue;
+        TableRow row{cells[0].toStdString(), cells[1].isEmpty() ? QStringList() : cells[1].split(u','), {}};
+        for (std::size_t l = 0; l < 5; ++l) row.texts[l] = cells[static_cast<qsizetype>(2 + l)];
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+/** A row's text in one language with every {@key} replaced by that plain text. */
+QString resolved(const std::vector<TableRow>& rows, const TableRow& row, std::size_t lang) {
+    QString text = row.texts[lang];
+    for (const TableRow& other : rows)
+        if (other.params.isEmpty())
+            text.replace(QStringLiteral("{@") + QString::fromStdString(other.key) + u'}', other.texts[lang]);
+    return text;
+}
+
+/** Calls a composed message by name with each value given as "{name}", so the result is its template. */
+QString invokeWithPlaceholders(QObject& catalogue, const TableRow& row) {
+    std::array<QString, 3> values;
+    EXPECT_LE(row.params.size(), 3) << row.key;
+    for (qsizetype i = 0; i < row.params.size() && i < 3; ++i)
+        values[static_cast<std::size_t>(i)] = u'{' + row.params[i] + u'}';
+    QString result;
+    bool ok = false;
+    const char* name = row.key.c_str();
+    switch (row.params.size()) {
+    case 1: ok = QMetaObject::invokeMethod(&catalogue, name, Q_RETURN_ARG(QString, result), Q_ARG(QString, values[0])); break;
+    case 2: ok = QMetaObject::invokeMethod(&catalogue, name, Q_RETURN_ARG(QString, result), Q_ARG(QString, values[0]), Q_ARG(QString, values[1])); break;
+    case 3: ok = QMetaObject::invokeMethod(&catalogue, name, Q_RETURN_ARG(QString, result), Q_ARG(QString, values[0]), Q_ARG(QString, values[1]), Q_ARG(QString, values[2])); break;
+    default: break;
+    }
+    EXPECT_TRUE(ok) << row.key << " is not a method QML can call";
+    return result;
+}
+
+QString q(const char16_t* text) { return QString::fromUtf16(text); }
 
 using Getter = QString (AppLocalizations::*)() const;
 const std::map<std::string, Getter>& gettersByKey() {
@@ -175,21 +96,32 @@ const std::map<std::string, Getter>& gettersByKey() {
     return getters;
 }
 
-QString q(const char16_t* text) { return QString::fromUtf16(text); }
-
 }  // namespace
 
-TEST(AppLocalizationsTest, EveryTextOfEveryLanguage) {
-    ASSERT_EQ(std::size(kTexts), 43u);  // every text the program shows
-    EXPECT_EQ(gettersByKey().size(), std::size(kTexts));
+// The catalogue serves exactly the table's texts: every plain text through its getter and as a
+// property of the object QML binds to, every composed message as a method, in every language.
+TEST(AppLocalizationsTest, EveryTextOfTheTableInEveryLanguage) {
+    const auto rows = readTable();
+    ASSERT_FALSE(rows.empty());
     const auto catalogues = allCatalogues();
+    std::size_t plain = 0;
+    for (const TableRow& row : rows) plain += row.params.isEmpty() ? 1 : 0;
+    EXPECT_EQ(gettersByKey().size(), plain);
     for (std::size_t lang = 0; lang < kLanguages.size(); ++lang) {
         EXPECT_EQ(catalogues[lang]->languageCode(), kLanguages[lang]);
-        for (const TextRow& row : kTexts) {
+        Catalogue catalogue;
+        catalogue.setLanguage(QString::fromLatin1(kLanguages[lang]));
+        for (const TableRow& row : rows) {
             SCOPED_TRACE(std::string(kLanguages[lang]) + "." + row.key);
+            const QString want = resolved(rows, row, lang);
+            if (!row.params.isEmpty()) {
+                EXPECT_EQ(invokeWithPlaceholders(catalogue, row), want);
+                continue;
+            }
             const auto getter = gettersByKey().find(row.key);
             ASSERT_NE(getter, gettersByKey().end());
-            EXPECT_EQ(((*catalogues[lang]).*(getter->second))(), q(row.texts[lang]));
+            EXPECT_EQ(((*catalogues[lang]).*(getter->second))(), want);
+            EXPECT_EQ(catalogue.property(row.key.c_str()).toString(), want);
         }
     }
 }
@@ -365,9 +297,10 @@ TEST(CatalogueTest, SwitchingEmitsAndChangesEveryText) {
     catalogue.setLanguage(QStringLiteral("ja"));
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(catalogue.languageCode(), u"ja");
-    // Every key is a property of the object, with the text of the language in force.
-    for (const TextRow& row : kTexts) {
-        EXPECT_EQ(catalogue.property(row.key).toString(), q(row.texts[1])) << row.key;
+    // Every text is a property of the object, with the text of the language in force.
+    for (const TableRow& row : readTable()) {
+        if (!row.params.isEmpty()) continue;
+        EXPECT_EQ(catalogue.property(row.key.c_str()).toString(), resolved({}, row, 1)) << row.key;
     }
     EXPECT_EQ(catalogue.property("languageCode").toString(), u"ja");
     QString hint;

@@ -155,7 +155,7 @@ Pane {
             Item { Layout.fillWidth: true }
             Label {
                 objectName: "threadLabel"
-                text: App.strings.threadCount + ": " + App.threadCount
+                text: App.strings.labelled(App.strings.threadCount, App.threadCount)
             }
             Slider {
                 objectName: "threadSlider"

@@ -19,22 +19,22 @@ Pane {
             spacing: 24
             Label {
                 objectName: "difficultyLabel"
-                text: App.strings.difficulty + ": " + App.difficultyText
+                text: App.strings.labelled(App.strings.difficulty, App.difficultyText)
                 opacity: 0.85
             }
             Label {
                 objectName: "speedLabel"
-                text: App.strings.speed + ": " + App.speedText
+                text: App.strings.labelled(App.strings.speed, App.speedText)
                 opacity: 0.85
             }
             Label {
                 objectName: "expectedTimeLabel"
-                text: App.strings.expectedTime + ": " + App.expectedTimeText
+                text: App.strings.labelled(App.strings.expectedTime, App.expectedTimeText)
                 opacity: 0.85
             }
             Label {
                 objectName: "probabilityLabel"
-                text: App.strings.probability + ": " + App.probabilityText
+                text: App.strings.labelled(App.strings.probability, App.probabilityText)
                 opacity: 0.85
             }
         }

@@ -178,9 +178,9 @@ Page {
         }
         function onExportFinished(r) {
             if (r.error !== undefined)
-                Status.show(App.strings.exportFailed + ": " + r.error)
+                Status.show(App.strings.labelled(App.strings.exportFailed, r.error))
             else
-                Status.show(App.strings.exportedTo + " " + r.path)
+                Status.show(App.strings.exportedToPath(r.path))
         }
     }
 

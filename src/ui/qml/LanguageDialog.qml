@@ -53,7 +53,7 @@ Dialog {
                     spacing: 8
                     Label {
                         objectName: "optionLabel"
-                        text: option.modelData.name + (option.isSystem ? " (" + App.strings.systemDefault + ")" : "")
+                        text: option.isSystem ? App.strings.markedSystemDefault(option.modelData.name) : option.modelData.name
                         Layout.fillWidth: true
                         elide: Text.ElideRight
                     }

@@ -18,7 +18,7 @@ ApplicationWindow {
 
     Component.onCompleted: {
         if (storeProblem !== "")
-            Status.show(App.strings.settingsUnreadable + ": " + storeProblem)
+            Status.show(App.strings.labelled(App.strings.settingsUnreadable, storeProblem))
     }
 
     Material.theme: Material.Dark

@@ -21,7 +21,7 @@ Pane {
         spacing: 8
         RowItem {
             Layout.fillWidth: true
-            label: App.strings.addressLabel + " (" + card.networkName + ")"
+            label: App.strings.addressOnNetwork(card.networkName)
             value: card.address
             bold: true
             showQrButton: false

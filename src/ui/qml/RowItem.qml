@@ -30,7 +30,7 @@ ColumnLayout {
 
     function _copy() {
         if (App.copyVerified(value, pairAddress, pairKey, pairNetwork))
-            Status.show(App.strings.copied + " " + label)
+            Status.show(App.strings.copiedItem(label))
         else
             Status.show(App.strings.selfCheckFailed)
     }

@@ -10,13 +10,13 @@ Pane {
         anchors.fill: parent
         Label {
             objectName: "foundLabel"
-            text: App.strings.found + ": " + App.results.count
+            text: App.strings.labelled(App.strings.found, App.results.count)
             font.bold: true
         }
         Item { Layout.fillWidth: true }
         Label {
             objectName: "totalLabel"
-            text: App.strings.totalChecked + ": " + App.totalHashes
+            text: App.strings.labelled(App.strings.totalChecked, App.totalHashes)
             font.bold: true
         }
     }
