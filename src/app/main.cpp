@@ -12,7 +12,7 @@
 #include "core/settings/settings_provider.h"
 #include "core/state/state_scope.h"
 #include "l10n/catalogue.h"
-#include "ui/app_controller.h"
+#include "ui/window_objects.h"
 
 Q_IMPORT_QML_PLUGIN(OrlimPlugin)
 
@@ -42,8 +42,7 @@ int main(int argc, char** argv) {
 
     orlim::StateScope scope(store.get());
     orlim::Catalogue catalogue;
-    orlim::AppController controller(scope, catalogue, QLocale::system().uiLanguages());
-    orlim::AppController::setInstance(&controller);
+    orlim::WindowObjects objects(scope, catalogue, QLocale::system().uiLanguages());
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

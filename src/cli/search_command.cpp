@@ -23,6 +23,7 @@
 #include "core/engine/key_producers.h"
 #include "l10n/app_localizations.h"
 #include "core/engine/vanity_engine.h"
+#include "core/pattern/pattern.h"
 #include "core/state/results_notifier.h"
 
 namespace orlim::cli {
@@ -85,7 +86,7 @@ bool parseNumber(std::string_view text, T& out) {
 }
 
 VanityConfig searchConfig(const SearchOptions& o) {
-    return VanityConfig(o.network, std::string(leadingChars(o.network)) + o.prefix, o.suffix, o.contains,
+    return VanityConfig(o.network, Pattern::prefixFromField(o.network, o.prefix), o.suffix, o.contains,
                         !o.ignoreCase, o.threads);
 }
 

@@ -47,6 +47,16 @@ void ResultListModel::flush() {
 
 int ResultListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shown_; }
 
+namespace {
+QString keyLabelKey(KeyText form) {
+    switch (form) {
+    case KeyText::compressedWif: return QStringLiteral("privateKeyWif");
+    case KeyText::hex: return QStringLiteral("privateKey");
+    }
+    return {};
+}
+}  // namespace
+
 QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || pendingReset_) return {};
     // Rows inserted since the last tick stand in front of the rows the view knows.
@@ -62,13 +72,14 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
         const auto d = displayName(r.network());
         return QString::fromLatin1(d.data(), static_cast<qsizetype>(d.size()));
     }
+    case KeyLabelKeyRole: return keyLabelKey(networkInfo(r.network()).keyText);
     default: return {};
     }
 }
 
 QHash<int, QByteArray> ResultListModel::roleNames() const {
     return {{AddressRole, "address"}, {PrivateKeyRole, "privateKey"}, {NetworkRole, "network"},
-            {NetworkNameRole, "networkName"}};
+            {NetworkNameRole, "networkName"}, {KeyLabelKeyRole, "keyLabelKey"}};
 }
 
 }  // namespace orlim

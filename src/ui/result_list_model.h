@@ -18,10 +18,16 @@ namespace orlim {
 class ResultListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Provided by App.results")
+    QML_UNCREATABLE("Provided by Results.list")
     Q_PROPERTY(int count READ rowCountShown NOTIFY countChanged)
 public:
-    enum Role { AddressRole = Qt::UserRole + 1, PrivateKeyRole, NetworkRole, NetworkNameRole };
+    enum Role {
+        AddressRole = Qt::UserRole + 1,
+        PrivateKeyRole,
+        NetworkRole,
+        NetworkNameRole,
+        KeyLabelKeyRole,  // the catalogue text that labels the key: "privateKeyWif", "privateKey"
+    };
 
     explicit ResultListModel(ResultsNotifier& results, QObject* parent = nullptr);
 

@@ -16,7 +16,7 @@
 #include "core/settings/settings_provider.h"
 #include "core/state/state_scope.h"
 #include "l10n/catalogue.h"
-#include "ui/app_controller.h"
+#include "ui/window_objects.h"
 
 namespace orlim::test {
 
@@ -27,13 +27,12 @@ inline bool waitUntil(const std::function<bool()>& done, int limitMs = 5000) {
     return done();
 }
 
-/** One run of the program: store, scope, catalogue, controller and the loaded window. */
+/** One run of the program: store, scope, catalogue, the window's objects and the loaded window. */
 class Window {
 public:
     Window(const QString& settingsFile, QStringList systemLanguages)
         : store_(QSettingsStore::open(settingsFile)), scope_(store_.get()),
-          controller_(scope_, catalogue_, std::move(systemLanguages)) {
-        AppController::setInstance(&controller_);
+          objects_(scope_, catalogue_, std::move(systemLanguages)) {
         engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine_.load(QUrl(QStringLiteral("qrc:/qt/qml/Orlim/qml/Main.qml")));
         window_ = qobject_cast<QQuickWindow*>(engine_.rootObjects().value(0));
@@ -43,7 +42,8 @@ public:
 
     [[nodiscard]] QQuickWindow* window() const { return window_; }
     [[nodiscard]] StateScope& scope() { return scope_; }
-    [[nodiscard]] AppController& app() { return controller_; }
+    [[nodiscard]] SearchController& search() { return objects_.search; }
+    [[nodiscard]] ExportController& exporter() { return objects_.exporter; }
     [[nodiscard]] Catalogue& strings() { return catalogue_; }
 
     /** Any object of the window by objectName, in the object tree or the item tree. */
@@ -141,7 +141,7 @@ private:
     std::unique_ptr<QSettingsStore> store_;
     StateScope scope_;
     Catalogue catalogue_;
-    AppController controller_;
+    WindowObjects objects_;
     QQmlApplicationEngine engine_;
     QQuickWindow* window_ = nullptr;
 };

@@ -201,7 +201,7 @@ TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
     auto w = open();
     w->type(QStringLiteral("prefixField"), QStringLiteral("1"));  // a prefix of "11": rare but quick
     w->click(QStringLiteral("startButton"));
-    EXPECT_TRUE(w->app().isRunning());
+    EXPECT_TRUE(w->search().isRunning());
     EXPECT_EQ(text(*w, QStringLiteral("startButton")), QStringLiteral("Stop"));
     EXPECT_FALSE(w->item(QStringLiteral("networkBox"))->isEnabled());
     EXPECT_FALSE(w->item(QStringLiteral("caseSwitch"))->isEnabled());
@@ -212,16 +212,16 @@ TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
     QQuickItem* prefix = w->item(QStringLiteral("prefixField"));
     prefix->forceActiveFocus();
     QTest::keyClick(w->window(), Qt::Key_Backspace);
-    ASSERT_TRUE(waitUntil([&] { return w->app().totalHashes() >= 300; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= 300; }, 20000));
     w->click(QStringLiteral("startButton"));
-    EXPECT_FALSE(w->app().isRunning());
-    const qint64 total = w->app().totalHashes();
+    EXPECT_FALSE(w->search().isRunning());
+    const qint64 total = w->search().totalHashes();
     QTest::qWait(100);
     const int found = w->scope().foundCount();
     EXPECT_GE(found, 300);
     EXPECT_EQ(text(*w, QStringLiteral("foundLabel")), QStringLiteral("Found: %1").arg(found));
     EXPECT_EQ(text(*w, QStringLiteral("totalLabel")), QStringLiteral("Total Checked: %1").arg(total));
-    EXPECT_EQ(w->app().totalHashes(), total);  // Stop keeps the total and the list
+    EXPECT_EQ(w->search().totalHashes(), total);  // Stop keeps the total and the list
 
     // Cards: their address rows and key rows, and the count beside them. The newest are on top.
     QMetaObject::invokeMethod(w->find(QStringLiteral("resultList")), "positionViewAtBeginning");
@@ -259,8 +259,8 @@ TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
     std::string oldestHeld;
     w->scope().resultsListProvider().forEachHeld([&](const GeneratorResult& r) { oldestHeld = r.privateKey(); });
     w->click(QStringLiteral("startButton"), 0);  // Start again: the old results and total are gone
-    EXPECT_TRUE(w->app().isRunning());
-    EXPECT_LT(w->app().totalHashes(), total);
+    EXPECT_TRUE(w->search().isRunning());
+    EXPECT_LT(w->search().totalHashes(), total);
     bool oldStillHeld = false;
     w->scope().resultsListProvider().forEachHeld([&](const GeneratorResult& r) { oldStillHeld |= r.privateKey() == oldestHeld; });
     EXPECT_FALSE(oldStillHeld);
@@ -283,7 +283,7 @@ TEST_F(WindowTest, ExportWritesTheHeldResultsOrSaysWhyNot) {
     save(QStringLiteral("show_security_warning"), false);
     auto w = open();
     w->click(QStringLiteral("startButton"));
-    ASSERT_TRUE(waitUntil([&] { return w->app().totalHashes() >= 200; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= 200; }, 20000));
     w->click(QStringLiteral("startButton"));
     const std::size_t held = w->scope().resultsListProvider().heldSize();
     QObject* dialog = w->find(QStringLiteral("saveDialog"));
@@ -348,7 +348,7 @@ TEST_F(WindowTest, ExportIsCheckedInTheBackgroundAndCanBeCancelled) {
     save(QStringLiteral("show_security_warning"), false);
     auto w = open();
     w->click(QStringLiteral("startButton"));
-    ASSERT_TRUE(waitUntil([&] { return w->app().totalHashes() >= 100000; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= 100000; }, 60000));
     w->click(QStringLiteral("startButton"));
     QObject* dialog = w->find(QStringLiteral("saveDialog"));
     ASSERT_TRUE(dialog);
@@ -360,11 +360,11 @@ TEST_F(WindowTest, ExportIsCheckedInTheBackgroundAndCanBeCancelled) {
     // A hundred thousand pairs take far longer to check than this click takes to return.
     w->click(w->itemWithText(QStringLiteral("Open")));
     const QString target = dir.filePath(QStringLiteral("slow.tsv"));
-    EXPECT_TRUE(w->app().exportBusy());
+    EXPECT_TRUE(w->exporter().busy());
     EXPECT_FALSE(QFile::exists(target));
     ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("exportProgressDialog")); }));
     w->click(w->itemWithText(QStringLiteral("Cancel")));
-    ASSERT_TRUE(waitUntil([&] { return !w->app().exportBusy(); }));
+    ASSERT_TRUE(waitUntil([&] { return !w->exporter().busy(); }));
     QTest::qWait(200);
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_FALSE(w->isOpen(QStringLiteral("exportProgressDialog")));
@@ -378,4 +378,25 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// The window's objects listen on shared containers that outlive them (the scope lives for the
+// whole program); once they are gone, a change must reach nothing of theirs.
+TEST(WindowObjectsTest, ListenersGoWithTheirOwners) {
+    MemoryStore store;
+    StateScope scope(&store);
+    Catalogue catalogue;
+    auto& config = scope.vanityConfigProvider();
+    auto& stats = scope.statsProvider();
+    const std::size_t configBefore = config.listenerCount();
+    const std::size_t statsBefore = stats.listenerCount();
+    {
+        WindowObjects objects(scope, catalogue, kEnglishSystem);
+        EXPECT_GT(config.listenerCount(), configBefore);
+        EXPECT_GT(stats.listenerCount(), statsBefore);
+    }
+    EXPECT_EQ(config.listenerCount(), configBefore);
+    EXPECT_EQ(stats.listenerCount(), statsBefore);
+    config.set(std::make_shared<const VanityConfig>(VanityConfig(Network::eth, "0xab", "", "", true, 1)));
+    stats.set(1000);
 }

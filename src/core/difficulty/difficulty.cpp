@@ -2,9 +2,6 @@
 // meets a pattern, and turns the count into a chance only at the end.
 #include "core/difficulty/difficulty.h"
 
-#include <QList>
-#include <QString>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -17,6 +14,7 @@
 #include <vector>
 
 #include "core/crypto/encoding.h"
+#include "core/pattern/pattern.h"
 
 namespace orlim {
 
@@ -246,7 +244,7 @@ const Base58Space& base58Space(Network network) {
     return spaces[static_cast<std::size_t>(network)];
 }
 
-enum class Field { prefix, suffix, contains };
+using Field = PatternField;
 
 /**
  * Counts payload values whose address meets the pattern, each character given as a mask of
@@ -379,71 +377,13 @@ std::string_view maskAlphabet(Network network) {
     return {};
 }
 
-/** One character of a pattern as the filter compares it; non-ASCII never meets an address. */
-struct PatternChar {
-    char ch;
-    bool ascii;
-    std::size_t byteIndex;  // where the source character starts in the pattern
-};
-
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-/** Decodes one UTF-8 sequence at text[i]; 0 for a malformed one. */
-std::size_t decodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    std::size_t len = 0;
-    char32_t min = 0;
-    if (b >= 0xc2 && b <= 0xdf) { len = 2; cp = b & 0x1fu; min = 0x80; }
-    else if (b >= 0xe0 && b <= 0xef) { len = 3; cp = b & 0x0fu; min = 0x800; }
-    else if (b >= 0xf0 && b <= 0xf4) { len = 4; cp = b & 0x07u; min = 0x10000; }
-    else return 0;
-    if (i + len > text.size()) return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto c = static_cast<unsigned char>(text[i + k]);
-        if ((c & 0xc0u) != 0x80) return 0;
-        cp = cp << 6 | (c & 0x3fu);
-    }
-    if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return 0;
-    return len;
-}
-
-/**
- * The pattern as the filter sees it. Ignoring case, the filter lower-cases with Qt's
- * language-independent mapping, which can turn a non-ASCII character into ASCII (the Kelvin
- * sign into "k") or into several characters (U+0130 into "i" and a combining dot).
- */
-std::vector<PatternChar> patternChars(std::string_view text, bool caseSensitive) {
-    std::vector<PatternChar> out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (static_cast<unsigned char>(c) < 0x80) {
-            out.push_back({caseSensitive ? c : asciiLower(c), true, i});
-            ++i;
-            continue;
-        }
-        char32_t cp = 0;
-        const std::size_t len = decodeUtf8(text, i, cp);
-        if (len == 0 || caseSensitive) {
-            out.push_back({0, false, i});
-            i += std::max<std::size_t>(len, 1);
-            continue;
-        }
-        for (const char32_t lower : QString::fromUcs4(&cp, 1).toLower().toUcs4()) {
-            if (lower < 0x80) out.push_back({static_cast<char>(lower), true, i});
-            else out.push_back({0, false, i});
-        }
-        i += len;
-    }
-    return out;
-}
-
-std::vector<std::uint64_t> charMasks(const std::vector<PatternChar>& chars,
+std::vector<std::uint64_t> charMasks(const std::vector<Pattern::Char>& chars,
                                      std::string_view alphabet, bool caseSensitive) {
     std::vector<std::uint64_t> masks;
     masks.reserve(chars.size());
-    for (const PatternChar& c : chars) {
+    for (const Pattern::Char& c : chars) {
         std::uint64_t m = 0;
         if (c.ascii) {
             for (std::size_t d = 0; d < alphabet.size(); ++d) {
@@ -456,10 +396,11 @@ std::vector<std::uint64_t> charMasks(const std::vector<PatternChar>& chars,
     return masks;
 }
 
-PatternVerdict judge(Network network, Field field, const std::string& text, bool caseSensitive) {
-    if (text.empty()) return {};
-    const auto chars = patternChars(text, caseSensitive);
-    const auto masks = charMasks(chars, maskAlphabet(network), caseSensitive);
+PatternVerdict judge(Network network, const Pattern& pattern) {
+    if (pattern.empty()) return {};
+    const Field field = pattern.field();
+    const auto& chars = pattern.chars();
+    const auto masks = charMasks(chars, maskAlphabet(network), pattern.caseSensitive());
     const std::span<const std::uint64_t> all(masks);
     const double p = fieldProbability(network, field, all);
     if (p > 0) return {p, std::nullopt};
@@ -493,10 +434,9 @@ PatternVerdict judge(Network network, Field field, const std::string& text, bool
  * and the characters they put on the same place must be the same as the filter compares them.
  * Where addresses come in several lengths (Bitcoin's), one length where they agree is enough.
  */
-bool prefixAndSuffixFit(Network network, const VanityConfig& config) {
-    const bool cs = config.caseSensitive();
-    const auto pre = patternChars(config.prefix(), cs);
-    const auto suf = patternChars(config.suffix(), cs);
+bool prefixAndSuffixFit(Network network, const ConfigPatterns& patterns) {
+    const auto& pre = patterns.prefix.chars();
+    const auto& suf = patterns.suffix.chars();
     const auto [shortest, longest] = addressLengths(network);
     for (int len = longest; len >= shortest; --len) {
         const auto l = static_cast<std::size_t>(len);
@@ -514,14 +454,14 @@ bool prefixAndSuffixFit(Network network, const VanityConfig& config) {
 Difficulty estimateDifficulty(const VanityConfig& config) {
     Difficulty d;
     const Network n = config.network();
-    const bool cs = config.caseSensitive();
-    d.prefix = judge(n, Field::prefix, config.prefix(), cs);
-    d.suffix = judge(n, Field::suffix, config.suffix(), cs);
-    d.contains = judge(n, Field::contains, config.contains(), cs);
+    const ConfigPatterns patterns(config);
+    d.prefix = judge(n, patterns.prefix);
+    d.suffix = judge(n, patterns.suffix);
+    d.contains = judge(n, patterns.contains);
     // The filter checks the three fields on the same address; they are treated as independent,
     // which holds closely unless the texts overlap in the address (a long prefix and suffix).
     d.p = d.prefix.probability * d.suffix.probability * d.contains.probability;
-    if (d.p > 0 && !config.prefix().empty() && !config.suffix().empty() && !prefixAndSuffixFit(n, config)) {
+    if (d.p > 0 && !config.prefix().empty() && !config.suffix().empty() && !prefixAndSuffixFit(n, patterns)) {
         d.prefixSuffixClash = true;
         d.p = 0;
     }

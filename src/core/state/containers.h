@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace orlim {
 
@@ -21,6 +22,35 @@ bool isSameValue(const std::shared_ptr<U>& a, const std::shared_ptr<U>& b) {
 
 /** Whether setting an equal value is news: not for a state, always for a stream of events. */
 enum class Notify : std::uint8_t { onChange, always };
+
+/**
+ * A listener's registration, held by its owner: the listener is removed when this goes, so it
+ * never runs on an owner that is gone. The container must outlive it.
+ */
+class Subscription {
+public:
+    Subscription() = default;
+    explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
+    Subscription(Subscription&& other) noexcept : cancel_(std::exchange(other.cancel_, nullptr)) {}
+    Subscription& operator=(Subscription&& other) noexcept {
+        if (this != &other) {
+            reset();
+            cancel_ = std::exchange(other.cancel_, nullptr);
+        }
+        return *this;
+    }
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+    ~Subscription() { reset(); }
+
+    /** Removes the listener now. */
+    void reset() {
+        if (auto cancel = std::exchange(cancel_, nullptr)) cancel();
+    }
+
+private:
+    std::function<void()> cancel_;
+};
 
 /**
  * A value that users replace as a whole. Listeners receive the previous and the new value on
@@ -48,11 +78,17 @@ public:
         for (const auto& [id, l] : snapshot) l(previous, value_);
     }
 
+    /** Adds a listener for as long as the container lives; see subscribe for one with an owner. */
     ListenerId listen(Listener l) {
         listeners_.emplace(++lastId_, std::move(l));
         return lastId_;
     }
     void unlisten(ListenerId id) { listeners_.erase(id); }
+    /** Adds a listener that is removed when the returned subscription goes. */
+    [[nodiscard]] Subscription subscribe(Listener l) {
+        return Subscription([this, id = listen(std::move(l))] { unlisten(id); });
+    }
+    [[nodiscard]] std::size_t listenerCount() const noexcept { return listeners_.size(); }
 
 private:
     T value_;

@@ -1,16 +1,15 @@
 // The pattern filter: which results match a configuration's network, prefix, suffix and contains.
 #pragma once
 
-#include <string>
-
 #include "core/models/network.h"
+#include "core/pattern/pattern.h"
 
 namespace orlim {
 
 /**
- * A configuration prepared for matching many addresses: when case is ignored the patterns are
- * lower-cased once here (Unicode, language-independent), and each address is lower-cased into a
- * stack buffer as it is checked. Addresses are ASCII, so their Unicode lower case is ASCII's.
+ * A configuration prepared for matching many addresses: its patterns are parsed (and folded,
+ * when case is ignored) once here, and each address is folded into a stack buffer as it is
+ * checked.
  */
 class MatchFilter {
 public:
@@ -28,12 +27,9 @@ public:
 private:
     Network network_;
     bool caseSensitive_;
+    ConfigPatterns patterns_;
     bool anyPattern_;
     bool hasPattern_;
-    std::string prefix_, suffix_, contains_;
 };
-
-/** Unicode lower case of UTF-8 text, independent of the user's language. */
-[[nodiscard]] std::string lowerCaseUnicode(const std::string& utf8);
 
 }  // namespace orlim

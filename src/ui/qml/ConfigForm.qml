@@ -14,11 +14,11 @@ Pane {
     function _updateConfig() {
         if (!_ready)
             return
-        App.updateConfig(_prefixCtrl.text, _suffixCtrl.text, _containsCtrl.text)
+        Search.updateConfig(_prefixCtrl.text, _suffixCtrl.text, _containsCtrl.text)
     }
 
     function _onNetworkChosen(index) {
-        const hint = App.selectNetwork(index, _prefixCtrl.text)
+        const hint = Search.selectNetwork(index, _prefixCtrl.text)
         if (hint !== "") {
             Status.clearAll()
             Status.showFloating(hint)
@@ -26,16 +26,15 @@ Pane {
     }
 
     function _toggleStart() {
-        App.toggleStart()
+        Search.toggleStart()
     }
 
     property bool _ready: false
     Component.onCompleted: {
         // The fields start from the configuration; the prefix without the network's lead.
-        const lead = App.leadingChars
-        _prefixCtrl.text = App.prefix.startsWith(lead) ? App.prefix.substring(lead.length) : App.prefix
-        _suffixCtrl.text = App.suffix
-        _containsCtrl.text = App.contains
+        _prefixCtrl.text = Search.prefixField
+        _suffixCtrl.text = Search.suffix
+        _containsCtrl.text = Search.contains
         _ready = true
     }
 
@@ -46,14 +45,14 @@ Pane {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Label { text: App.strings.network; font.pixelSize: 12; opacity: 0.75 }
+            Label { text: AppSettings.strings.network; font.pixelSize: 12; opacity: 0.75 }
             ComboBox {
                 id: networkBox
                 objectName: "networkBox"
                 Layout.fillWidth: true
-                model: App.networkNames
-                currentIndex: App.network
-                enabled: !App.isRunning
+                model: Search.networkNames
+                currentIndex: Search.network
+                enabled: !Search.isRunning
                 onActivated: (index) => form._onNetworkChosen(index)
             }
         }
@@ -65,7 +64,7 @@ Pane {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 spacing: 2
-                Label { text: App.strings.prefix; font.pixelSize: 12; opacity: 0.75 }
+                Label { text: AppSettings.strings.prefix; font.pixelSize: 12; opacity: 0.75 }
                 TextField {
                     id: _prefixCtrl
                     objectName: "prefixField"
@@ -78,7 +77,7 @@ Pane {
                         id: leadLabel
                         objectName: "leadingChars"
                         visible: _prefixCtrl.activeFocus || _prefixCtrl.text.length > 0
-                        text: App.leadingChars
+                        text: Search.leadingChars
                         font: _prefixCtrl.font
                         Component.onCompleted: font.bold = true
                         color: _prefixCtrl.color
@@ -89,8 +88,8 @@ Pane {
                 }
                 Label {
                     objectName: "prefixImpossible"
-                    visible: App.prefixImpossible
-                    text: App.strings.impossiblePattern
+                    visible: Search.prefixImpossible
+                    text: AppSettings.strings.impossiblePattern
                     color: Material.color(Material.Red, Material.Shade300)
                     font.pixelSize: 12
                 }
@@ -100,7 +99,7 @@ Pane {
                 Layout.preferredWidth: 1
                 Layout.alignment: Qt.AlignTop
                 spacing: 2
-                Label { text: App.strings.suffix; font.pixelSize: 12; opacity: 0.75 }
+                Label { text: AppSettings.strings.suffix; font.pixelSize: 12; opacity: 0.75 }
                 TextField {
                     id: _suffixCtrl
                     objectName: "suffixField"
@@ -111,8 +110,8 @@ Pane {
                 }
                 Label {
                     objectName: "suffixImpossible"
-                    visible: App.suffixImpossible
-                    text: App.strings.impossiblePattern
+                    visible: Search.suffixImpossible
+                    text: AppSettings.strings.impossiblePattern
                     color: Material.color(Material.Red, Material.Shade300)
                     font.pixelSize: 12
                 }
@@ -122,7 +121,7 @@ Pane {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Label { text: App.strings.contains; font.pixelSize: 12; opacity: 0.75 }
+            Label { text: AppSettings.strings.contains; font.pixelSize: 12; opacity: 0.75 }
             TextField {
                 id: _containsCtrl
                 objectName: "containsField"
@@ -133,8 +132,8 @@ Pane {
             }
             Label {
                 objectName: "containsImpossible"
-                visible: App.containsImpossible
-                text: App.strings.impossiblePattern
+                visible: Search.containsImpossible
+                text: AppSettings.strings.impossiblePattern
                 color: Material.color(Material.Red, Material.Shade300)
                 font.pixelSize: 12
             }
@@ -145,17 +144,17 @@ Pane {
             spacing: 8
             Switch {
                 objectName: "caseSwitch"
-                checked: App.caseSensitive
-                enabled: !App.isRunning
-                onToggled: App.setCaseSensitive(checked)
+                checked: Search.caseSensitive
+                enabled: !Search.isRunning
+                onToggled: Search.setCaseSensitive(checked)
             }
             Label {
-                text: App.strings.caseSensitive
+                text: AppSettings.strings.caseSensitive
             }
             Item { Layout.fillWidth: true }
             Label {
                 objectName: "threadLabel"
-                text: App.strings.labelled(App.strings.threadCount, App.threadCount)
+                text: AppSettings.strings.labelled(AppSettings.strings.threadCount, Search.threadCount)
             }
             Slider {
                 objectName: "threadSlider"
@@ -164,9 +163,9 @@ Pane {
                 to: 16
                 stepSize: 1
                 snapMode: Slider.SnapAlways
-                value: App.threadCount
-                enabled: !App.isRunning
-                onMoved: App.setThreadCount(Math.trunc(value))
+                value: Search.threadCount
+                enabled: !Search.isRunning
+                onMoved: Search.setThreadCount(Math.trunc(value))
             }
         }
 
@@ -177,10 +176,10 @@ Pane {
             highlighted: true
             font.capitalization: Font.MixedCase
             font.pixelSize: 16
-            Material.background: App.isRunning ? "#d32f2f" : Material.color(Material.DeepPurple, Material.Shade400)
+            Material.background: Search.isRunning ? "#d32f2f" : Material.color(Material.DeepPurple, Material.Shade400)
             Material.foreground: "#ffffff"
-            icon.source: App.isRunning ? "qrc:/qt/qml/Orlim/icons/stop.svg" : "qrc:/qt/qml/Orlim/icons/play.svg"
-            text: App.isRunning ? App.strings.stop : App.strings.start
+            icon.source: Search.isRunning ? "qrc:/qt/qml/Orlim/icons/stop.svg" : "qrc:/qt/qml/Orlim/icons/play.svg"
+            text: Search.isRunning ? AppSettings.strings.stop : AppSettings.strings.start
             onClicked: form._toggleStart()
         }
     }

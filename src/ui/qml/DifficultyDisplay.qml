@@ -19,22 +19,22 @@ Pane {
             spacing: 24
             Label {
                 objectName: "difficultyLabel"
-                text: App.strings.labelled(App.strings.difficulty, App.difficultyText)
+                text: AppSettings.strings.labelled(AppSettings.strings.difficulty, Search.difficultyText)
                 opacity: 0.85
             }
             Label {
                 objectName: "speedLabel"
-                text: App.strings.labelled(App.strings.speed, App.speedText)
+                text: AppSettings.strings.labelled(AppSettings.strings.speed, Search.speedText)
                 opacity: 0.85
             }
             Label {
                 objectName: "expectedTimeLabel"
-                text: App.strings.labelled(App.strings.expectedTime, App.expectedTimeText)
+                text: AppSettings.strings.labelled(AppSettings.strings.expectedTime, Search.expectedTimeText)
                 opacity: 0.85
             }
             Label {
                 objectName: "probabilityLabel"
-                text: App.strings.labelled(App.strings.probability, App.probabilityText)
+                text: AppSettings.strings.labelled(AppSettings.strings.probability, Search.probabilityText)
                 opacity: 0.85
             }
         }
@@ -43,7 +43,7 @@ Pane {
             Layout.fillWidth: true
             from: 0
             to: 1
-            value: App.probability
+            value: Search.probability
         }
     }
 }

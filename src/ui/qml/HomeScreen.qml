@@ -20,19 +20,19 @@ Page {
     }
 
     function _warningCheck() {
-        if (App.settings.showSecurityWarning && home.visible)
+        if (AppSettings.settings.showSecurityWarning && home.visible)
             securityDialog.open()
     }
 
     function _showLanguageDialog() {
-        languageDialog.savedLocale = App.settings.locale
-        languageDialog.systemCode = App.systemLanguage
+        languageDialog.savedLocale = AppSettings.settings.locale
+        languageDialog.systemCode = AppSettings.systemLanguage
         languageDialog.open()
     }
 
     function _exportTsv() {
-        if (!App.prepareExport()) {
-            Status.show(App.strings.noAddressesToExport)
+        if (!Export.prepare()) {
+            Status.show(AppSettings.strings.noAddressesToExport)
             return
         }
         // The suggested name, in whatever folder the dialog starts in.
@@ -41,7 +41,7 @@ Page {
     }
 
     Connections {
-        target: App
+        target: AppSettings
         function onLanguageChanged() { home._scheduleWarningCheck() }
     }
     Connections {
@@ -71,7 +71,7 @@ Page {
             }
             Label {
                 objectName: "title"
-                text: App.strings.appTitle
+                text: AppSettings.strings.appTitle
                 font.pixelSize: 20
                 elide: Text.ElideRight
                 Layout.fillWidth: true
@@ -81,14 +81,14 @@ Page {
                 objectName: "exportButton"
                 icon.source: "qrc:/qt/qml/Orlim/icons/download.svg"
                 ToolTip.visible: hovered
-                ToolTip.text: App.strings.exportTsv
+                ToolTip.text: AppSettings.strings.exportTsv
                 onClicked: home._exportTsv()
             }
             ToolButton {
                 objectName: "settingsButton"
                 icon.source: "qrc:/qt/qml/Orlim/icons/settings.svg"
                 ToolTip.visible: hovered
-                ToolTip.text: App.strings.settings
+                ToolTip.text: AppSettings.strings.settings
                 onClicked: settingsMenu.open()
                 Menu {
                     id: settingsMenu
@@ -98,14 +98,14 @@ Page {
                         objectName: "languageItem"
                         height: 48
                         icon.source: "qrc:/qt/qml/Orlim/icons/language.svg"
-                        text: App.strings.language
+                        text: AppSettings.strings.language
                         onTriggered: home._showLanguageDialog()
                     }
                     MenuItem {
                         objectName: "securityItem"
                         height: 48
                         icon.source: "qrc:/qt/qml/Orlim/icons/shield.svg"
-                        text: App.strings.securityWarningTitle
+                        text: AppSettings.strings.securityWarningTitle
                         onTriggered: securityDialog.open()
                     }
                 }
@@ -155,32 +155,32 @@ Page {
     FileDialog {
         id: saveDialog
         objectName: "saveDialog"
-        title: App.strings.exportTsv
+        title: AppSettings.strings.exportTsv
         fileMode: FileDialog.SaveFile
         nameFilters: ["TSV (*.tsv)"]
         onAccepted: {
             if (selectedFile.toString() === "") {
-                App.cancelExport()  // nothing chosen after all: as good as a cancel
+                Export.cancel()  // nothing chosen after all: as good as a cancel
                 return
             }
-            App.writeExport(selectedFile)
+            Export.write(selectedFile)
         }
-        onRejected: App.cancelExport()
+        onRejected: Export.cancel()
     }
 
     Connections {
-        target: App
-        function onExportBusyChanged() {
-            if (App.exportBusy)
+        target: Export
+        function onBusyChanged() {
+            if (Export.busy)
                 progressDelay.restart()
             else
                 exportProgressDialog.close()
         }
-        function onExportFinished(r) {
+        function onFinished(r) {
             if (r.error !== undefined)
-                Status.show(App.strings.labelled(App.strings.exportFailed, r.error))
+                Status.show(AppSettings.strings.labelled(AppSettings.strings.exportFailed, r.error))
             else
-                Status.show(App.strings.exportedToPath(r.path))
+                Status.show(AppSettings.strings.exportedToPath(r.path))
         }
     }
 
@@ -188,7 +188,7 @@ Page {
     Timer {
         id: progressDelay
         interval: 300
-        onTriggered: if (App.exportBusy) exportProgressDialog.open()
+        onTriggered: if (Export.busy) exportProgressDialog.open()
     }
 
     // Every pair is re-derived before the file is written; the window stays free meanwhile.
@@ -200,19 +200,19 @@ Page {
         modal: true
         closePolicy: Popup.NoAutoClose
         standardButtons: Dialog.Cancel
-        onRejected: App.cancelExport()
+        onRejected: Export.cancel()
         ColumnLayout {
             anchors.fill: parent
             spacing: 16
             Label {
                 Layout.fillWidth: true
-                text: App.strings.exportChecking
+                text: AppSettings.strings.exportChecking
                 wrapMode: Text.Wrap
             }
             ProgressBar {
                 objectName: "exportProgressBar"
                 Layout.fillWidth: true
-                value: App.exportProgress
+                value: Export.progress
             }
         }
     }

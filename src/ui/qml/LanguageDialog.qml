@@ -16,7 +16,7 @@ Dialog {
     modal: true
     anchors.centerIn: Overlay.overlay
     width: 380
-    title: App.strings.selectLanguage
+    title: AppSettings.strings.selectLanguage
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 0
     topPadding: 8
@@ -31,7 +31,7 @@ Dialog {
     }
 
     function _choose(code) {
-        App.chooseLanguage(code)
+        AppSettings.chooseLanguage(code)
         dialog.close()
     }
 
@@ -53,7 +53,7 @@ Dialog {
                     spacing: 8
                     Label {
                         objectName: "optionLabel"
-                        text: option.isSystem ? App.strings.markedSystemDefault(option.modelData.name) : option.modelData.name
+                        text: option.isSystem ? AppSettings.strings.markedSystemDefault(option.modelData.name) : option.modelData.name
                         Layout.fillWidth: true
                         elide: Text.ElideRight
                     }

@@ -11,14 +11,14 @@ ApplicationWindow {
     minimumWidth: 560
     minimumHeight: 520
     visible: true
-    title: App.strings.appTitle
+    title: AppSettings.strings.appTitle
 
     /** Set by start-up when the saved settings could not be read; the defaults are in use. */
     property string storeProblem
 
     Component.onCompleted: {
         if (storeProblem !== "")
-            Status.show(App.strings.labelled(App.strings.settingsUnreadable, storeProblem))
+            Status.show(AppSettings.strings.labelled(AppSettings.strings.settingsUnreadable, storeProblem))
     }
 
     Material.theme: Material.Dark

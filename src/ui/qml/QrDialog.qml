@@ -23,7 +23,7 @@ Dialog {
     footer: DialogButtonBox {
         Button {
             objectName: "qrCloseButton"
-            text: App.strings.close
+            text: AppSettings.strings.close
             flat: true
             font.capitalization: Font.MixedCase
             onClicked: dialog.close()

@@ -11,6 +11,7 @@ Pane {
     required property string privateKey
     required property int network
     required property string networkName
+    required property string keyLabelKey
 
     padding: 12
     Material.elevation: 2
@@ -21,7 +22,7 @@ Pane {
         spacing: 8
         RowItem {
             Layout.fillWidth: true
-            label: App.strings.addressOnNetwork(card.networkName)
+            label: AppSettings.strings.addressOnNetwork(card.networkName)
             value: card.address
             bold: true
             showQrButton: false
@@ -31,7 +32,7 @@ Pane {
         }
         RowItem {
             Layout.fillWidth: true
-            label: card.network === 0 ? App.strings.privateKeyWif : App.strings.privateKey
+            label: AppSettings.strings[card.keyLabelKey]
             value: card.privateKey
             bold: false
             showQrButton: true

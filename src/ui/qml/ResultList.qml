@@ -7,8 +7,8 @@ Item {
     Label {
         objectName: "emptyLabel"
         anchors.centerIn: parent
-        visible: App.results.count === 0
-        text: App.strings.noAddressesFound
+        visible: Results.list.count === 0
+        text: AppSettings.strings.noAddressesFound
         opacity: 0.7
     }
     ListView {
@@ -18,7 +18,7 @@ Item {
         anchors.margins: 8
         clip: true
         spacing: 8
-        model: App.results
+        model: Results.list
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}

@@ -19,8 +19,8 @@ ColumnLayout {
     spacing: 2
 
     function _showQr() {
-        if (!App.verifyPair(pairAddress, pairKey, pairNetwork)) {
-            Status.show(App.strings.selfCheckFailed)
+        if (!Results.verifyPair(pairAddress, pairKey, pairNetwork)) {
+            Status.show(AppSettings.strings.selfCheckFailed)
             return
         }
         const dialog = qrComponent.createObject(Overlay.overlay, { title: row.label, value: row.value })
@@ -29,10 +29,10 @@ ColumnLayout {
     }
 
     function _copy() {
-        if (App.copyVerified(value, pairAddress, pairKey, pairNetwork))
-            Status.show(App.strings.copiedItem(label))
+        if (Results.copyVerified(value, pairAddress, pairKey, pairNetwork))
+            Status.show(AppSettings.strings.copiedItem(label))
         else
-            Status.show(App.strings.selfCheckFailed)
+            Status.show(AppSettings.strings.selfCheckFailed)
     }
 
     Component {
@@ -68,7 +68,7 @@ ColumnLayout {
             icon.width: 20
             icon.height: 20
             ToolTip.visible: hovered
-            ToolTip.text: App.strings.showQrCode
+            ToolTip.text: AppSettings.strings.showQrCode
             onClicked: row._showQr()
         }
         ToolButton {

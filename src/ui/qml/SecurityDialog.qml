@@ -20,7 +20,7 @@ Dialog {
 
     function _iUnderstand() {
         // Close only once the store has taken the choice; a refused write keeps the dialog.
-        if (_dontShowAgain && !App.settings.requestDontShowAgain())
+        if (_dontShowAgain && !AppSettings.settings.requestDontShowAgain())
             return
         if (dialog.visible)
             dialog.close()
@@ -38,7 +38,7 @@ Dialog {
         }
         Label {
             objectName: "securityTitle"
-            text: App.strings.securityWarningTitle
+            text: AppSettings.strings.securityWarningTitle
             font.pixelSize: 20
             font.bold: true
             color: Material.foreground
@@ -57,19 +57,19 @@ Dialog {
             width: scroll.availableWidth
             spacing: 10
             Label {
-                text: App.strings.securityWarningIntro
+                text: AppSettings.strings.securityWarningIntro
                 font.bold: true
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
             Label {
-                text: App.strings.securityWarningPrompt
+                text: AppSettings.strings.securityWarningPrompt
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
             Repeater {
-                model: [App.strings.securityBullet1, App.strings.securityBullet2,
-                        App.strings.securityBullet3, App.strings.securityBullet4]
+                model: [AppSettings.strings.securityBullet1, AppSettings.strings.securityBullet2,
+                        AppSettings.strings.securityBullet3, AppSettings.strings.securityBullet4]
                 delegate: RowLayout {
                     required property string modelData
                     Layout.fillWidth: true
@@ -95,7 +95,7 @@ Dialog {
                     onToggled: dialog._dontShowAgain = checked
                 }
                 Label {
-                    text: App.strings.dontShowAgain
+                    text: AppSettings.strings.dontShowAgain
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -106,7 +106,7 @@ Dialog {
     footer: DialogButtonBox {
         Button {
             objectName: "iUnderstandButton"
-            text: App.strings.iUnderstand
+            text: AppSettings.strings.iUnderstand
             flat: true
             font.capitalization: Font.MixedCase
             onClicked: dialog._iUnderstand()

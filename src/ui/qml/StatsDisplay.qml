@@ -10,13 +10,13 @@ Pane {
         anchors.fill: parent
         Label {
             objectName: "foundLabel"
-            text: App.strings.labelled(App.strings.found, App.results.count)
+            text: AppSettings.strings.labelled(AppSettings.strings.found, Results.list.count)
             font.bold: true
         }
         Item { Layout.fillWidth: true }
         Label {
             objectName: "totalLabel"
-            text: App.strings.labelled(App.strings.totalChecked, App.totalHashes)
+            text: AppSettings.strings.labelled(AppSettings.strings.totalChecked, Search.totalHashes)
             font.bold: true
         }
     }

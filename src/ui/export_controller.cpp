@@ -1,0 +1,138 @@
+#include "ui/export_controller.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "core/crypto/self_check.h"
+#include "core/state/state_scope.h"
+#include "l10n/catalogue.h"
+#include "ui/qml_instance.h"
+#include "ui/tsv_export.h"
+
+namespace orlim {
+
+/**
+ * One export, from the moment the export button prepares it until its file is written or it is
+ * cancelled. Every exported pair is derived once more through libsecp256k1 before the file is
+ * written; that takes a few seconds for a full window, so it runs on two threads while the user
+ * picks a file name, and the write follows on a thread of its own. The GUI thread only starts
+ * things and hears how they end: it never waits for them.
+ *
+ * The text and the copies of the pairs hold every key: they live in memory that is kept out of
+ * core dumps and wiped when the job ends, however it ends.
+ */
+struct ExportController::Job {
+    std::uint64_t id = 0;  // messages from its threads name it: a new job may reuse its address
+    ResultVector results;
+    TsvExport::Text text;
+    std::atomic<std::size_t> checked{0};
+    std::atomic<bool> ok{true};
+    std::atomic<int> checkersLeft{0};
+    QString path;          // set once the user has chosen a file
+    bool writing = false;  // the write has been started
+    std::vector<std::jthread> threads;
+
+    ~Job() {
+        for (auto& t : threads) t.request_stop();
+        threads.clear();  // joins: a check stops after its current pair, a write after its chunk
+    }
+};
+
+ExportController::ExportController(StateScope& scope, const Catalogue& catalogue, QObject* parent)
+    : QObject(parent), scope_(scope), catalogue_(catalogue) {
+    progressTick_.setInterval(100);
+    connect(&progressTick_, &QTimer::timeout, this, &ExportController::progressChanged);
+    QmlInstance<ExportController>::set(this);
+}
+
+ExportController::~ExportController() {
+    job_.reset();  // an unfinished export stops with the program; its text is wiped
+    QmlInstance<ExportController>::clear(this);
+}
+
+ExportController* ExportController::create(QQmlEngine*, QJSEngine*) {
+    return QmlInstance<ExportController>::get();
+}
+
+bool ExportController::prepare() {
+    cancel();  // an export the user left without choosing a file
+    const ResultsNotifier& held = scope_.resultsListProvider();
+    if (held.heldSize() == 0) return false;
+    auto job = std::make_unique<Job>();
+    job->id = ++lastId_;
+    // The rows are chosen once, for the file and for its check together.
+    job->results = TsvExport::rows(held);
+    job->text = TsvExport::build(job->results);
+
+    constexpr std::size_t kThreads = 2;
+    Job* j = job.get();
+    const std::size_t part = (j->results.size() + kThreads - 1) / kThreads;
+    j->checkersLeft = kThreads;
+    for (std::size_t t = 0; t < kThreads; ++t) {
+        const std::size_t begin = std::min(j->results.size(), t * part);
+        const std::size_t end = std::min(j->results.size(), begin + part);
+        j->threads.emplace_back([this, j, begin, end](std::stop_token stop) {
+            for (std::size_t i = begin; i < end && j->ok && !stop.stop_requested(); ++i) {
+                if (!crypto::rederivesTo(j->results[i])) j->ok = false;
+                ++j->checked;
+            }
+            // The last checker to finish tells the GUI thread, naming the job by its id.
+            if (--j->checkersLeft == 0 && !stop.stop_requested())
+                QMetaObject::invokeMethod(this, [this, id = j->id] { onChecked(id); }, Qt::QueuedConnection);
+        });
+    }
+    job_ = std::move(job);
+    return true;
+}
+
+void ExportController::write(const QUrl& chosen) {
+    if (!job_ || !job_->path.isEmpty()) return;
+    job_->path = TsvExport::withExtension(chosen.isLocalFile() ? chosen.toLocalFile() : chosen.toString());
+    progressTick_.start();
+    Q_EMIT busyChanged();
+    if (job_->checkersLeft == 0) onChecked(job_->id);
+}
+
+void ExportController::onChecked(std::uint64_t id) {
+    // A message of a job that was cancelled, or that has not been given a file yet.
+    Job* job = job_.get();
+    if (!job || job->id != id || job->path.isEmpty() || job->writing || job->checkersLeft != 0) return;
+    if (!job->ok) {
+        finish({{QStringLiteral("path"), job->path}, {QStringLiteral("error"), catalogue_.selfCheckFailed()}});
+        return;
+    }
+    job->writing = true;
+    job->threads.emplace_back([this, job](std::stop_token stop) {
+        const QString error = TsvExport::write(
+            job->path, QByteArrayView(job->text.data(), static_cast<qsizetype>(job->text.size())), stop);
+        QMetaObject::invokeMethod(this, [this, id = job->id, path = job->path, error] {
+            if (!job_ || job_->id != id) return;  // cancelled meanwhile
+            QVariantMap r{{QStringLiteral("path"), path}};
+            if (!error.isEmpty()) r.insert(QStringLiteral("error"), error);
+            finish(r);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void ExportController::finish(const QVariantMap& result) {
+    cancel();  // the job is done: the same end, and then the word to QML
+    Q_EMIT finished(result);
+}
+
+void ExportController::cancel() {
+    if (!job_) return;
+    const bool wasBusy = busy();
+    job_.reset();  // joins its threads and wipes its text
+    progressTick_.stop();
+    if (wasBusy) Q_EMIT busyChanged();
+}
+
+bool ExportController::busy() const { return job_ && !job_->path.isEmpty(); }
+
+double ExportController::progress() const {
+    if (!job_ || job_->results.empty()) return 0;
+    return static_cast<double>(job_->checked.load()) / static_cast<double>(job_->results.size());
+}
+
+}  // namespace orlim

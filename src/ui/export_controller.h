@@ -1,0 +1,70 @@
+// The export: every held pair checked once more and written to the file the user names.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace orlim {
+
+class Catalogue;
+class StateScope;
+
+/** The QML singleton `Export`. */
+class ExportController : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Export)
+    QML_SINGLETON
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+public:
+    ExportController(StateScope& scope, const Catalogue& catalogue, QObject* parent = nullptr);
+    ~ExportController() override;
+
+    static ExportController* create(QQmlEngine* qml, QJSEngine* js);
+
+    /**
+     * Builds the export text from everything held and starts re-deriving every pair in the
+     * background; false when nothing is held.
+     */
+    Q_INVOKABLE bool prepare();
+    /**
+     * Writes the prepared text to the chosen file (".tsv" appended when missing) once every
+     * pair has passed its check, without blocking: `busy` holds meanwhile, and `finished`
+     * tells the end.
+     */
+    Q_INVOKABLE void write(const QUrl& chosen);
+    /** Drops a prepared or running export: its threads stop, its text is wiped, no file changes. */
+    Q_INVOKABLE void cancel();
+    /** A file was chosen and the export is being checked or written. */
+    [[nodiscard]] bool busy() const;
+    /** The share of pairs checked so far, 0 to 1. */
+    [[nodiscard]] double progress() const;
+
+Q_SIGNALS:
+    void busyChanged();
+    void progressChanged();
+    /** {"path": final path} on success, or {"path": ..., "error": reason}. */
+    void finished(const QVariantMap& result);
+
+private:
+    struct Job;
+    void onChecked(std::uint64_t id);
+    void finish(const QVariantMap& result);
+
+    StateScope& scope_;
+    const Catalogue& catalogue_;
+    std::unique_ptr<Job> job_;
+    std::uint64_t lastId_ = 0;
+    QTimer progressTick_;  // the progress is shown about ten times a second
+};
+
+}  // namespace orlim

@@ -1,0 +1,179 @@
+#include "ui/search_controller.h"
+
+#include <QLocale>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/engine/key_producers.h"
+#include "core/pattern/pattern.h"
+#include "l10n/catalogue.h"
+#include "ui/qml_instance.h"
+
+namespace orlim {
+
+namespace {
+QString fromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+}  // namespace
+
+SearchController::SearchController(StateScope& scope, const Catalogue& catalogue, QObject* parent)
+    : QObject(parent), scope_(scope), catalogue_(catalogue) {
+    difficulty_ = estimateDifficulty(config());
+    configListener_ = scope_.vanityConfigProvider().subscribe([this](const ConfigPtr&, const ConfigPtr& next) {
+        difficulty_ = estimateDifficulty(*next);
+        Q_EMIT configChanged();
+        Q_EMIT estimateChanged();
+    });
+    speedTick_.setInterval(1000);
+    connect(&speedTick_, &QTimer::timeout, this, &SearchController::estimateChanged);
+    connect(&scope_, &StateScope::isRunningChanged, this, [this] {
+        if (scope_.isRunning()) {
+            speed_.reset();
+            speedTick_.start();
+        } else {
+            speedTick_.stop();
+            // What this machine really did is the better guess for the next search of its kind.
+            lastRun_ = {config().network(), threadCount(), speed_.keysPerSecond()};
+        }
+        Q_EMIT estimateChanged();
+    });
+    connect(&scope_, &StateScope::isRunningChanged, this, &SearchController::isRunningChanged);
+    // Numbers and durations are written in the interface language.
+    connect(&catalogue_, &Catalogue::languageChanged, this, &SearchController::estimateChanged);
+
+    // The statistics line copies every total the engine publishes into the shown total.
+    statsListener_ = scope_.statsProvider().subscribe(
+        [this](const std::optional<std::int64_t>&, const std::optional<std::int64_t>& next) {
+            if (!next) return;
+            scope_.totalHashesProvider().set(*next);
+            speed_.sample(*next);
+        });
+    totalTick_.setSingleShot(true);
+    totalTick_.setInterval(16);
+    connect(&totalTick_, &QTimer::timeout, this, &SearchController::totalHashesChanged);
+    connect(&totalTick_, &QTimer::timeout, this, &SearchController::estimateChanged);
+    connect(&scope_, &StateScope::totalHashesChanged, this, [this] {
+        // A reset to 0 is shown at once; the running count at most once a frame.
+        if (scope_.totalHashes() == 0) Q_EMIT totalHashesChanged();
+        else if (!totalTick_.isActive()) totalTick_.start();
+    });
+    QmlInstance<SearchController>::set(this);
+}
+
+SearchController::~SearchController() { QmlInstance<SearchController>::clear(this); }
+
+SearchController* SearchController::create(QQmlEngine*, QJSEngine*) {
+    return QmlInstance<SearchController>::get();
+}
+
+QStringList SearchController::networkNames() const {
+    QStringList names;
+    for (const NetworkInfo& n : kNetworks) names << fromUtf8(n.displayName);
+    return names;
+}
+
+const VanityConfig& SearchController::config() const { return *scope_.vanityConfigProvider().read(); }
+void SearchController::storeConfig(VanityConfig next) {
+    scope_.vanityConfigProvider().set(std::make_shared<const VanityConfig>(std::move(next)));
+}
+
+int SearchController::network() const { return static_cast<int>(config().network()); }
+QString SearchController::prefix() const { return fromUtf8(config().prefix()); }
+QString SearchController::prefixField() const {
+    return fromUtf8(Pattern::fieldFromPrefix(config().network(), config().prefix()));
+}
+QString SearchController::suffix() const { return fromUtf8(config().suffix()); }
+QString SearchController::contains() const { return fromUtf8(config().contains()); }
+bool SearchController::caseSensitive() const { return config().caseSensitive(); }
+int SearchController::threadCount() const { return static_cast<int>(config().threadCount()); }
+QString SearchController::leadingChars() const { return fromUtf8(orlim::leadingChars(config().network())); }
+bool SearchController::isRunning() const { return scope_.isRunning(); }
+qint64 SearchController::totalHashes() const { return scope_.totalHashes(); }
+
+bool SearchController::prefixImpossible() const { return difficulty_.prefix.probability == 0; }
+// A suffix that clashes with the prefix is shown under the suffix, the field typed last.
+bool SearchController::suffixImpossible() const {
+    return difficulty_.suffix.probability == 0 || difficulty_.prefixSuffixClash;
+}
+bool SearchController::containsImpossible() const { return difficulty_.contains.probability == 0; }
+
+double SearchController::currentSpeed() const {
+    const double measured = scope_.isRunning() ? speed_.keysPerSecond() : 0;
+    if (measured > 0) return measured;
+    if (!scope_.isRunning() && lastRun_.keysPerSecond > 0 && lastRun_.network == config().network() &&
+        lastRun_.threadCount == threadCount())
+        return lastRun_.keysPerSecond;
+    // Before a search, or in its first moments: what the chosen workers should manage.
+    const int cores = std::max(1, QThread::idealThreadCount());
+    return estimatedKeysPerSecondPerWorker(config().network()) * std::min(threadCount(), cores);
+}
+
+QString SearchController::difficultyText() const {
+    if (difficulty_.p <= 0) return QStringLiteral("—");
+    const double n = 1.0 / difficulty_.p;
+    const QLocale locale(catalogue_.languageCode());
+    const QString number = n < 1e15 ? locale.toString(static_cast<qint64>(std::llround(n)))
+                                     : QString::number(n, 'g', 3);
+    return QStringLiteral("1/") + number;
+}
+
+QString SearchController::speedText() const {
+    return QLocale(catalogue_.languageCode()).toString(static_cast<qint64>(std::llround(currentSpeed()))) +
+           QStringLiteral("/s");
+}
+
+QString SearchController::expectedTimeText() const {
+    const double speed = currentSpeed();
+    const double keys = keysForHalfChance(difficulty_.p);
+    return catalogue_.formatDuration(speed > 0 ? keys / speed : std::numeric_limits<double>::infinity());
+}
+
+double SearchController::probability() const {
+    return chanceFoundBy(difficulty_.p, static_cast<double>(scope_.totalHashes()));
+}
+
+QString SearchController::probabilityText() const {
+    const double pct = probability() * 100;
+    return QLocale(catalogue_.languageCode()).toString(pct, 'f', pct < 10 ? 2 : 1) + QStringLiteral(" %");
+}
+
+void SearchController::updateConfig(const QString& prefixField, const QString& suffix, const QString& contains) {
+    const VanityConfig& c = config();
+    storeConfig(VanityConfig(c.network(), Pattern::prefixFromField(c.network(), prefixField.toStdString()),
+                             suffix.toStdString(), contains.toStdString(), c.caseSensitive(), c.threadCount()));
+}
+
+QString SearchController::selectNetwork(int index, const QString& prefixField) {
+    const auto n = networkAt(index);
+    if (!n) return {};
+    storeConfig(config().copyWith(
+        {.network = *n, .prefix = Pattern::prefixFromField(*n, prefixField.toStdString())}));
+    const auto chains = networkInfo(*n).compatibleChains;
+    if (chains.empty()) return {};
+    QStringList names;
+    for (const auto& c : chains) names << fromUtf8(c);
+    return catalogue_.compatibilityHint(fromUtf8(shortName(*n)), names.join(QStringLiteral(", ")));
+}
+
+void SearchController::setCaseSensitive(bool value) { storeConfig(config().copyWith({.caseSensitive = value})); }
+
+void SearchController::setThreadCount(int value) {
+    storeConfig(config().copyWith({.threadCount = std::clamp(value, 1, 16)}));
+}
+
+void SearchController::toggleStart() {
+    VanityEngine& engine = scope_.vanityEngineProvider();
+    if (scope_.isRunningProvider().read()) {
+        engine.stop();
+        scope_.isRunningProvider().set(false);
+        return;
+    }
+    scope_.resultsListProvider().clear();
+    scope_.totalHashesProvider().set(0);
+    engine.start(*scope_.vanityConfigProvider().read());
+    scope_.isRunningProvider().set(true);
+}
+
+}  // namespace orlim

@@ -1,0 +1,49 @@
+#include "ui/settings_controller.h"
+
+#include <QQmlEngine>
+
+#include "core/settings/settings_provider.h"
+#include "core/state/state_scope.h"
+#include "l10n/catalogue.h"
+#include "ui/qml_instance.h"
+
+namespace orlim {
+
+SettingsController::SettingsController(StateScope& scope, Catalogue& catalogue,
+                                       QStringList systemLanguages, QObject* parent)
+    : QObject(parent), scope_(scope), catalogue_(catalogue),
+      systemLanguages_(std::move(systemLanguages)) {
+    connect(&scope_.settingsProvider(), &SettingsNotifier::stateChanged, this,
+            [this] { applyLanguage(); });
+    applyLanguage();
+    QmlInstance<SettingsController>::set(this);
+}
+
+SettingsController::~SettingsController() { QmlInstance<SettingsController>::clear(this); }
+
+SettingsController* SettingsController::create(QQmlEngine* qml, QJSEngine*) {
+    SettingsController* self = QmlInstance<SettingsController>::get();
+    self->qml_ = qml;
+    return self;
+}
+
+void SettingsController::applyLanguage() {
+    const QString code = resolveLanguage(scope_.settingsProvider().state()->locale(), systemLanguages_);
+    if (code == catalogue_.languageCode() && qml_) return;
+    catalogue_.setLanguage(code);
+    if (qml_) qml_->retranslate();  // Qt's own controls speak the new language too
+    Q_EMIT languageChanged();
+}
+
+QObject* SettingsController::strings() const { return &catalogue_; }
+QObject* SettingsController::settings() const { return &scope_.settingsProvider(); }
+
+QString SettingsController::systemLanguage() const {
+    return systemCode(systemLanguages_).value_or(QString());
+}
+
+bool SettingsController::chooseLanguage(const QString& code) {
+    return scope_.settingsProvider().requestLocale(code == systemLanguage() ? QString() : code);
+}
+
+}  // namespace orlim

@@ -1,0 +1,58 @@
+// The window's settings and language: the catalogue's texts, the saved settings, the choice of
+// interface language.
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace orlim {
+
+class Catalogue;
+class StateScope;
+
+/**
+ * The QML singleton `AppSettings`. Follows the saved locale and the system's languages into the
+ * catalogue; QML reads every text through `strings`.
+ */
+class SettingsController : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(AppSettings)
+    QML_SINGLETON
+    // Read anew on every change of language, so that bindings which call a composed message
+    // (not only those that read a text) follow the language too.
+    Q_PROPERTY(QObject* strings READ strings NOTIFY languageChanged)
+    Q_PROPERTY(QObject* settings READ settings CONSTANT)
+    Q_PROPERTY(QString systemLanguage READ systemLanguage CONSTANT)
+public:
+    SettingsController(StateScope& scope, Catalogue& catalogue, QStringList systemLanguages,
+                       QObject* parent = nullptr);
+    ~SettingsController() override;
+
+    static SettingsController* create(QQmlEngine* qml, QJSEngine* js);
+
+    [[nodiscard]] QObject* strings() const;
+    [[nodiscard]] QObject* settings() const;
+    /** The canonical code of the system's first language when it is one we speak, else "". */
+    [[nodiscard]] QString systemLanguage() const;
+
+    /** A language chosen in the dialog: the system's own removes the saved choice. */
+    Q_INVOKABLE bool chooseLanguage(const QString& code);
+
+Q_SIGNALS:
+    /** The interface language changed; QML re-runs its after-build checks. */
+    void languageChanged();
+
+private:
+    void applyLanguage();
+
+    StateScope& scope_;
+    Catalogue& catalogue_;
+    QStringList systemLanguages_;
+    QQmlEngine* qml_ = nullptr;
+};
+
+}  // namespace orlim

@@ -1,0 +1,25 @@
+// Everything the window reaches from QML, made together by start-up (and by the window tests)
+// before any QML is loaded, and gone together after the window.
+#pragma once
+
+#include <QStringList>
+
+#include "ui/export_controller.h"
+#include "ui/results_controller.h"
+#include "ui/search_controller.h"
+#include "ui/settings_controller.h"
+
+namespace orlim {
+
+struct WindowObjects {
+    WindowObjects(StateScope& scope, Catalogue& catalogue, QStringList systemLanguages)
+        : settings(scope, catalogue, std::move(systemLanguages)), search(scope, catalogue),
+          results(scope), exporter(scope, catalogue) {}
+
+    SettingsController settings;  // first: the others format in the language it resolves
+    SearchController search;
+    ResultsController results;
+    ExportController exporter;
+};
+
+}  // namespace orlim
