@@ -114,7 +114,7 @@ int runDerive(int argc, char** argv) {
         if (keyText.empty()) return fail("missing KEY_HEX: give the key as an argument or on standard input");
     }
 
-    crypto::PrivateKey key{};
+    crypto::PrivateKey key;
     bool fromWif = false;
     if (keyText.size() == 64) {
         auto bytes = crypto::hexDecode(keyText);
@@ -123,7 +123,6 @@ int runDerive(int argc, char** argv) {
             return fail("the key holds a character that is not a hexadecimal digit");
         }
         std::memcpy(key.data(), bytes->data(), key.size());
-        crypto::secureWipe(*bytes);
     } else if (networkInfo(network).keyText != KeyText::hex && crypto::keyFromText(network, keyText, key)) {
         fromWif = true;
     } else {
@@ -131,13 +130,11 @@ int runDerive(int argc, char** argv) {
         return fail(keyFormsAccepted(networkInfo(network).keyText));
     }
     if (!crypto::isValidPrivateKey(key)) {
-        crypto::secureWipe(key);
         wipe(keyText);
         return fail("the key is 0 or not below the secp256k1 group order n");
     }
 
     const GeneratorResult r = crypto::derive(network, key);
-    crypto::secureWipe(key);
     // A WIF carries a checksum; the derived WIF equals the given one exactly when it was right.
     const bool checksumOk = !fromWif || r.privateKey() == keyText;
     wipe(keyText);

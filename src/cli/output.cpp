@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "core/crypto/secure_random.h"
+#include "core/crypto/secret.h"
 
 namespace orlim::cli {
 
@@ -48,15 +48,13 @@ WriteOutcome writeLine(std::string_view line, int& error) {
 }
 
 WriteOutcome writeSecretLine(std::initializer_list<std::string_view> parts, int& error) {
-    std::array<char, 256> line;
+    crypto::Secret<std::array<char, 256>> line;
     std::size_t n = 0;
     for (std::string_view part : parts) {
         if (part.size() > line.size() - n) throw std::length_error("writeSecretLine: line too long");
         n += part.copy(line.data() + n, part.size());
     }
-    const WriteOutcome outcome = writeLine({line.data(), n}, error);
-    crypto::secureWipe(std::span<char>(line));
-    return outcome;
+    return writeLine({line.data(), n}, error);
 }
 
 int reportOutputFailure(const char* command, int error) {

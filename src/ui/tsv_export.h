@@ -16,7 +16,7 @@ class ResultsNotifier;
 /** Building and writing the export file. */
 struct TsvExport {
     /** The file's text: it holds every key, so it lives in memory out of dumps, wiped when freed. */
-    using Text = std::vector<char, crypto::SecureAllocator<char>>;
+    using Text = crypto::SecretText;
 
     /** The rows an export writes: every held result, newest first (window, then kept). */
     [[nodiscard]] static ResultVector rows(const ResultsNotifier& results);

@@ -15,6 +15,9 @@ using namespace orlim::crypto;
 
 namespace {
 
+/** Decoded bytes as a plain vector, to compare with the expected ones. */
+std::vector<std::uint8_t> plain(const SecretBytes& bytes) { return {bytes.begin(), bytes.end()}; }
+
 PrivateKey keyFromHex(const std::string& hex) {
     const auto bytes = hexDecode(hex);
     PrivateKey k{};
@@ -78,7 +81,7 @@ TEST(HashesTest, PublishedDigests) {
 TEST(EncodingTest, HexRoundTripAndRejects) {
     const std::vector<std::uint8_t> b{0x00, 0x0f, 0xa0, 0xff};
     EXPECT_EQ(hexEncode(b), "000fa0ff");
-    EXPECT_EQ(*hexDecode("000FA0ff"), b);
+    EXPECT_EQ(plain(*hexDecode("000FA0ff")), b);
     EXPECT_FALSE(hexDecode("abc").has_value());
     EXPECT_FALSE(hexDecode("zz").has_value());
 }
@@ -98,7 +101,7 @@ TEST(EncodingTest, Base58LeadingZerosAndRoundTrip) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(base58Encode(c.bytes), c.text);
-        EXPECT_EQ(*base58Decode(c.text), c.bytes);
+        EXPECT_EQ(plain(*base58Decode(c.text)), c.bytes);
     }
     EXPECT_FALSE(base58Decode("0OIl").has_value());
 
@@ -106,7 +109,7 @@ TEST(EncodingTest, Base58LeadingZerosAndRoundTrip) {
     for (int i = 0; i < 2000; ++i) {
         std::vector<std::uint8_t> b(rng() % 40);
         for (auto& x : b) x = static_cast<std::uint8_t>(rng() % 4 == 0 ? 0 : rng());
-        ASSERT_EQ(*base58Decode(base58Encode(b)), b) << "case " << i;
+        ASSERT_EQ(plain(*base58Decode(base58Encode(b))), b) << "case " << i;
     }
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -10,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/crypto/encoding.h"
+#include "core/crypto/secret.h"
 #include "core/crypto/secure_memory.h"
 #include "core/models/network.h"
 #include "test_support.h"
@@ -54,6 +58,28 @@ TEST(SecureMemoryTest, AResultWipesItsKeyWhenDestroyed) {
     r->~GeneratorResult();
     const char* k = "kkkkkkkk";
     EXPECT_EQ(std::search(storage, storage + sizeof storage, k, k + 8), storage + sizeof storage);
+}
+
+// Decoding a key text yields the key's bytes; they, and the decoder's working buffers, live in
+// memory kept out of dumps and wiped when freed.
+TEST(SecureMemoryTest, DecodedKeysLieInSecureMemory) {
+    const auto wif = crypto::base58Decode("KwDiBf89QgGbjEhKnhXJuH7LrciVrZi3qYjgd9M7rFU73sVHnoWn");
+    ASSERT_TRUE(wif.has_value());
+    EXPECT_TRUE(hasFlag(mappingFlags(wif->data()), "dd"));
+    const auto hex = crypto::hexDecode(std::string(64, '7'));
+    ASSERT_TRUE(hex.has_value());
+    EXPECT_TRUE(hasFlag(mappingFlags(hex->data()), "dd"));
+}
+
+// A key, or a batch of them, is wiped where it dies.
+TEST(SecureMemoryTest, ASecretValueWipesItselfWhenDestroyed) {
+    using Batch = crypto::Secret<std::array<std::array<std::uint8_t, 32>, 4>>;
+    alignas(Batch) unsigned char storage[sizeof(Batch)];
+    auto* batch = new (storage) Batch;
+    for (auto& key : *batch) key.fill(0xA5);
+    ASSERT_EQ(std::count(storage, storage + sizeof storage, 0xA5), static_cast<long>(sizeof storage));
+    batch->~Batch();
+    EXPECT_EQ(std::count(storage, storage + sizeof storage, 0), static_cast<long>(sizeof storage));
 }
 
 // Run in a child: the test process itself stays dumpable for the sanitizers' own tools.

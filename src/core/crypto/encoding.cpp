@@ -37,9 +37,9 @@ std::string hexEncode(std::span<const std::uint8_t> bytes) {
     return s;
 }
 
-std::optional<std::vector<std::uint8_t>> hexDecode(std::string_view text) {
+std::optional<SecretBytes> hexDecode(std::string_view text) {
     if (text.size() % 2 != 0) return std::nullopt;
-    std::vector<std::uint8_t> out(text.size() / 2);
+    SecretBytes out(text.size() / 2);
     for (std::size_t i = 0; i < out.size(); ++i) {
         const int hi = hexValue(text[2 * i]);
         const int lo = hexValue(text[2 * i + 1]);
@@ -64,7 +64,7 @@ std::size_t base58Encode(std::span<const std::uint8_t> bytes, char* out) {
         limbs[pos / 4] |= std::uint32_t{bytes[i]} << (8 * (3 - pos % 4));
     }
 
-    std::array<char, kMaxBase58Input * 2> digits{};  // least significant first
+    Secret<std::array<char, kMaxBase58Input * 2>> digits;  // least significant first; a WIF's
     std::size_t count = 0;
     std::size_t first = 0;
     while (first < n && limbs[first] == 0) ++first;
@@ -95,10 +95,10 @@ std::string base58Encode(std::span<const std::uint8_t> bytes) {
     return s;
 }
 
-std::optional<std::vector<std::uint8_t>> base58Decode(std::string_view text) {
+std::optional<SecretBytes> base58Decode(std::string_view text) {
     std::size_t ones = 0;
     while (ones < text.size() && text[ones] == '1') ++ones;
-    std::vector<std::uint8_t> num;  // little-endian base-256 digits
+    SecretBytes num;  // little-endian base-256 digits; a WIF's are the key's
     for (std::size_t i = ones; i < text.size(); ++i) {
         const std::size_t v = kBase58Alphabet.find(text[i]);
         if (v == std::string_view::npos) return std::nullopt;
@@ -113,21 +113,19 @@ std::optional<std::vector<std::uint8_t>> base58Decode(std::string_view text) {
             carry >>= 8;
         }
     }
-    std::vector<std::uint8_t> out(ones, 0);
+    SecretBytes out(ones, 0);
     out.insert(out.end(), num.rbegin(), num.rend());
     return out;
 }
 
 std::size_t base58CheckEncode(OpenSslHashes& hashes, std::span<const std::uint8_t> payload,
                               char* out) {
-    std::array<std::uint8_t, kMaxBase58Input> buf{};
+    Secret<std::array<std::uint8_t, kMaxBase58Input>> buf;  // the payload may be a key (WIF)
     if (payload.size() + 4 > buf.size()) throw std::length_error("base58CheckEncode: payload too long");
     std::memcpy(buf.data(), payload.data(), payload.size());
     const Digest32 check = hashes.sha256d(payload);
     std::memcpy(buf.data() + payload.size(), check.data(), 4);
-    const std::size_t written = base58Encode(std::span(buf.data(), payload.size() + 4), out);
-    secureWipe(std::span(buf));  // the payload may be a private key (WIF)
-    return written;
+    return base58Encode(std::span(buf.data(), payload.size() + 4), out);
 }
 
 void eip55Encode(Keccak256& keccak, std::span<const std::uint8_t, 20> address, char* out40) {

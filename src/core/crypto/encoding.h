@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/crypto/secret.h"
+
 namespace orlim::crypto {
 
 class OpenSslHashes;
@@ -22,7 +24,7 @@ inline constexpr std::string_view kBase58Alphabet =
 void hexEncode(std::span<const std::uint8_t> bytes, char* out) noexcept;
 [[nodiscard]] std::string hexEncode(std::span<const std::uint8_t> bytes);
 /** Parses an even number of hexadecimal digits in either case; nullopt on anything else. */
-[[nodiscard]] std::optional<std::vector<std::uint8_t>> hexDecode(std::string_view text);
+[[nodiscard]] std::optional<SecretBytes> hexDecode(std::string_view text);
 
 /**
  * Base58 of `bytes` read as one big-endian integer, with one "1" per leading zero byte.
@@ -32,7 +34,7 @@ void hexEncode(std::span<const std::uint8_t> bytes, char* out) noexcept;
 std::size_t base58Encode(std::span<const std::uint8_t> bytes, char* out);
 [[nodiscard]] std::string base58Encode(std::span<const std::uint8_t> bytes);
 /** The inverse of base58Encode; nullopt for a character outside the alphabet. */
-[[nodiscard]] std::optional<std::vector<std::uint8_t>> base58Decode(std::string_view text);
+[[nodiscard]] std::optional<SecretBytes> base58Decode(std::string_view text);
 
 /**
  * Base58Check: payload, then the first four bytes of SHA-256(SHA-256(payload)), in Base58.

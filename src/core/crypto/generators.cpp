@@ -30,10 +30,9 @@ struct ThreadCrypto {
     ThreadCrypto() : secp(secp256k1_context_create(SECP256K1_CONTEXT_NONE)) {
         if (!secp) throw std::runtime_error("secp256k1_context_create failed");
         // Blinding of the multiplication; randomized once, as libsecp256k1's examples do.
-        std::array<std::uint8_t, 32> seed{};
+        Secret<std::array<std::uint8_t, 32>> seed;
         fillRandom(seed);
         const int ok = secp256k1_context_randomize(secp.get(), seed.data());
-        secureWipe(seed);
         if (!ok) throw std::runtime_error("secp256k1_context_randomize failed");
     }
 };
@@ -100,12 +99,11 @@ void encodeAddress(ThreadCrypto& tc, const NetworkInfo& network, const Uncompres
 void encodeKey(ThreadCrypto& tc, KeyText form, std::span<const std::uint8_t, 32> key, KeyTexts& t) {
     switch (form) {
     case KeyText::compressedWif: {
-        std::array<std::uint8_t, 34> wif{};
+        Secret<std::array<std::uint8_t, 34>> wif;
         wif[0] = 0x80;
         std::memcpy(wif.data() + 1, key.data(), 32);
         wif[33] = 0x01;  // the public key is used compressed
         t.keyLen_ = static_cast<std::uint8_t>(base58CheckEncode(tc.hashes, wif, t.key_.data()));
-        secureWipe(wif);
         return;
     }
     case KeyText::hex:
@@ -127,11 +125,9 @@ Result textsOf(Network network, std::span<const std::uint8_t, 32> key, const Unc
 
 template <class Result>
 Result generateFor(Network network) {
-    PrivateKey key{};
+    PrivateKey key;
     drawPrivateKey(key);
-    auto result = textsOf<Result>(network, key, publicKey(key));
-    secureWipe(key);
-    return result;
+    return textsOf<Result>(network, key, publicKey(key));
 }
 
 }  // namespace
@@ -141,7 +137,7 @@ bool isValidPrivateKey(std::span<const std::uint8_t, 32> key) noexcept {
     return secp256k1_ec_seckey_verify(secp256k1_context_static, key.data()) == 1;
 }
 
-void drawPrivateKey(PrivateKey& key) {
+void drawPrivateKey(std::array<std::uint8_t, 32>& key) {
     do {
         fillRandom(key);
     } while (!isValidPrivateKey(key));

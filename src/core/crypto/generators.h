@@ -8,12 +8,14 @@
 #include <span>
 #include <string_view>
 
+#include "core/crypto/secret.h"
 #include "core/crypto/secure_random.h"
 #include "core/models/network.h"
 
 namespace orlim::crypto {
 
-using PrivateKey = std::array<std::uint8_t, 32>;
+/** A private key's 32 bytes, most significant first; wiped wherever it dies. */
+using PrivateKey = Secret<std::array<std::uint8_t, 32>>;
 /** SEC 1 uncompressed encoding: 0x04 ‖ X ‖ Y. */
 using UncompressedPoint = std::array<std::uint8_t, 65>;
 
@@ -21,9 +23,6 @@ using UncompressedPoint = std::array<std::uint8_t, 65>;
 class KeyTexts {
 public:
     KeyTexts() = default;
-    KeyTexts(const KeyTexts&) = default;
-    KeyTexts& operator=(const KeyTexts&) = default;
-    ~KeyTexts() { secureWipe(std::span<char>(key_)); }
 
     [[nodiscard]] std::string_view address() const noexcept { return {address_.data(), addressLen_}; }
     [[nodiscard]] std::string_view privateKey() const noexcept { return {key_.data(), keyLen_}; }
@@ -31,7 +30,7 @@ public:
 
     // Filled by the generators only.
     std::array<char, GeneratorResult::kMaxAddress> address_{};
-    std::array<char, GeneratorResult::kMaxKey> key_{};
+    Secret<std::array<char, GeneratorResult::kMaxKey>> key_;
     std::uint8_t addressLen_ = 0;
     std::uint8_t keyLen_ = 0;
 };
@@ -47,7 +46,7 @@ struct TronGeneratorResult : KeyTexts {};
  * Draws 32 bytes in one getrandom call, the first byte most significant, again until they form
  * a valid key. Throws std::system_error if the kernel refuses.
  */
-void drawPrivateKey(PrivateKey& key);
+void drawPrivateKey(std::array<std::uint8_t, 32>& key);
 
 /**
  * d·G through libsecp256k1, with this thread's context (made and randomized on first use).

@@ -9,13 +9,12 @@
 
 namespace orlim::crypto {
 
-bool keyFromText(Network network, std::string_view text, PrivateKey& key) {
+bool keyFromText(Network network, std::string_view text, std::array<std::uint8_t, 32>& key) {
     switch (networkInfo(network).keyText) {
     case KeyText::compressedWif: {
         auto wif = base58Decode(text);
         const bool ok = wif && wif->size() == 38 && (*wif)[0] == 0x80 && (*wif)[33] == 0x01;
         if (ok) std::copy(wif->begin() + 1, wif->begin() + 33, key.begin());
-        if (wif) secureWipe(*wif);
         return ok;  // the checksum is checked by comparing the re-derived text as a whole
     }
     case KeyText::hex: {
@@ -23,7 +22,6 @@ bool keyFromText(Network network, std::string_view text, PrivateKey& key) {
         auto bytes = hexDecode(text);
         if (!bytes) return false;
         std::copy(bytes->begin(), bytes->end(), key.begin());
-        secureWipe(*bytes);
         return true;
     }
     }
@@ -31,14 +29,10 @@ bool keyFromText(Network network, std::string_view text, PrivateKey& key) {
 }
 
 bool rederivesTo(const GeneratorResult& result) {
-    PrivateKey key{};
-    bool ok = keyFromText(result.network(), result.privateKey(), key) && isValidPrivateKey(key);
-    if (ok) {
-        const GeneratorResult again = derive(result.network(), key);
-        ok = again.address() == result.address() && again.privateKey() == result.privateKey();
-    }
-    secureWipe(key);
-    return ok;
+    PrivateKey key;
+    if (!keyFromText(result.network(), result.privateKey(), key) || !isValidPrivateKey(key)) return false;
+    const GeneratorResult again = derive(result.network(), key);
+    return again.address() == result.address() && again.privateKey() == result.privateKey();
 }
 
 }  // namespace orlim::crypto

@@ -13,7 +13,7 @@ namespace orlim::crypto {
  * is NOT checked here, or 64 hexadecimal digits). False when the text is not of
  * that form. Compare the key's derived text with `text` to check a WIF's checksum.
  */
-[[nodiscard]] bool keyFromText(Network network, std::string_view text, PrivateKey& key);
+[[nodiscard]] bool keyFromText(Network network, std::string_view text, std::array<std::uint8_t, 32>& key);
 
 /**
  * True when the result's private-key text decodes to a valid key whose address, derived afresh

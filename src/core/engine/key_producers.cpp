@@ -40,7 +40,7 @@ private:
 
     Network network_;
     fastmul::BatchMultiplier multiplier_;
-    std::array<crypto::PrivateKey, kKeys> keys_{};
+    crypto::Secret<std::array<fastmul::Scalar, kKeys>> keys_;  // wiped once the texts exist, and when it goes
     std::array<crypto::UncompressedPoint, kKeys> points_{};
     ResultVector ready_;
     std::size_t next_ = 0;

@@ -1,7 +1,5 @@
 #include "core/models/network.h"
 
-#include "core/crypto/secure_random.h"
-
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -62,10 +60,6 @@ GeneratorResult::GeneratorResult(std::string_view address, std::string_view priv
     std::memcpy(key_.data(), privateKey.data(), privateKey.size());
     addressLen_ = static_cast<std::uint8_t>(address.size());
     keyLen_ = static_cast<std::uint8_t>(privateKey.size());
-}
-
-GeneratorResult::~GeneratorResult() {
-    crypto::secureWipe(std::span<char>(key_));
 }
 
 std::size_t GeneratorResult::hashCode() const noexcept {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/crypto/secret.h"
+
 namespace orlim {
 
 /** The chains Orlim generates keys for, in the order every list shows them. */
@@ -174,10 +176,6 @@ public:
     GeneratorResult() = default;
     /** Texts longer than the buffers are a programming error and throw std::length_error. */
     GeneratorResult(std::string_view address, std::string_view privateKey, Network network);
-    GeneratorResult(const GeneratorResult&) = default;
-    GeneratorResult& operator=(const GeneratorResult&) = default;
-    /** Every copy of a key text is wiped where it dies: in a batch, a list or on the stack. */
-    ~GeneratorResult();
 
     [[nodiscard]] std::string_view address() const noexcept { return {address_.data(), addressLen_}; }
     [[nodiscard]] std::string_view privateKey() const noexcept { return {key_.data(), keyLen_}; }
@@ -192,7 +190,7 @@ public:
 
 private:
     std::array<char, kMaxAddress> address_{};
-    std::array<char, kMaxKey> key_{};
+    crypto::Secret<std::array<char, kMaxKey>> key_;  // wiped where any copy dies
     std::uint8_t addressLen_ = 0;
     std::uint8_t keyLen_ = 0;
     Network network_ = Network::btc;
