@@ -37,8 +37,4 @@ const QStringList& supportedLanguageCodes() {
     return codes;
 }
 
-bool isSupportedLanguageCode(const QString& code) {
-    return supportedLanguageCodes().contains(canonicalLanguageCode(code));
-}
-
 }  // namespace orlim

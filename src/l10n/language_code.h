@@ -22,7 +22,4 @@ namespace orlim {
 /** "en", "ja", "ko", "th", "zh": the interface languages, English first as the fallback. */
 [[nodiscard]] const QStringList& supportedLanguageCodes();
 
-/** True for a code in supportedLanguageCodes() (compared as given, after canonicalisation). */
-[[nodiscard]] bool isSupportedLanguageCode(const QString& code);
-
 }  // namespace orlim

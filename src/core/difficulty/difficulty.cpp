@@ -38,7 +38,6 @@ struct U256 {
         return r;
     }
 
-    [[nodiscard]] bool isZero() const { return (w[0] | w[1] | w[2] | w[3]) == 0; }
 
     U256& operator+=(const U256& o) {
         unsigned carry = 0;

@@ -6,8 +6,8 @@
 namespace orlim {
 
 /**
- * One key per call through libsecp256k1's own multiplication: the reference path, and the one
- * `orlim-cli derive` and the self-check use.
+ * One key per call through libsecp256k1's own multiplication: the reference path that the fast
+ * one is measured and tested against (derive and the self-check call crypto::derive directly).
  */
 [[nodiscard]] VanityEngine::ProducerFactory referenceProducers();
 

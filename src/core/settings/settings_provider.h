@@ -62,9 +62,6 @@ public:
     [[nodiscard]] static std::unique_ptr<QSettingsStore> open();
     [[nodiscard]] static std::unique_ptr<QSettingsStore> open(const QString& path);
 
-    /** The file the settings live in. */
-    [[nodiscard]] QString fileName() const;
-
     [[nodiscard]] std::optional<bool> readBool(const QString& key) const override;
     [[nodiscard]] std::optional<QString> readString(const QString& key) const override;
     void writeBool(const QString& key, bool value) override;

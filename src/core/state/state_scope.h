@@ -42,6 +42,7 @@ public:
     [[nodiscard]] Replaceable<ConfigPtr>& vanityConfigProvider();
     [[nodiscard]] Replaceable<bool>& isRunningProvider();
     [[nodiscard]] ResultsNotifier& resultsListProvider();
+    /** Keys checked in this run. The name is the state's own; every key is one hash pipeline. */
     [[nodiscard]] Replaceable<std::int64_t>& totalHashesProvider();
     /**
      * The latest total the engine published; empty until the first one arrives. A stream: every
