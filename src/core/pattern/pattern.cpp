@@ -64,16 +64,6 @@ Pattern::Pattern(PatternField field, std::string text, bool caseSensitive)
       compared_(caseSensitive ? text_ : QString::fromStdString(text_).toLower().toStdString()),
       chars_(charsOf(text_, caseSensitive)) {}
 
-bool Pattern::matches(std::string_view a) const noexcept {
-    if (compared_.empty()) return true;
-    switch (field_) {
-    case PatternField::prefix: return a.starts_with(compared_);
-    case PatternField::suffix: return a.ends_with(compared_);  // longer than a: no match
-    case PatternField::contains: return a.find(compared_) != std::string_view::npos;
-    }
-    return false;
-}
-
 bool Pattern::asksForMoreThan(std::string_view lead) const {
     if (compared_.empty()) return false;
     const Pattern leadOnly(field_, std::string(lead), caseSensitive_);
@@ -87,13 +77,6 @@ std::string Pattern::prefixFromField(Network network, std::string_view typed) {
 std::string_view Pattern::fieldFromPrefix(Network network, std::string_view prefix) {
     const std::string_view lead = leadingChars(network);
     return prefix.starts_with(lead) ? prefix.substr(lead.size()) : prefix;
-}
-
-std::string_view foldAddress(std::string_view address, bool caseSensitive, std::span<char> buffer) noexcept {
-    if (caseSensitive) return address;
-    const std::size_t n = std::min(address.size(), buffer.size());
-    for (std::size_t i = 0; i < n; ++i) buffer[i] = asciiLower(address[i]);
-    return {buffer.data(), n};
 }
 
 ConfigPatterns::ConfigPatterns(const VanityConfig& config)

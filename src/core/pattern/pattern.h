@@ -48,7 +48,25 @@ public:
      * Whether `address`, already folded as foldAddress does for this pattern's case rule, has
      * the text where the field wants it. The empty pattern matches everything.
      */
-    [[nodiscard]] bool matches(std::string_view foldedAddress) const noexcept;
+    [[nodiscard]] bool matches(std::string_view foldedAddress) const noexcept {
+        switch (field_) {
+        case PatternField::prefix: return matchesAs<PatternField::prefix>(foldedAddress);
+        case PatternField::suffix: return matchesAs<PatternField::suffix>(foldedAddress);
+        case PatternField::contains: return matchesAs<PatternField::contains>(foldedAddress);
+        }
+        return false;
+    }
+    /**
+     * The same for a caller that knows the field: the filter runs this for every key on the
+     * main thread, so the rule is inline and chosen at compile time.
+     */
+    template <PatternField F>
+    [[nodiscard]] bool matchesAs(std::string_view foldedAddress) const noexcept {
+        if (compared_.empty()) return true;
+        if constexpr (F == PatternField::prefix) return foldedAddress.starts_with(compared_);
+        else if constexpr (F == PatternField::suffix) return foldedAddress.ends_with(compared_);  // longer: no match
+        else return foldedAddress.find(compared_) != std::string_view::npos;
+    }
 
     /** Whether the text asks for more than `lead`, the characters every address begins with. */
     [[nodiscard]] bool asksForMoreThan(std::string_view lead) const;
@@ -70,8 +88,16 @@ private:
  * An address as the filter compares it: unchanged when case matters, otherwise ASCII
  * lower-cased into `buffer` (which must hold the address). No allocation: this runs per key.
  */
-[[nodiscard]] std::string_view foldAddress(std::string_view address, bool caseSensitive,
-                                           std::span<char> buffer) noexcept;
+[[nodiscard]] inline std::string_view foldAddress(std::string_view address, bool caseSensitive,
+                                                  std::span<char> buffer) noexcept {
+    if (caseSensitive) return address;
+    const std::size_t n = address.size() < buffer.size() ? address.size() : buffer.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = address[i];
+        buffer[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return {buffer.data(), n};
+}
 
 /** The three fields of a configuration, parsed. */
 struct ConfigPatterns {

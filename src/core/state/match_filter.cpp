@@ -16,7 +16,8 @@ bool MatchFilter::matches(const GeneratorResult& r) const noexcept {
     if (!anyPattern_) return true;
     std::array<char, GeneratorResult::kMaxAddress> buffer;
     const std::string_view a = foldAddress(r.address(), caseSensitive_, buffer);
-    return patterns_.prefix.matches(a) && patterns_.suffix.matches(a) && patterns_.contains.matches(a);
+    return patterns_.prefix.matchesAs<PatternField::prefix>(a) && patterns_.suffix.matchesAs<PatternField::suffix>(a) &&
+           patterns_.contains.matchesAs<PatternField::contains>(a);
 }
 
 }  // namespace orlim
