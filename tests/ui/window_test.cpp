@@ -380,6 +380,22 @@ int main(int argc, char** argv) {
     return RUN_ALL_TESTS();
 }
 
+// After a search with many matches the idle window draws nothing: no animation runs without a
+// change to show, so it costs no processor time while the user reads the results.
+TEST_F(WindowTest, AnIdleWindowAfterStopRequestsNoFrames) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    w->click(QStringLiteral("startButton"));  // no pattern: every key is a match
+    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= 20000; }, 30000));
+    w->click(QStringLiteral("startButton"));
+    ASSERT_FALSE(w->search().isRunning());
+    QTest::qWait(1000);  // the last batch, the list's update and the button's own transitions
+    int frames = 0;
+    QObject::connect(w->window(), &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+    QTest::qWait(1000);
+    EXPECT_EQ(frames, 0);
+}
+
 // The window's objects listen on shared containers that outlive them (the scope lives for the
 // whole program); once they are gone, a change must reach nothing of theirs.
 TEST(WindowObjectsTest, ListenersGoWithTheirOwners) {

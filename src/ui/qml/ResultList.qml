@@ -20,6 +20,11 @@ Item {
         spacing: 8
         model: Results.list
         reuseItems: true
+        // No current item unless the keyboard picks one: a current item that new rows push far
+        // down the list would otherwise be chased by the highlight, a frame at a time, long
+        // after the search has stopped.
+        currentIndex: -1
+        highlightFollowsCurrentItem: false
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
         delegate: ResultCard {
