@@ -42,6 +42,12 @@ QString SettingsController::systemLanguage() const {
     return systemCode(systemLanguages_).value_or(QString());
 }
 
+QString SettingsController::markedLanguage() const {
+    const auto& saved = scope_.settingsProvider().state()->locale();
+    if (saved) return resolveLanguage(saved, {});
+    return systemCode(systemLanguages_).value_or(supportedLanguageCodes().front());
+}
+
 bool SettingsController::chooseLanguage(const QString& code) {
     return scope_.settingsProvider().requestLocale(code == systemLanguage() ? QString() : code);
 }

@@ -27,6 +27,7 @@ class SettingsController : public QObject {
     Q_PROPERTY(QObject* strings READ strings NOTIFY languageChanged)
     Q_PROPERTY(QObject* settings READ settings CONSTANT)
     Q_PROPERTY(QString systemLanguage READ systemLanguage CONSTANT)
+    Q_PROPERTY(QString markedLanguage READ markedLanguage NOTIFY languageChanged)
 public:
     SettingsController(StateScope& scope, Catalogue& catalogue, QStringList systemLanguages,
                        QObject* parent = nullptr);
@@ -38,6 +39,12 @@ public:
     [[nodiscard]] QObject* settings() const;
     /** The canonical code of the system's first language when it is one we speak, else "". */
     [[nodiscard]] QString systemLanguage() const;
+    /**
+     * The language the language dialog marks: a saved choice's language as the interface
+     * resolves it (English for an empty or unknown code, as the interface then is), or without
+     * one the system's first language when we speak it, else English.
+     */
+    [[nodiscard]] QString markedLanguage() const;
 
     /** A language chosen in the dialog: the system's own removes the saved choice. */
     Q_INVOKABLE bool chooseLanguage(const QString& code);

@@ -97,25 +97,28 @@ TEST_F(WindowTest, SavedKoreanGivesAKoreanFirstFrame) {
 
 TEST_F(WindowTest, LanguageDialogMarksAndSystemSuffix) {
     struct Case {
-        const char* saved;  // "" for nothing saved
+        const char* saved;  // nullptr for nothing saved
         QStringList system;
         const char* marked;  // "" for none
         const char* suffixed;
         QString suffixText;
     };
     const Case cases[] = {
-        {"", {"en-US"}, "en", "en", QStringLiteral("English (System Default)")},
+        {nullptr, {"en-US"}, "en", "en", QStringLiteral("English (System Default)")},
         {"ja", {"en-US"}, "ja", "en", QStringLiteral("English (システムデフォルト)")},
-        {"", {"de-DE", "ja-JP"}, "en", "", {}},
-        {"", {"zh-Hant-TW"}, "zh", "zh", QStringLiteral("中文 (系统默认值)")},
-        {"xx", {"en-US"}, "", "en", QStringLiteral("English (System Default)")},
+        {nullptr, {"de-DE", "ja-JP"}, "en", "", {}},
+        {nullptr, {"zh-Hant-TW"}, "zh", "zh", QStringLiteral("中文 (系统默认值)")},
+        // A saved code that names no language we speak leaves the interface in English, and
+        // the mark says so; an empty one too, whatever the system's language.
+        {"xx", {"en-US"}, "en", "en", QStringLiteral("English (System Default)")},
+        {"", {"ja-JP"}, "en", "ja", QStringLiteral("日本語 (System Default)")},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.saved) + " / " + c.system.join(',').toStdString());
+        SCOPED_TRACE(std::string(c.saved ? c.saved : "(none)") + " / " + c.system.join(',').toStdString());
         dir.remove();
         QFile::remove(settingsFile());
         save(QStringLiteral("show_security_warning"), false);
-        if (*c.saved) save(QStringLiteral("app_locale"), QString::fromLatin1(c.saved));
+        if (c.saved) save(QStringLiteral("app_locale"), QString::fromLatin1(c.saved));
         auto w = open(c.system);
         openFromMenu(*w, QStringLiteral("languageItem"), QStringLiteral("languageDialog"));
         const QList<QQuickItem*> marks = w->visibleItems(QStringLiteral("checkMark"));

@@ -25,7 +25,7 @@ Page {
     }
 
     function _showLanguageDialog() {
-        languageDialog.savedLocale = AppSettings.settings.locale
+        languageDialog.markedCode = AppSettings.markedLanguage
         languageDialog.systemCode = AppSettings.systemLanguage
         languageDialog.open()
     }

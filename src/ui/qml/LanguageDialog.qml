@@ -10,7 +10,7 @@ Dialog {
     id: dialog
     objectName: "languageDialog"
     // Taken once when the dialog opens (see the home screen).
-    property string savedLocale
+    property string markedCode
     property string systemCode
 
     modal: true
@@ -21,14 +21,6 @@ Dialog {
     padding: 0
     topPadding: 8
     bottomPadding: 8
-
-    function _isMarked(code) {
-        if (savedLocale !== "")
-            return savedLocale === code
-        if (systemCode !== "")
-            return systemCode === code
-        return code === "en"
-    }
 
     function _choose(code) {
         AppSettings.chooseLanguage(code)
@@ -45,7 +37,7 @@ Dialog {
                 id: option
                 required property var modelData
                 readonly property bool isSystem: modelData.code === dialog.systemCode
-                readonly property bool marked: dialog._isMarked(modelData.code)
+                readonly property bool marked: modelData.code === dialog.markedCode
                 objectName: "language_" + modelData.code
                 Layout.fillWidth: true
                 onClicked: dialog._choose(modelData.code)
