@@ -35,7 +35,12 @@ protected:
     /** Dismisses the warning the way a user does, optionally ticking the box first. */
     static void acknowledgeWarning(Window& w, bool dontShowAgain) {
         ASSERT_TRUE(waitUntil([&] { return w.isOpen(QStringLiteral("securityDialog")); }));
-        if (dontShowAgain) w.click(QStringLiteral("dontShowAgainBox"));
+        if (dontShowAgain) {
+            // The box takes a click once the dialog stands open, as a user sees it enabled.
+            ASSERT_TRUE(waitUntil([&] { return w.find(QStringLiteral("dontShowAgainBox"))->property("enabled").toBool(); }));
+            w.click(QStringLiteral("dontShowAgainBox"));
+            ASSERT_TRUE(w.find(QStringLiteral("dontShowAgainBox"))->property("checked").toBool());
+        }
         w.click(QStringLiteral("iUnderstandButton"));
         ASSERT_TRUE(waitUntil([&] { return !w.isOpen(QStringLiteral("securityDialog")); }));
     }
@@ -78,12 +83,27 @@ TEST_F(WindowTest, TurnedOffWarningStaysOffAfterARestartButTheMenuStillOpensIt) 
         auto w = open();
         acknowledgeWarning(*w, true);
     }
-    EXPECT_EQ(QSettings(settingsFile(), QSettings::IniFormat).value("show_security_warning").toBool(), false);
+    // Written false, not merely missing (which reads as false too).
+    const QSettings stored(settingsFile(), QSettings::IniFormat);
+    ASSERT_TRUE(stored.contains("show_security_warning"));
+    EXPECT_EQ(stored.value("show_security_warning").toBool(), false);
     auto w = open();
     QTest::qWait(300);
     EXPECT_FALSE(w->isOpen(QStringLiteral("securityDialog")));
     openFromMenu(*w, QStringLiteral("securityItem"), QStringLiteral("securityDialog"));
     EXPECT_FALSE(w->find(QStringLiteral("dontShowAgainBox"))->property("checked").toBool());
+}
+
+// A click on the box while the dialog is still opening is not taken (the box is disabled until
+// the dialog stands open), so nothing seems ticked that the setting would not get.
+TEST_F(WindowTest, TheBoxTakesNoClickBeforeTheWarningStandsOpen) {
+    auto w = open();
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("securityDialog")); }));
+    QObject* dialog = w->find(QStringLiteral("securityDialog"));
+    QObject* box = w->find(QStringLiteral("dontShowAgainBox"));
+    EXPECT_EQ(box->property("enabled").toBool(), dialog->property("opened").toBool());
+    ASSERT_TRUE(waitUntil([&] { return dialog->property("opened").toBool(); }));
+    EXPECT_TRUE(box->property("enabled").toBool());
 }
 
 TEST_F(WindowTest, SavedKoreanGivesAKoreanFirstFrame) {

@@ -91,6 +91,9 @@ Dialog {
                 spacing: 0
                 CheckBox {
                     objectName: "dontShowAgainBox"
+                    // Takes clicks only once the dialog stands open: a click while it is still
+                    // growing into place could land beside the moving box and be lost unseen.
+                    enabled: dialog.opened
                     checked: dialog._dontShowAgain
                     onToggled: dialog._dontShowAgain = checked
                 }
