@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <memory>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -23,11 +23,11 @@ int main(int argc, char** argv) {
     // Qt or the OpenGL driver either.
     qputenv("QT_DISABLE_SHADER_DISK_CACHE", "1");
     qputenv("MESA_SHADER_CACHE_DISABLE", "true");
-    // The program takes no arguments; argv goes to Qt only for its own platform options.
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setOrganizationName(QStringLiteral("Orlim"));
-    QGuiApplication::setApplicationName(QStringLiteral("Orlim"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Orlim"));
+    // The program takes no arguments; argv goes to Qt only for its own platform options. A
+    // QApplication, not a QGuiApplication: the save dialog is Qt Widgets' (or the desktop's).
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Orlim"));
+    QApplication::setApplicationName(QStringLiteral("Orlim"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     std::unique_ptr<orlim::PreferencesStore> store;
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     engine.setInitialProperties({{QStringLiteral("storeProblem"), storeProblem}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Orlim/qml/Main.qml")));
     if (engine.rootObjects().isEmpty()) return 1;
-    const int status = QGuiApplication::exec();
+    const int status = QApplication::exec();
     scope.vanityEngineProvider().stop();
     return status;
 }

@@ -4,6 +4,11 @@
 #include <thread>
 #include <vector>
 
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
 #include "core/crypto/self_check.h"
 #include "core/state/state_scope.h"
 #include "l10n/catalogue.h"
@@ -84,6 +89,40 @@ bool ExportController::prepare() {
     }
     job_ = std::move(job);
     return true;
+}
+
+void ExportController::chooseFile(const QString& title) {
+    if (!job_ || dialog_) return;
+    auto* dialog = new QFileDialog(nullptr, title, folder_.isEmpty() ? QDir::homePath() : folder_);
+    dialog->setObjectName(QStringLiteral("saveDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(QStringLiteral("TSV (*.tsv)"));
+    // A name without an extension gets ".tsv" before the dialog checks for a file to replace.
+    dialog->setDefaultSuffix(QStringLiteral("tsv"));
+    dialog->selectFile(QStringLiteral("orlim_export.tsv"));
+    const std::uint64_t id = job_->id;
+    connect(dialog, &QFileDialog::fileSelected, this, [this, id](const QString& path) {
+        if (!job_ || job_->id != id) return;
+        const QString target = TsvExport::withExtension(path);
+        // The dialog asked about the name it was given; ".tsv" appended here makes another.
+        if (target != path && QFileInfo::exists(target) &&
+            QMessageBox::question(nullptr, QString(),
+                                  QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(target)) !=
+                QMessageBox::Yes) {
+            cancel();
+            return;
+        }
+        folder_ = QFileInfo(path).absolutePath();
+        write(QUrl::fromLocalFile(path));
+    });
+    connect(dialog, &QDialog::rejected, this, [this, id] {
+        if (job_ && job_->id == id) cancel();
+    });
+    dialog_ = dialog;
+    dialog->open();
 }
 
 void ExportController::write(const QUrl& chosen) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
@@ -37,6 +38,13 @@ public:
      */
     Q_INVOKABLE bool prepare();
     /**
+     * Asks where to save a prepared export, in the desktop's own save dialog where the
+     * platform has one and otherwise Qt's: it asks before replacing a file, takes a typed
+     * absolute path, and speaks the interface language through Qt's own translations.
+     * Choosing a file writes the export there; closing the dialog cancels it.
+     */
+    Q_INVOKABLE void chooseFile(const QString& title);
+    /**
      * Writes the prepared text to the chosen file (".tsv" appended when missing) once every
      * pair has passed its check, without blocking: `busy` holds meanwhile, and `finished`
      * tells the end.
@@ -64,6 +72,8 @@ private:
     const Catalogue& catalogue_;
     std::unique_ptr<Job> job_;
     std::uint64_t lastId_ = 0;
+    QString folder_;               // where the last export went; the next dialog starts there
+    QPointer<QObject> dialog_;     // the save dialog while it is open
     QTimer progressTick_;  // the progress is shown about ten times a second
 };
 

@@ -6,7 +6,13 @@
 #include <memory>
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -99,6 +105,37 @@ public:
         QTest::keyClick(window_, Qt::Key_A, Qt::ControlModifier);
         for (QChar c : text) QTest::keyClick(window_, c.toLatin1());
         QTest::keyClick(window_, Qt::Key_Tab);
+    }
+
+    /** The save dialog while it is open: Qt Widgets' own here, as no desktop offers one. */
+    [[nodiscard]] static QFileDialog* saveDialog() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) return d;
+        return nullptr;
+    }
+
+    /**
+     * Answers the open save dialog as a user does: types `nameOrPath` into its name field and
+     * presses its accept button. A question that follows (replace the file?) gets `replace`.
+     */
+    static void saveAs(const QString& nameOrPath, QMessageBox::StandardButton replace = QMessageBox::No) {
+        ASSERT_TRUE(waitUntil([] { return saveDialog() != nullptr; }));
+        QFileDialog* d = saveDialog();
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        name->setText(nameOrPath);
+        // The question is modal and runs its own loop: answer it from a timer.
+        QTimer::singleShot(200, [replace] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->button(replace)->click();
+        });
+        acceptButton(d)->click();
+    }
+
+    /** The dialog's accept button ("Save"). */
+    [[nodiscard]] static QPushButton* acceptButton(QFileDialog* d) {
+        auto* box = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        return box ? box->button(QDialogButtonBox::Save) : nullptr;
     }
 
 private:

@@ -298,10 +298,11 @@ TEST_F(WindowTest, ExportWithNothingHeldSaysSoAndOpensNoDialog) {
     auto w = open();
     w->click(QStringLiteral("exportButton"));
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("No addresses to export."));
-    EXPECT_FALSE(w->isOpen(QStringLiteral("saveDialog")));
+    EXPECT_FALSE(Window::saveDialog());
 }
 
-// The save dialog is the platform's; the test answers it through its own accept and reject.
+// The save dialog is a mature one (the desktop's, or Qt Widgets' here): it says "Save", takes a
+// typed absolute path, asks before replacing a file, and a cancel writes nothing.
 TEST_F(WindowTest, ExportWritesTheHeldResultsOrSaysWhyNot) {
     save(QStringLiteral("show_security_warning"), false);
     auto w = open();
@@ -309,27 +310,22 @@ TEST_F(WindowTest, ExportWritesTheHeldResultsOrSaysWhyNot) {
     ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= 200; }, 20000));
     w->click(QStringLiteral("startButton"));
     const std::size_t held = w->scope().resultsListProvider().heldSize();
-    QObject* dialog = w->find(QStringLiteral("saveDialog"));
-    ASSERT_TRUE(dialog);
-    // As a user does it: go to a folder, type a name, press the dialog's button.
-    const auto exportTo = [&](const QString& folder, const QString& name, bool accept) {
+    const auto exportTo = [&](const QString& nameOrPath, QMessageBox::StandardButton replace = QMessageBox::No) {
+        Status::clear(*w);
         w->click(QStringLiteral("exportButton"));
-        EXPECT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }));
-        EXPECT_EQ(dialog->property("title").toString(), QStringLiteral("Export TSV"));
-        dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
-        QTest::qWait(50);
-        const auto fields = w->visibleItems(QStringLiteral("fileNameTextField"));
-        ASSERT_EQ(fields.size(), 1);
-        w->replaceText(fields[0], name);
-        w->click(w->itemWithText(accept ? QStringLiteral("Open") : QStringLiteral("Cancel")));
-        EXPECT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
+        ASSERT_TRUE(waitUntil([] { return Window::saveDialog() != nullptr; }));
+        QFileDialog* d = Window::saveDialog();
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Export TSV"));
+        EXPECT_EQ(Window::acceptButton(d)->text().remove(u'&'), QStringLiteral("Save"));
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), QStringLiteral("orlim_export.tsv"));
+        Window::saveAs(nameOrPath, replace);
     };
 
+    // A typed absolute path, the extension added.
     const QString target = dir.filePath(QStringLiteral("keys"));
-    exportTo(dir.path(), QStringLiteral("keys"), true);
+    exportTo(target);
     EXPECT_TRUE(waitUntil([&] { return !text(*w, QStringLiteral("statusText")).isEmpty(); }));
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Exported to ") + target + QStringLiteral(".tsv"));
-
     QFile file(target + QStringLiteral(".tsv"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray content = file.readAll();
@@ -341,28 +337,27 @@ TEST_F(WindowTest, ExportWritesTheHeldResultsOrSaysWhyNot) {
     EXPECT_TRUE(file.permissions() & QFileDevice::WriteOwner);
     file.close();
 
-    Status::clear(*w);
-    exportTo(dir.path(), QStringLiteral("cancelled.tsv"), false);
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("cancelled.tsv"))));
+    // The same file again: the dialog asks, and "No" leaves the file and the dialog as they were.
+    QFile::resize(target + QStringLiteral(".tsv"), 7);
+    exportTo(QStringLiteral("keys.tsv"), QMessageBox::No);
+    QTest::qWait(300);
+    ASSERT_TRUE(Window::saveDialog());
+    EXPECT_EQ(QFileInfo(target + QStringLiteral(".tsv")).size(), 7);
+    Window::saveDialog()->reject();
     QTest::qWait(50);
+    EXPECT_FALSE(w->exporter().busy());
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QString());  // a cancel says nothing
 
-    // A folder that vanished while the dialog was open: the user is told why, nothing is lost.
-    const QString gone = dir.filePath(QStringLiteral("gone"));
-    ASSERT_TRUE(QDir().mkpath(gone));
-    w->click(QStringLiteral("exportButton"));
-    ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }));
-    dialog->setProperty("currentFolder", QUrl::fromLocalFile(gone));
-    QTest::qWait(50);
-    w->replaceText(w->visibleItems(QStringLiteral("fileNameTextField")).value(0), QStringLiteral("keys.tsv"));
-    ASSERT_TRUE(QDir(gone).removeRecursively());
-    w->click(w->itemWithText(QStringLiteral("Open")));
-    ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
+    // "Yes" replaces it; the dialog starts in the folder of the last export.
+    exportTo(QStringLiteral("keys.tsv"), QMessageBox::Yes);
+    EXPECT_TRUE(waitUntil([&] { return !text(*w, QStringLiteral("statusText")).isEmpty(); }));
+    EXPECT_EQ(QFileInfo(target + QStringLiteral(".tsv")).size(), content.size());
+
+    // A place no file can be made: the user is told why.
+    exportTo(QStringLiteral("/proc/orlim_keys.tsv"));
     EXPECT_TRUE(waitUntil([&] { return !text(*w, QStringLiteral("statusText")).isEmpty(); }));
     EXPECT_TRUE(text(*w, QStringLiteral("statusText")).startsWith(QStringLiteral("Export failed: ")))
         << text(*w, QStringLiteral("statusText")).toStdString();
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), content);
 }
 
 // Re-deriving a full window's pairs takes seconds. The window must stay free meanwhile, show the
@@ -373,15 +368,9 @@ TEST_F(WindowTest, ExportIsCheckedInTheBackgroundAndCanBeCancelled) {
     w->click(QStringLiteral("startButton"));
     ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= 100000; }, 60000));
     w->click(QStringLiteral("startButton"));
-    QObject* dialog = w->find(QStringLiteral("saveDialog"));
-    ASSERT_TRUE(dialog);
     w->click(QStringLiteral("exportButton"));
-    ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }));
-    dialog->setProperty("currentFolder", QUrl::fromLocalFile(dir.path()));
-    QTest::qWait(50);
-    w->replaceText(w->visibleItems(QStringLiteral("fileNameTextField")).value(0), QStringLiteral("slow"));
-    // A hundred thousand pairs take far longer to check than this click takes to return.
-    w->click(w->itemWithText(QStringLiteral("Open")));
+    // A hundred thousand pairs take far longer to check than this answer takes to return.
+    Window::saveAs(dir.filePath(QStringLiteral("slow")));
     const QString target = dir.filePath(QStringLiteral("slow.tsv"));
     EXPECT_TRUE(w->exporter().busy());
     EXPECT_FALSE(QFile::exists(target));
@@ -398,7 +387,7 @@ int main(int argc, char** argv) {
     // Headless always, also when the build lists the tests.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

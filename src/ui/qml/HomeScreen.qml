@@ -2,7 +2,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Orlim
 
@@ -35,9 +34,7 @@ Page {
             Status.show(AppSettings.strings.noAddressesToExport)
             return
         }
-        // The suggested name, in whatever folder the dialog starts in.
-        saveDialog.selectedFile = saveDialog.currentFolder + "/orlim_export.tsv"
-        saveDialog.open()
+        Export.chooseFile(AppSettings.strings.exportTsv)
     }
 
     Connections {
@@ -150,22 +147,6 @@ Page {
 
     LanguageDialog {
         id: languageDialog
-    }
-
-    FileDialog {
-        id: saveDialog
-        objectName: "saveDialog"
-        title: AppSettings.strings.exportTsv
-        fileMode: FileDialog.SaveFile
-        nameFilters: ["TSV (*.tsv)"]
-        onAccepted: {
-            if (selectedFile.toString() === "") {
-                Export.cancel()  // nothing chosen after all: as good as a cancel
-                return
-            }
-            Export.write(selectedFile)
-        }
-        onRejected: Export.cancel()
     }
 
     Connections {
