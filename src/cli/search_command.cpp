@@ -224,7 +224,8 @@ public:
 private:
     void printEstimate() {
         const double p = estimateDifficulty(config_).p;
-        const double speed = estimatedKeysPerSecondPerWorker(options_.network) *
+        // A short sample before the workers start; it builds the shared table they need anyway.
+        const double speed = measureKeysPerSecondPerWorker(options_.network, std::chrono::milliseconds(50)) *
                              static_cast<double>(std::min<std::int64_t>(
                                  options_.threads, std::max(1u, std::thread::hardware_concurrency())));
         const double seconds = keysForHalfChance(p) / speed;

@@ -1,5 +1,6 @@
 #include "l10n/app_localizations.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
@@ -97,6 +98,57 @@ std::optional<DurationParts> splitDuration(double seconds) {
     }
     const QString number = numberText(s / chosen.seconds);
     return DurationParts{number, chosen.unit, number == u"1"};
+}
+
+QString AppLocalizations::readableCount(double count) const {
+    const QLocale locale(languageCode());
+    if (count < 1e15) return locale.toString(static_cast<qint64>(std::llround(std::max(count, 0.0))));
+    int exponent = static_cast<int>(std::floor(std::log10(count)));
+    double mantissa = std::round(count / std::pow(10.0, exponent) * 10) / 10;
+    if (mantissa >= 10) {  // 9.96e20 rounds to 10.0
+        mantissa /= 10;
+        ++exponent;
+    }
+    static constexpr std::array<char16_t, 10> kSuperscripts{u'⁰', u'¹', u'²', u'³', u'⁴',
+                                                            u'⁵', u'⁶', u'⁷', u'⁸', u'⁹'};
+    QString power;
+    for (const QChar digit : QString::number(exponent))
+        power += QChar(kSuperscripts[static_cast<std::size_t>(digit.digitValue())]);
+    return locale.toString(mantissa, 'f', 1) + QStringLiteral(" × 10") + power;
+}
+
+QString AppLocalizations::readableDuration(double seconds) const {
+    if (std::isnan(seconds) || std::isinf(seconds)) return QStringLiteral("∞");
+    const double s = std::max(seconds, 0.0);
+    constexpr double kMinute = 60, kHour = 3600, kDay = 86400, kYear = 365 * kDay;
+    if (s < 1) return lessThanASecond();
+    if (s >= 1e6 * kYear) return moreThanAMillionYears();
+    const QLocale locale(languageCode());
+    if (s >= 100 * kYear) {
+        const double years = s / kYear;
+        const double scale = std::pow(10.0, std::floor(std::log10(years)) - 1);  // two digits
+        return aboutYears(locale.toString(static_cast<qint64>(std::llround(years / scale) * scale)));
+    }
+    // A unit's text for a whole count: English alone has a singular.
+    const auto unit = [&](int index, qint64 n) {
+        const QString number = locale.toString(n);
+        const bool one = n == 1;
+        switch (index) {
+        case 0: return one ? durationYear(number) : durationYears(number);
+        case 1: return one ? durationDay(number) : durationDays(number);
+        case 2: return one ? durationHour(number) : durationHours(number);
+        case 3: return one ? durationMinute(number) : durationMinutes(number);
+        default: return one ? durationSecond(number) : durationSeconds(number);
+        }
+    };
+    static constexpr std::array<double, 5> kUnits{kYear, kDay, kHour, kMinute, 1};
+    std::size_t i = 0;
+    while (s < kUnits[i]) ++i;
+    const auto whole = static_cast<qint64>(std::floor(s / kUnits[i]));
+    const QString first = unit(static_cast<int>(i), whole);
+    if (i + 1 == kUnits.size()) return first;
+    const auto rest = static_cast<qint64>(std::floor((s - static_cast<double>(whole) * kUnits[i]) / kUnits[i + 1]));
+    return rest > 0 ? durationPair(first, unit(static_cast<int>(i + 1), rest)) : first;
 }
 
 QString AppLocalizations::formatDuration(double seconds) const {

@@ -63,6 +63,21 @@ public:
      */
     [[nodiscard]] QString formatDuration(double seconds) const;
 
+    /**
+     * A duration as the window reads it out: "less than a second", then at most two whole
+     * units, the second one left out when it is 0 ("45 seconds", "3 hours 12 minutes",
+     * "2 years 40 days"); from 100 years "about 71,000 years" (two significant digits, grouped
+     * as the language writes numbers); from a million years "more than a million years".
+     * Infinite or NaN gives "∞".
+     */
+    [[nodiscard]] QString readableDuration(double seconds) const;
+
+    /**
+     * A count as the language writes it: grouped ("89,000,000") below 10^15, above that as a
+     * power of ten with two significant digits and a superscript exponent ("8.9 × 10⁴³").
+     */
+    [[nodiscard]] QString readableCount(double count) const;
+
 protected:
     AppLocalizations() = default;
     AppLocalizations(const AppLocalizations&) = default;

@@ -21,8 +21,10 @@ QString fromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static
 SearchController::SearchController(StateScope& scope, const Catalogue& catalogue, QObject* parent)
     : QObject(parent), scope_(scope), catalogue_(catalogue) {
     difficulty_ = estimateDifficulty(config());
+    requestEstimate(config().network());
     configListener_ = scope_.vanityConfigProvider().subscribe([this](const ConfigPtr&, const ConfigPtr& next) {
         difficulty_ = estimateDifficulty(*next);
+        requestEstimate(next->network());
         Q_EMIT configChanged();
         Q_EMIT estimateChanged();
     });
@@ -62,7 +64,26 @@ SearchController::SearchController(StateScope& scope, const Catalogue& catalogue
     QmlInstance<SearchController>::set(this);
 }
 
-SearchController::~SearchController() { QmlInstance<SearchController>::clear(this); }
+SearchController::~SearchController() {
+    estimator_ = {};  // stops and joins a measurement still under way
+    QmlInstance<SearchController>::clear(this);
+}
+
+void SearchController::requestEstimate(Network network) {
+    if (perWorkerEstimate_[static_cast<std::size_t>(network)] > 0 || estimator_.joinable()) return;
+    // A quarter of a second of real work on a thread of its own: one batch on the GUI thread
+    // was both a stall and a poor sample.
+    estimator_ = std::jthread([this, network](std::stop_token stop) {
+        const double rate = measureKeysPerSecondPerWorker(network, std::chrono::milliseconds(250), stop);
+        if (stop.stop_requested()) return;
+        QMetaObject::invokeMethod(this, [this, network, rate] {
+            estimator_.join();
+            perWorkerEstimate_[static_cast<std::size_t>(network)] = rate;
+            Q_EMIT estimateChanged();
+            requestEstimate(config().network());  // the network may have changed meanwhile
+        }, Qt::QueuedConnection);
+    });
+}
 
 SearchController* SearchController::create(QQmlEngine*, QJSEngine*) {
     return QmlInstance<SearchController>::get();
@@ -107,27 +128,25 @@ double SearchController::currentSpeed() const {
         return lastRun_.keysPerSecond;
     // Before a search, or in its first moments: what the chosen workers should manage.
     const int cores = std::max(1, QThread::idealThreadCount());
-    return estimatedKeysPerSecondPerWorker(config().network()) * std::min(threadCount(), cores);
+    return perWorkerEstimate_[static_cast<std::size_t>(config().network())] * std::min(threadCount(), cores);
 }
 
 QString SearchController::difficultyText() const {
     if (difficulty_.p <= 0) return QStringLiteral("—");
-    const double n = 1.0 / difficulty_.p;
-    const QLocale locale(catalogue_.languageCode());
-    const QString number = n < 1e15 ? locale.toString(static_cast<qint64>(std::llround(n)))
-                                     : QString::number(n, 'g', 3);
-    return QStringLiteral("1/") + number;
+    return catalogue_.oneIn(catalogue_.readableCount(1.0 / difficulty_.p));
 }
 
 QString SearchController::speedText() const {
+    if (currentSpeed() <= 0) return QStringLiteral("—");  // measured in a moment
     return QLocale(catalogue_.languageCode()).toString(static_cast<qint64>(std::llround(currentSpeed()))) +
            QStringLiteral("/s");
 }
 
 QString SearchController::expectedTimeText() const {
     const double speed = currentSpeed();
+    if (speed <= 0) return QStringLiteral("—");
     const double keys = keysForHalfChance(difficulty_.p);
-    return catalogue_.formatDuration(speed > 0 ? keys / speed : std::numeric_limits<double>::infinity());
+    return catalogue_.readableDuration(speed > 0 ? keys / speed : std::numeric_limits<double>::infinity());
 }
 
 double SearchController::probability() const {

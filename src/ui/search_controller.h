@@ -2,6 +2,9 @@
 // running total and the difficulty estimate.
 #pragma once
 
+#include <array>
+#include <thread>
+
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -110,6 +113,11 @@ private:
         int threadCount = 0;
         double keysPerSecond = 0;
     } lastRun_;
+    /** Starts measuring the network's speed in the background unless it is known or under way. */
+    void requestEstimate(Network network);
+
+    std::array<double, kNetworkCount> perWorkerEstimate_{};  // 0: not measured yet
+    std::jthread estimator_;
     QTimer speedTick_;  // the measured speed is refreshed about once a second
     QTimer totalTick_;  // the total changes every 100 keys; the window hears of it once a frame
     Subscription configListener_;

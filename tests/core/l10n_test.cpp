@@ -202,6 +202,59 @@ TEST(AppLocalizationsTest, FormatDurationPicksUnitAndDigits) {
     }
 }
 
+// The window's durations: whole units people read at a glance, in every language.
+TEST(AppLocalizationsTest, ReadableDurationInEveryLanguage) {
+    struct Row {
+        double seconds;
+        std::array<const char16_t*, 5> texts;  // en, ja, ko, th, zh
+    };
+    constexpr double kMinute = 60, kHour = 3600, kDay = 86400, kYear = 365 * kDay;
+    const Row rows[] = {
+        {0.00231, {u"less than a second", u"1秒未満", u"1초 미만", u"น้อยกว่าหนึ่งวินาที", u"不到1秒"}},
+        {-5, {u"less than a second", u"1秒未満", u"1초 미만", u"น้อยกว่าหนึ่งวินาที", u"不到1秒"}},
+        {1, {u"1 second", u"1秒", u"1초", u"1 วินาที", u"1秒"}},
+        {45.7, {u"45 seconds", u"45秒", u"45초", u"45 วินาที", u"45秒"}},
+        {kMinute, {u"1 minute", u"1分", u"1분", u"1 นาที", u"1分钟"}},
+        {2 * kMinute + 1, {u"2 minutes 1 second", u"2分1秒", u"2분 1초", u"2 นาที 1 วินาที", u"2分钟1秒"}},
+        {3 * kHour + 12 * kMinute + 59, {u"3 hours 12 minutes", u"3時間12分", u"3시간 12분", u"3 ชั่วโมง 12 นาที", u"3小时12分钟"}},
+        {kDay + 30 * kMinute, {u"1 day", u"1日", u"1일", u"1 วัน", u"1天"}},
+        {2 * kYear + 40 * kDay, {u"2 years 40 days", u"2年40日", u"2년 40일", u"2 ปี 40 วัน", u"2年40天"}},
+        {71234 * kYear, {u"about 71,000 years", u"約71,000年", u"약 71,000년", u"ประมาณ 71,000 ปี", u"约71,000年"}},
+        {2e9 * kYear, {u"more than a million years", u"100万年以上", u"100만 년 이상", u"มากกว่าหนึ่งล้านปี", u"超过一百万年"}},
+        {std::numeric_limits<double>::infinity(), {u"∞", u"∞", u"∞", u"∞", u"∞"}},
+    };
+    const auto catalogues = allCatalogues();
+    for (const Row& row : rows) {
+        for (std::size_t lang = 0; lang < kLanguages.size(); ++lang) {
+            SCOPED_TRACE(std::string(kLanguages[lang]) + " " + std::to_string(row.seconds));
+            EXPECT_EQ(catalogues[lang]->readableDuration(row.seconds), q(row.texts[lang]));
+        }
+    }
+}
+
+// Counts grouped as the language writes them; huge ones as a power of ten with superscripts.
+TEST(AppLocalizationsTest, ReadableCountGroupsAndUsesPowersOfTen) {
+    struct Row {
+        double count;
+        const char16_t* en;
+    };
+    const Row rows[] = {
+        {1, u"1"},
+        {58.4, u"58"},
+        {89123456, u"89,123,456"},
+        {999999999999999, u"999,999,999,999,999"},
+        {8.92e43, u"8.9 × 10⁴³"},
+        {9.96e20, u"1.0 × 10²¹"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.count);
+        EXPECT_EQ(AppLocalizationsEn().readableCount(row.count), q(row.en));
+    }
+    // Each language groups its own way (Thai and the CJK languages as English here).
+    EXPECT_EQ(AppLocalizationsJa().readableCount(1234567), u"1,234,567");
+    EXPECT_EQ(AppLocalizationsZh().oneIn(AppLocalizationsZh().readableCount(8.92e43)), u"8.9 × 10⁴³分之一");
+}
+
 TEST(LookupTest, ChoosesByLanguageAloneAndRejectsOthers) {
     const std::pair<QLocale, const char*> cases[] = {
         {QLocale(QStringLiteral("en")), "en"},

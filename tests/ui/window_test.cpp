@@ -392,6 +392,22 @@ int main(int argc, char** argv) {
     return RUN_ALL_TESTS();
 }
 
+// The speed before a search is measured in the background and arrives on its own; the
+// difficulty reads as a count people can read, in the interface language.
+TEST_F(WindowTest, EstimateArrivesAndReadsWell) {
+    save(QStringLiteral("show_security_warning"), false);
+    save(QStringLiteral("app_locale"), QStringLiteral("ja"));
+    auto w = open();
+    ASSERT_TRUE(waitUntil([&] { return !text(*w, QStringLiteral("speedLabel")).endsWith(u'—'); }, 10000));
+    EXPECT_TRUE(text(*w, QStringLiteral("speedLabel")).endsWith(QStringLiteral("/s")));
+    EXPECT_EQ(text(*w, QStringLiteral("difficultyLabel")), QStringLiteral("難易度: 1分の1"));
+    w->type(QStringLiteral("suffixField"), QStringLiteral("zzzzzzzzzzzzzzzzzzzzzzzz"));
+    QTest::keyClick(w->window(), Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return text(*w, QStringLiteral("difficultyLabel")).contains(QStringLiteral(" × 10")); }));
+    EXPECT_TRUE(text(*w, QStringLiteral("expectedTimeLabel")).endsWith(QStringLiteral("100万年以上")))
+        << text(*w, QStringLiteral("expectedTimeLabel")).toStdString();
+}
+
 // After a search with many matches the idle window draws nothing: no animation runs without a
 // change to show, so it costs no processor time while the user reads the results.
 TEST_F(WindowTest, AnIdleWindowAfterStopRequestsNoFrames) {

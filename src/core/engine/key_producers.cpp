@@ -62,19 +62,21 @@ VanityEngine::ProducerFactory fastProducers() {
     };
 }
 
-double estimatedKeysPerSecondPerWorker(Network network) {
-    static std::array<double, kNetworkCount> measured{};
-    double& rate = measured[static_cast<std::size_t>(network)];
-    if (rate == 0) {
-        const auto produce = fastProducers()(network);
-        (void)produce();  // the table and the first batch: not part of the steady rate
-        constexpr int kKeys = static_cast<int>(fastmul::BatchMultiplier::kBatch);
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 1; i < 1 + kKeys; ++i) (void)produce();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        rate = seconds > 0 ? kKeys / seconds : 0;
+double measureKeysPerSecondPerWorker(Network network, std::chrono::milliseconds duration,
+                                     std::stop_token stop) {
+    const auto produce = fastProducers()(network);
+    constexpr std::size_t kBatch = fastmul::BatchMultiplier::kBatch;
+    for (std::size_t i = 0; i < kBatch; ++i) (void)produce();  // the table and the first batch
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    std::size_t keys = 0;
+    while (Clock::now() - start < duration) {
+        if (stop.stop_requested()) return 0;
+        for (std::size_t i = 0; i < kBatch; ++i) (void)produce();
+        keys += kBatch;
     }
-    return rate;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return seconds > 0 ? static_cast<double>(keys) / seconds : 0;
 }
 
 }  // namespace orlim

@@ -1,6 +1,9 @@
 // Where a worker's keys come from: the fast batched path, or libsecp256k1 one key at a time.
 #pragma once
 
+#include <chrono>
+#include <stop_token>
+
 #include "core/engine/vanity_engine.h"
 
 namespace orlim {
@@ -20,10 +23,12 @@ namespace orlim {
 [[nodiscard]] VanityEngine::ProducerFactory fastProducers();
 
 /**
- * Keys per second of one worker on the fast path for `network`, measured once per network on
- * the calling thread and remembered. The first call also builds the shared table of multiples
- * of G (some 80 ms), which the first search would build anyway.
+ * Keys per second of one worker on the fast path for `network`, measured on the calling thread
+ * for about `duration` (whole batches; the first one, which may build the shared table of
+ * multiples of G, is not counted). Returns early with 0 when `stop` is requested. It takes a
+ * fraction of a second: call it from a worker thread, never the GUI's.
  */
-[[nodiscard]] double estimatedKeysPerSecondPerWorker(Network network);
+[[nodiscard]] double measureKeysPerSecondPerWorker(Network network, std::chrono::milliseconds duration,
+                                                   std::stop_token stop = {});
 
 }  // namespace orlim
