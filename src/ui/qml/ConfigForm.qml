@@ -86,12 +86,20 @@ Pane {
                         anchors.verticalCenterOffset: (_prefixCtrl.topPadding - _prefixCtrl.bottomPadding) / 2
                     }
                 }
-                Label {
-                    objectName: "prefixImpossible"
-                    visible: Search.prefixImpossible
-                    text: AppSettings.strings.impossiblePattern
-                    color: Material.color(Material.Red, Material.Shade300)
-                    font.pixelSize: 12
+                // The note's line is kept free, so the form does not jump when it appears.
+                Item {
+                    Layout.fillWidth: true
+                    implicitHeight: prefixImpossibleNote.implicitHeight
+                    Label {
+                        id: prefixImpossibleNote
+                        objectName: "prefixImpossible"
+                        width: parent.width
+                        elide: Text.ElideRight
+                        visible: Search.prefixImpossible
+                        text: AppSettings.strings.impossiblePattern
+                        color: Material.color(Material.Red, Material.Shade300)
+                        font.pixelSize: 12
+                    }
                 }
             }
             ColumnLayout {
@@ -108,12 +116,20 @@ Pane {
                     onCursorPositionChanged: form._updateConfig()
                     onSelectedTextChanged: form._updateConfig()
                 }
-                Label {
-                    objectName: "suffixImpossible"
-                    visible: Search.suffixImpossible
-                    text: AppSettings.strings.impossiblePattern
-                    color: Material.color(Material.Red, Material.Shade300)
-                    font.pixelSize: 12
+                // The note's line is kept free, so the form does not jump when it appears.
+                Item {
+                    Layout.fillWidth: true
+                    implicitHeight: suffixImpossibleNote.implicitHeight
+                    Label {
+                        id: suffixImpossibleNote
+                        objectName: "suffixImpossible"
+                        width: parent.width
+                        elide: Text.ElideRight
+                        visible: Search.suffixImpossible
+                        text: AppSettings.strings.impossiblePattern
+                        color: Material.color(Material.Red, Material.Shade300)
+                        font.pixelSize: 12
+                    }
                 }
             }
         }
@@ -130,12 +146,20 @@ Pane {
                 onCursorPositionChanged: form._updateConfig()
                 onSelectedTextChanged: form._updateConfig()
             }
-            Label {
-                objectName: "containsImpossible"
-                visible: Search.containsImpossible
-                text: AppSettings.strings.impossiblePattern
-                color: Material.color(Material.Red, Material.Shade300)
-                font.pixelSize: 12
+            // The note's line is kept free, so the form does not jump when it appears.
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: containsImpossibleNote.implicitHeight
+                Label {
+                    id: containsImpossibleNote
+                    objectName: "containsImpossible"
+                    width: parent.width
+                    elide: Text.ElideRight
+                    visible: Search.containsImpossible
+                    text: AppSettings.strings.impossiblePattern
+                    color: Material.color(Material.Red, Material.Shade300)
+                    font.pixelSize: 12
+                }
             }
         }
 

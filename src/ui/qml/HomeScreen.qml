@@ -112,7 +112,9 @@ Page {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.bottomMargin: statusArea.height
+        // A line is kept for the status message, so nothing moves when one comes and none
+        // covers a button; a longer message grows over the list.
+        anchors.bottomMargin: statusArea.reservedHeight
         spacing: 0
         ConfigForm {
             Layout.fillWidth: true
@@ -159,7 +161,7 @@ Page {
         }
         function onFinished(r) {
             if (r.error !== undefined)
-                Status.show(AppSettings.strings.labelled(AppSettings.strings.exportFailed, r.error))
+                Status.showError(AppSettings.strings.labelled(AppSettings.strings.exportFailed, r.error))
             else
                 Status.show(AppSettings.strings.exportedToPath(r.path))
         }
@@ -179,6 +181,8 @@ Page {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
         modal: true
+        // Dark enough that nothing behind a dialog, a key least of all, can be read.
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.85) }
         closePolicy: Popup.NoAutoClose
         standardButtons: Dialog.Cancel
         onRejected: Export.cancel()

@@ -14,6 +14,10 @@ Dialog {
     property string systemCode
 
     modal: true
+
+    // Dark enough that nothing behind a dialog, a key least of all, can be read.
+
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.85) }
     anchors.centerIn: Overlay.overlay
     width: 380
     title: AppSettings.strings.selectLanguage

@@ -18,7 +18,7 @@ ApplicationWindow {
 
     Component.onCompleted: {
         if (storeProblem !== "")
-            Status.show(AppSettings.strings.labelled(AppSettings.strings.settingsUnreadable, storeProblem))
+            Status.showError(AppSettings.strings.labelled(AppSettings.strings.settingsUnreadable, storeProblem))
     }
 
     Material.theme: Material.Dark

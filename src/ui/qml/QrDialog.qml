@@ -9,6 +9,10 @@ Dialog {
     property string value
 
     modal: true
+
+    // Dark enough that nothing behind a dialog, a key least of all, can be read.
+
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.85) }
     width: 348  // the 300-pixel code and the dialog's own padding
     anchors.centerIn: Overlay.overlay
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

@@ -20,7 +20,7 @@ ColumnLayout {
 
     function _showQr() {
         if (!Results.verifyPair(pairAddress, pairKey, pairNetwork)) {
-            Status.show(AppSettings.strings.selfCheckFailed)
+            Status.showError(AppSettings.strings.selfCheckFailed)
             return
         }
         const dialog = qrComponent.createObject(Overlay.overlay, { title: row.label, value: row.value })
@@ -32,7 +32,7 @@ ColumnLayout {
         if (Results.copyVerified(value, pairAddress, pairKey, pairNetwork))
             Status.show(AppSettings.strings.copiedItem(label))
         else
-            Status.show(AppSettings.strings.selfCheckFailed)
+            Status.showError(AppSettings.strings.selfCheckFailed)
     }
 
     Component {

@@ -10,6 +10,8 @@ Dialog {
     id: dialog
     objectName: "securityDialog"
     modal: true
+    // Dark enough that nothing behind a dialog, a key least of all, can be read.
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.85) }
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: Overlay.overlay
     width: Math.min(560, Overlay.overlay ? Overlay.overlay.width - 48 : 560)

@@ -10,6 +10,9 @@ Item {
     readonly property var current: Status.revision >= 0 && Status.queue.length > 0 ? Status.queue[0] : null
     readonly property string currentText: current ? current.text : ""
     height: bar.visible ? bar.height + (current && current.floating ? 24 : 0) : 0
+    /** The height of a one-line message, which the page keeps free for it. */
+    readonly property real reservedHeight: oneLine.implicitHeight + 28
+    Label { id: oneLine; visible: false; text: "M" }
 
     onCurrentChanged: if (current) expiry.restart()
 
@@ -32,7 +35,11 @@ Item {
         width: area.current && area.current.floating ? Math.min(parent.width - 32, 720) : parent.width
         padding: 14
         Material.elevation: 6
-        Material.background: area.current && area.current.floating ? Material.color(Material.DeepPurple, Material.Shade200) : "#323232"
+        // Light on the dark page, or red for an error: never the page's own grey.
+        Material.background: !area.current ? "transparent"
+                             : area.current.error ? Material.color(Material.Red, Material.Shade700)
+                             : area.current.floating ? Material.color(Material.DeepPurple, Material.Shade200)
+                             : "#e8e6ef"
         background: Rectangle {
             radius: area.current && area.current.floating ? 6 : 0
             color: bar.Material.background
@@ -42,7 +49,7 @@ Item {
             width: bar.availableWidth
             text: area.currentText
             wrapMode: Text.Wrap
-            color: area.current && area.current.floating ? "#1a0d33" : "#ffffff"
+            color: area.current && area.current.error ? "#ffffff" : "#1a0d33"
         }
     }
 }
