@@ -48,6 +48,14 @@ QString SettingsController::markedLanguage() const {
     return systemCode(systemLanguages_).value_or(supportedLanguageCodes().front());
 }
 
+QString SettingsController::fontFamily() const {
+    const QString code = catalogue_.languageCode();
+    if (code == u"zh") return QStringLiteral("Noto Sans CJK SC");
+    if (code == u"ja") return QStringLiteral("Noto Sans CJK JP");
+    if (code == u"ko") return QStringLiteral("Noto Sans CJK KR");
+    return QStringLiteral("Noto Sans");
+}
+
 bool SettingsController::chooseLanguage(const QString& code) {
     return scope_.settingsProvider().requestLocale(code == systemLanguage() ? QString() : code);
 }

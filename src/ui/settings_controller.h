@@ -28,6 +28,7 @@ class SettingsController : public QObject {
     Q_PROPERTY(QObject* settings READ settings CONSTANT)
     Q_PROPERTY(QString systemLanguage READ systemLanguage CONSTANT)
     Q_PROPERTY(QString markedLanguage READ markedLanguage NOTIFY languageChanged)
+    Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY languageChanged)
 public:
     SettingsController(StateScope& scope, Catalogue& catalogue, QStringList systemLanguages,
                        QObject* parent = nullptr);
@@ -45,6 +46,14 @@ public:
      * one the system's first language when we speak it, else English.
      */
     [[nodiscard]] QString markedLanguage() const;
+
+    /**
+     * The window's font for the interface language: for Chinese, Japanese and Korean the Noto
+     * Sans CJK face of that language (SC, JP, KR), so Han characters take the language's own
+     * forms rather than those of the system's language; Noto Sans otherwise, with the system's
+     * fallback supplying any script it lacks.
+     */
+    [[nodiscard]] QString fontFamily() const;
 
     /** A language chosen in the dialog: the system's own removes the saved choice. */
     Q_INVOKABLE bool chooseLanguage(const QString& code);

@@ -247,6 +247,9 @@ TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
     EXPECT_EQ(w->search().totalHashes(), total);  // Stop keeps the total and the list
 
     // Cards: their address rows and key rows, and the count beside them. The newest are on top.
+    // The page scrolls when the form and two cards do not fit: bring the list into view.
+    QObject* page = w->find(QStringLiteral("pageScroll"));
+    page->setProperty("contentY", page->property("contentHeight").toReal() - page->property("height").toReal());
     QMetaObject::invokeMethod(w->find(QStringLiteral("resultList")), "positionViewAtBeginning");
     QTest::qWait(50);
     const auto values = w->visibleItems(QStringLiteral("valueText"));
@@ -406,6 +409,33 @@ TEST_F(WindowTest, EstimateArrivesAndReadsWell) {
     ASSERT_TRUE(waitUntil([&] { return text(*w, QStringLiteral("difficultyLabel")).contains(QStringLiteral(" × 10")); }));
     EXPECT_TRUE(text(*w, QStringLiteral("expectedTimeLabel")).endsWith(QStringLiteral("100万年以上")))
         << text(*w, QStringLiteral("expectedTimeLabel")).toStdString();
+}
+
+// At the smallest size the window allows, the form stays within the window's width and the
+// whole page scrolls to the form's end and the results below it.
+TEST_F(WindowTest, TheSmallestWindowScrollsInsteadOfCutting) {
+    for (const char* language : {"en", "th", "ja"}) {
+        SCOPED_TRACE(language);
+        save(QStringLiteral("show_security_warning"), false);
+        save(QStringLiteral("app_locale"), QString::fromLatin1(language));
+        auto w = open();
+        QQuickWindow* win = w->window();
+        win->resize(win->minimumWidth(), win->minimumHeight());
+        QTest::qWait(100);
+        EXPECT_LE(win->minimumWidth(), 560);
+        EXPECT_LE(win->minimumHeight(), 480);
+        QObject* page = w->find(QStringLiteral("pageScroll"));
+        EXPECT_GT(page->property("contentHeight").toReal(), page->property("height").toReal());
+        for (const char* name : {"networkBox", "suffixField", "threadSlider", "startButton"}) {
+            QQuickItem* item = w->item(QString::fromLatin1(name));
+            ASSERT_TRUE(item) << name;
+            EXPECT_LE(item->mapToScene(QPointF(item->width(), 0)).x(), win->width()) << name;
+        }
+        page->setProperty("contentY", page->property("contentHeight").toReal() - page->property("height").toReal());
+        QTest::qWait(50);
+        QQuickItem* list = w->item(QStringLiteral("resultList"));
+        EXPECT_LT(list->mapToScene(QPointF()).y(), win->height());
+    }
 }
 
 // After a search with many matches the idle window draws nothing: no animation runs without a

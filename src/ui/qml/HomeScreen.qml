@@ -110,13 +110,32 @@ Page {
         }
     }
 
-    ColumnLayout {
+    // The whole page scrolls when the window is smaller than the form and two result cards,
+    // as on a laptop at 1366×768 with a taskbar or at 150 % scaling.
+    Flickable {
+        id: pageScroll
+        objectName: "pageScroll"
         anchors.fill: parent
         // A line is kept for the status message, so nothing moves when one comes and none
         // covers a button; a longer message grows over the list.
         anchors.bottomMargin: statusArea.reservedHeight
+        contentWidth: width
+        contentHeight: page.height
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        // Laid over the page, so its appearing changes no width (and no wrapped text).
+        ScrollBar.vertical: ScrollBar {}
+
+    ColumnLayout {
+        id: page
+        // Two result cards under the form: the page scrolls before fewer fit.
+        readonly property real listMinimum: 2 * 174 + 24
+        width: pageScroll.width
+        height: Math.max(pageScroll.height,
+                         configForm.implicitHeight + 1 + stats.implicitHeight + estimate.implicitHeight + listMinimum)
         spacing: 0
         ConfigForm {
+            id: configForm
             Layout.fillWidth: true
         }
         Rectangle {
@@ -125,15 +144,18 @@ Page {
             color: Qt.rgba(1, 1, 1, 0.12)
         }
         StatsDisplay {
+            id: stats
             Layout.fillWidth: true
         }
         DifficultyDisplay {
+            id: estimate
             Layout.fillWidth: true
         }
         ResultList {
             Layout.fillWidth: true
             Layout.fillHeight: true
         }
+    }
     }
 
     StatusArea {

@@ -8,10 +8,12 @@ ApplicationWindow {
     id: root
     width: 960
     height: 780
-    minimumWidth: 560
-    minimumHeight: 520
+    // Small enough for any screen; below the form and two cards the page scrolls.
+    minimumWidth: 520
+    minimumHeight: 420
     visible: true
     title: AppSettings.strings.appTitle
+    font.family: AppSettings.fontFamily
 
     /** Set by start-up when the saved settings could not be read; the defaults are in use. */
     property string storeProblem

@@ -29,6 +29,9 @@ Item {
         ScrollBar.vertical: ScrollBar {}
         delegate: ResultCard {
             width: ListView.view.width - 12
+            // A card waiting in the pool for reuse is hidden outright: nothing can reach it.
+            ListView.onPooled: visible = false
+            ListView.onReused: visible = true
         }
     }
 }
