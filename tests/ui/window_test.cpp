@@ -411,6 +411,45 @@ TEST_F(WindowTest, EstimateArrivesAndReadsWell) {
         << text(*w, QStringLiteral("expectedTimeLabel")).toStdString();
 }
 
+// Ctrl+C on a selected key and the text's own menu copy through the same checked copy as the
+// button, which says so in the status line; the text's built-in copy would say nothing.
+TEST_F(WindowTest, EveryCopyOfAKeyIsTheCheckedOne) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    w->click(QStringLiteral("startButton"));
+    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= 300; }, 20000));
+    w->click(QStringLiteral("startButton"));
+    QTest::qWait(100);
+    QObject* page = w->find(QStringLiteral("pageScroll"));
+    page->setProperty("contentY", page->property("contentHeight").toReal() - page->property("height").toReal());
+    QMetaObject::invokeMethod(w->find(QStringLiteral("resultList")), "positionViewAtBeginning");
+    QTest::qWait(50);
+    QQuickItem* key = w->visibleItems(QStringLiteral("valueText")).value(1);
+    ASSERT_TRUE(key);
+    const QString wif = key->property("text").toString();
+    ASSERT_EQ(wif.size(), 52);
+
+    Status::clear(*w);
+    QGuiApplication::clipboard()->clear();
+    key->forceActiveFocus();
+    QMetaObject::invokeMethod(key, "select", Q_ARG(int, 0), Q_ARG(int, 10));
+    QTest::keyClick(w->window(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), wif.left(10));
+    EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Copied Private Key (WIF)"));
+
+    Status::clear(*w);
+    QGuiApplication::clipboard()->clear();
+    QMetaObject::invokeMethod(key, "deselect");
+    const QPointF c = key->mapToScene(QPointF(key->width() / 4, key->height() / 2));
+    QTest::mouseClick(w->window(), Qt::RightButton, {}, c.toPoint());
+    // Every row has its menu; the one that opened is the one whose item shows.
+    ASSERT_TRUE(waitUntil([&] { return !w->visibleItems(QStringLiteral("copyMenuItem")).isEmpty(); }));
+    QTest::qWait(300);  // the menu's opening transition
+    w->click(w->visibleItems(QStringLiteral("copyMenuItem")).value(0));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), wif);
+    EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Copied Private Key (WIF)"));
+}
+
 // At the smallest size the window allows, the form stays within the window's width and the
 // whole page scrolls to the form's end and the results below it.
 TEST_F(WindowTest, TheSmallestWindowScrollsInsteadOfCutting) {

@@ -28,12 +28,14 @@ ColumnLayout {
         dialog.open()
     }
 
-    function _copy() {
-        if (Results.copyVerified(value, pairAddress, pairKey, pairNetwork))
+    // Every copy, by button, menu or keyboard, goes through the same checked copy.
+    function _copyText(text) {
+        if (Results.copyVerified(text, pairAddress, pairKey, pairNetwork))
             Status.show(AppSettings.strings.copiedItem(label))
         else
             Status.showError(AppSettings.strings.selfCheckFailed)
     }
+    function _copy() { _copyText(value) }
 
     Component {
         id: qrComponent
@@ -49,6 +51,7 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 0
         TextEdit {
+            id: valueText
             objectName: "valueText"
             Layout.fillWidth: true
             text: row.value
@@ -60,6 +63,29 @@ ColumnLayout {
             font.family: "DejaVu Sans Mono"
             font.pixelSize: row.bold ? 16 : 14
             font.bold: row.bold
+            // The text's own copy would skip the check: Ctrl+C takes the checked way instead.
+            Keys.onShortcutOverride: (event) => { event.accepted = event.matches(StandardKey.Copy) }
+            Keys.onPressed: (event) => {
+                if (!event.matches(StandardKey.Copy))
+                    return
+                event.accepted = true
+                row._copyText(selectedText !== "" ? selectedText : text)
+            }
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.RightButton
+                cursorShape: Qt.IBeamCursor
+                onClicked: (mouse) => textMenu.popup()
+            }
+            Menu {
+                id: textMenu
+                objectName: "textMenu"
+                MenuItem {
+                    objectName: "copyMenuItem"
+                    text: AppSettings.strings.copy
+                    onTriggered: row._copyText(valueText.selectedText !== "" ? valueText.selectedText : valueText.text)
+                }
+            }
         }
         ToolButton {
             objectName: "qrButton"
