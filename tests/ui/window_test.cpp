@@ -450,6 +450,45 @@ TEST_F(WindowTest, EveryCopyOfAKeyIsTheCheckedOne) {
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Copied Private Key (WIF)"));
 }
 
+// The keyboard alone: Enter in a pattern field starts the search (and does nothing while one
+// runs), Enter presses the focused button, and Tab reaches the result list once, not every
+// button of every card.
+TEST_F(WindowTest, TheKeyboardStartsStopsAndTabsThroughTheListOnce) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    w->type(QStringLiteral("suffixField"), QStringLiteral("a"));
+    QTest::keyClick(w->window(), Qt::Key_Return);
+    ASSERT_TRUE(w->search().isRunning());
+    QTest::keyClick(w->window(), Qt::Key_Return);  // running: Enter in a field changes nothing
+    EXPECT_TRUE(w->search().isRunning());
+    ASSERT_TRUE(waitUntil([&] { return w->scope().foundCount() >= 20; }, 20000));
+    w->item(QStringLiteral("startButton"))->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(w->window(), Qt::Key_Enter);
+    EXPECT_FALSE(w->search().isRunning());
+    QTest::qWait(100);
+
+    QStringList stops;
+    w->item(QStringLiteral("networkBox"))->forceActiveFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(w->window(), Qt::Key_Tab);
+        QQuickItem* focused = w->window()->activeFocusItem();
+        QString name;
+        for (QQuickItem* it = focused; it && name.isEmpty(); it = it->parentItem()) name = it->objectName();
+        stops << name;
+        if (name == u"networkBox") break;  // round once
+    }
+    EXPECT_EQ(stops.count(QStringLiteral("resultList")), 1) << stops.join(',').toStdString();
+    EXPECT_EQ(stops.filter(QStringLiteral("Button")).filter(QStringLiteral("copy")).size(), 0) << stops.join(',').toStdString();
+    EXPECT_LE(stops.size(), 12) << stops.join(',').toStdString();
+
+    // In the list the arrow keys move from card to card.
+    w->item(QStringLiteral("resultList"))->forceActiveFocus(Qt::TabFocusReason);
+    QObject* list = w->find(QStringLiteral("resultList"));
+    EXPECT_EQ(list->property("currentIndex").toInt(), 0);
+    QTest::keyClick(w->window(), Qt::Key_Down);
+    EXPECT_EQ(list->property("currentIndex").toInt(), 1);
+}
+
 // At the smallest size the window allows, the form stays within the window's width and the
 // whole page scrolls to the form's end and the results below it.
 TEST_F(WindowTest, TheSmallestWindowScrollsInsteadOfCutting) {

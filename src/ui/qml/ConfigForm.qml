@@ -25,6 +25,12 @@ Pane {
         }
     }
 
+    // Enter in a pattern field starts the search; while one runs it does nothing.
+    function _startFromField() {
+        if (!Search.isRunning)
+            _toggleStart()
+    }
+
     function _toggleStart() {
         Search.toggleStart()
     }
@@ -68,6 +74,7 @@ Pane {
                 TextField {
                     id: _prefixCtrl
                     objectName: "prefixField"
+                    onAccepted: form._startFromField()
                     Layout.fillWidth: true
                     leftPadding: leadLabel.visible ? leadLabel.width + 8 : 8
                     onTextChanged: form._updateConfig()
@@ -111,6 +118,7 @@ Pane {
                 TextField {
                     id: _suffixCtrl
                     objectName: "suffixField"
+                    onAccepted: form._startFromField()
                     Layout.fillWidth: true
                     onTextChanged: form._updateConfig()
                     onCursorPositionChanged: form._updateConfig()
@@ -141,6 +149,7 @@ Pane {
             TextField {
                 id: _containsCtrl
                 objectName: "containsField"
+                onAccepted: form._startFromField()
                 Layout.fillWidth: true
                 onTextChanged: form._updateConfig()
                 onCursorPositionChanged: form._updateConfig()
@@ -205,6 +214,9 @@ Pane {
             icon.source: Search.isRunning ? "qrc:/qt/qml/Orlim/icons/stop.svg" : "qrc:/qt/qml/Orlim/icons/play.svg"
             text: Search.isRunning ? AppSettings.strings.stop : AppSettings.strings.start
             onClicked: form._toggleStart()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            FocusRing { shown: parent.visualFocus }
         }
     }
 }

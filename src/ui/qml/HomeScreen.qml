@@ -80,6 +80,9 @@ Page {
                 ToolTip.visible: hovered
                 ToolTip.text: AppSettings.strings.exportTsv
                 onClicked: home._exportTsv()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                FocusRing { shown: parent.visualFocus }
             }
             ToolButton {
                 objectName: "settingsButton"
@@ -87,6 +90,9 @@ Page {
                 ToolTip.visible: hovered
                 ToolTip.text: AppSettings.strings.settings
                 onClicked: settingsMenu.open()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                FocusRing { shown: parent.visualFocus }
                 Menu {
                     id: settingsMenu
                     objectName: "settingsMenu"

@@ -45,6 +45,8 @@ Dialog {
                 objectName: "language_" + modelData.code
                 Layout.fillWidth: true
                 onClicked: dialog._choose(modelData.code)
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 contentItem: RowLayout {
                     spacing: 8
                     Label {

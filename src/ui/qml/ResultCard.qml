@@ -12,10 +12,19 @@ Pane {
     required property int network
     required property string networkName
     required property string keyLabelKey
+    /** The card the arrow keys are on, while the list has the keyboard's focus. */
+    property bool keyboardCurrent: false
 
     padding: 12
     Material.elevation: 2
-    Material.background: "#383838"
+    Material.background: keyboardCurrent ? "#4d4766" : "#383838"
+    // A ring as well as the colour: the card the keys are on must be found at a glance.
+    background: Rectangle {
+        color: card.Material.background
+        radius: 2
+        border.color: "#ffd54f"
+        border.width: card.keyboardCurrent ? 2 : 0
+    }
 
     ColumnLayout {
         width: card.availableWidth

@@ -25,6 +25,11 @@ Item {
         // after the search has stopped.
         currentIndex: -1
         highlightFollowsCurrentItem: false
+        // One tab stop for the whole list; the arrow keys move from card to card in it.
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        onCurrentIndexChanged: if (activeFocus && currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
+        onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
         delegate: ResultCard {
@@ -32,6 +37,7 @@ Item {
             // A card waiting in the pool for reuse is hidden outright: nothing can reach it.
             ListView.onPooled: visible = false
             ListView.onReused: visible = true
+            keyboardCurrent: ListView.isCurrentItem && ListView.view.activeFocus
         }
     }
 }

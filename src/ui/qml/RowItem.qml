@@ -89,6 +89,7 @@ ColumnLayout {
         }
         ToolButton {
             objectName: "qrButton"
+            focusPolicy: Qt.NoFocus
             visible: row.showQrButton
             icon.source: "qrc:/qt/qml/Orlim/icons/qr.svg"
             icon.width: 20
@@ -99,6 +100,7 @@ ColumnLayout {
         }
         ToolButton {
             objectName: "copyButton"
+            focusPolicy: Qt.NoFocus
             icon.source: "qrc:/qt/qml/Orlim/icons/copy.svg"
             icon.width: 18
             icon.height: 18

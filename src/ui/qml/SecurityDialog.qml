@@ -115,6 +115,9 @@ Dialog {
             flat: true
             font.capitalization: Font.MixedCase
             onClicked: dialog._iUnderstand()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            FocusRing { shown: parent.visualFocus }
         }
     }
 }
