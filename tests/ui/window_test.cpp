@@ -489,6 +489,21 @@ TEST_F(WindowTest, TheKeyboardStartsStopsAndTabsThroughTheListOnce) {
     EXPECT_EQ(list->property("currentIndex").toInt(), 1);
 }
 
+// Long entries of the settings menu are shown whole, in the language with the longest (Thai).
+TEST_F(WindowTest, TheSettingsMenuShowsItsEntriesWhole) {
+    save(QStringLiteral("show_security_warning"), false);
+    save(QStringLiteral("app_locale"), QStringLiteral("th"));
+    auto w = open();
+    w->click(QStringLiteral("settingsButton"));
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("settingsMenu")); }));
+    QTest::qWait(300);
+    for (const char* name : {"languageItem", "securityItem"}) {
+        QQuickItem* item = w->item(QString::fromLatin1(name));
+        ASSERT_TRUE(item);
+        EXPECT_GE(item->width(), item->implicitWidth()) << name;
+    }
+}
+
 // At the smallest size the window allows, the form stays within the window's width and the
 // whole page scrolls to the form's end and the results below it.
 TEST_F(WindowTest, TheSmallestWindowScrollsInsteadOfCutting) {

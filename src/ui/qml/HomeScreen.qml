@@ -97,7 +97,10 @@ Page {
                     id: settingsMenu
                     objectName: "settingsMenu"
                     y: parent.height
+                    // As wide as its longest entry: the Thai security entry is long.
+                    width: Math.max(200, languageItem.implicitWidth, securityItem.implicitWidth)
                     MenuItem {
+                        id: languageItem
                         objectName: "languageItem"
                         height: 48
                         icon.source: "qrc:/qt/qml/Orlim/icons/language.svg"
@@ -105,6 +108,7 @@ Page {
                         onTriggered: home._showLanguageDialog()
                     }
                     MenuItem {
+                        id: securityItem
                         objectName: "securityItem"
                         height: 48
                         icon.source: "qrc:/qt/qml/Orlim/icons/shield.svg"

@@ -56,7 +56,8 @@ Dialog {
         clip: true
         contentWidth: availableWidth
         ColumnLayout {
-            width: scroll.availableWidth
+            // Room for the scroll bar, which is drawn over the content's right edge.
+            width: scroll.availableWidth - 14
             spacing: 10
             Label {
                 text: AppSettings.strings.securityWarningIntro
