@@ -52,6 +52,21 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return w.isOpen(dialog); }));
     }
     static QString text(Window& w, const QString& name) { return w.find(name)->property("text").toString(); }
+    /** Starts a search with the form as it is and stops it once `keys` have been checked. */
+    static void searchFor(Window& w, qint64 keys, int limitMs = 20000) {
+        w.click(QStringLiteral("startButton"));
+        ASSERT_TRUE(waitUntil([&] { return w.search().totalHashes() >= keys; }, limitMs));
+        w.click(QStringLiteral("startButton"));
+        ASSERT_FALSE(w.search().isRunning());
+    }
+    /** Scrolls the page down to the list (it scrolls when the form and two cards do not fit)
+     *  and the list to its newest card. */
+    static void showNewestCards(Window& w) {
+        QObject* page = w.find(QStringLiteral("pageScroll"));
+        page->setProperty("contentY", page->property("contentHeight").toReal() - page->property("height").toReal());
+        QMetaObject::invokeMethod(w.find(QStringLiteral("resultList")), "positionViewAtBeginning");
+        QTest::qWait(50);
+    }
 };
 
 /** Empties the status area, as time would. */
@@ -247,11 +262,7 @@ TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
     EXPECT_EQ(w->search().totalHashes(), total);  // Stop keeps the total and the list
 
     // Cards: their address rows and key rows, and the count beside them. The newest are on top.
-    // The page scrolls when the form and two cards do not fit: bring the list into view.
-    QObject* page = w->find(QStringLiteral("pageScroll"));
-    page->setProperty("contentY", page->property("contentHeight").toReal() - page->property("height").toReal());
-    QMetaObject::invokeMethod(w->find(QStringLiteral("resultList")), "positionViewAtBeginning");
-    QTest::qWait(50);
+    showNewestCards(*w);
     const auto values = w->visibleItems(QStringLiteral("valueText"));
     ASSERT_GE(values.size(), 2);
     QStringList shown;
@@ -309,9 +320,7 @@ TEST_F(WindowTest, ExportWithNothingHeldSaysSoAndOpensNoDialog) {
 TEST_F(WindowTest, ExportWritesTheHeldResultsOrSaysWhyNot) {
     save(QStringLiteral("show_security_warning"), false);
     auto w = open();
-    w->click(QStringLiteral("startButton"));
-    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= 200; }, 20000));
-    w->click(QStringLiteral("startButton"));
+    searchFor(*w, 200);
     const std::size_t held = w->scope().resultsListProvider().heldSize();
     const auto exportTo = [&](const QString& nameOrPath, QMessageBox::StandardButton replace = QMessageBox::No) {
         Status::clear(*w);
@@ -368,9 +377,7 @@ TEST_F(WindowTest, ExportWritesTheHeldResultsOrSaysWhyNot) {
 TEST_F(WindowTest, ExportIsCheckedInTheBackgroundAndCanBeCancelled) {
     save(QStringLiteral("show_security_warning"), false);
     auto w = open();
-    w->click(QStringLiteral("startButton"));
-    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= 100000; }, 60000));
-    w->click(QStringLiteral("startButton"));
+    searchFor(*w, 100000, 60000);
     w->click(QStringLiteral("exportButton"));
     // A hundred thousand pairs take far longer to check than this answer takes to return.
     Window::saveAs(dir.filePath(QStringLiteral("slow")));
@@ -416,14 +423,9 @@ TEST_F(WindowTest, EstimateArrivesAndReadsWell) {
 TEST_F(WindowTest, EveryCopyOfAKeyIsTheCheckedOne) {
     save(QStringLiteral("show_security_warning"), false);
     auto w = open();
-    w->click(QStringLiteral("startButton"));
-    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= 300; }, 20000));
-    w->click(QStringLiteral("startButton"));
+    searchFor(*w, 300);
     QTest::qWait(100);
-    QObject* page = w->find(QStringLiteral("pageScroll"));
-    page->setProperty("contentY", page->property("contentHeight").toReal() - page->property("height").toReal());
-    QMetaObject::invokeMethod(w->find(QStringLiteral("resultList")), "positionViewAtBeginning");
-    QTest::qWait(50);
+    showNewestCards(*w);
     QQuickItem* key = w->visibleItems(QStringLiteral("valueText")).value(1);
     ASSERT_TRUE(key);
     const QString wif = key->property("text").toString();
@@ -536,10 +538,7 @@ TEST_F(WindowTest, TheSmallestWindowScrollsInsteadOfCutting) {
 TEST_F(WindowTest, AnIdleWindowAfterStopRequestsNoFrames) {
     save(QStringLiteral("show_security_warning"), false);
     auto w = open();
-    w->click(QStringLiteral("startButton"));  // no pattern: every key is a match
-    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= 20000; }, 30000));
-    w->click(QStringLiteral("startButton"));
-    ASSERT_FALSE(w->search().isRunning());
+    searchFor(*w, 20000, 30000);  // no pattern: every key is a match
     QTest::qWait(1000);  // the last batch, the list's update and the button's own transitions
     int frames = 0;
     QObject::connect(w->window(), &QQuickWindow::frameSwapped, [&frames] { ++frames; });
