@@ -130,33 +130,34 @@ QString AppLocalizations::readableDuration(double seconds) const {
         return aboutYears(locale.toString(static_cast<qint64>(std::llround(years / scale) * scale)));
     }
     // A unit's text for a whole count: English alone has a singular.
-    const auto unit = [&](int index, qint64 n) {
-        const QString number = locale.toString(n);
-        const bool one = n == 1;
-        switch (index) {
-        case 0: return one ? durationYear(number) : durationYears(number);
-        case 1: return one ? durationDay(number) : durationDays(number);
-        case 2: return one ? durationHour(number) : durationHours(number);
-        case 3: return one ? durationMinute(number) : durationMinutes(number);
-        default: return one ? durationSecond(number) : durationSeconds(number);
-        }
+    const auto unit = [&](DurationUnit u, qint64 n) { return durationIn(u, locale.toString(n), n == 1); };
+    struct Unit {
+        DurationUnit unit;
+        double seconds;
     };
-    static constexpr std::array<double, 5> kUnits{kYear, kDay, kHour, kMinute, 1};
+    static constexpr std::array<Unit, 5> kUnits{{{DurationUnit::years, kYear},
+                                                 {DurationUnit::days, kDay},
+                                                 {DurationUnit::hours, kHour},
+                                                 {DurationUnit::minutes, kMinute},
+                                                 {DurationUnit::seconds, 1}}};
     std::size_t i = 0;
-    while (s < kUnits[i]) ++i;
-    const auto whole = static_cast<qint64>(std::floor(s / kUnits[i]));
-    const QString first = unit(static_cast<int>(i), whole);
+    while (s < kUnits[i].seconds) ++i;
+    const auto whole = static_cast<qint64>(std::floor(s / kUnits[i].seconds));
+    const QString first = unit(kUnits[i].unit, whole);
     if (i + 1 == kUnits.size()) return first;
-    const auto rest = static_cast<qint64>(std::floor((s - static_cast<double>(whole) * kUnits[i]) / kUnits[i + 1]));
-    return rest > 0 ? durationPair(first, unit(static_cast<int>(i + 1), rest)) : first;
+    const auto rest = static_cast<qint64>(
+        std::floor((s - static_cast<double>(whole) * kUnits[i].seconds) / kUnits[i + 1].seconds));
+    return rest > 0 ? durationPair(first, unit(kUnits[i + 1].unit, rest)) : first;
 }
 
 QString AppLocalizations::formatDuration(double seconds) const {
     const auto parts = splitDuration(seconds);
     if (!parts) return QStringLiteral("∞");
-    const QString& n = parts->number;
-    const bool one = parts->isOne;
-    switch (parts->unit) {
+    return durationIn(parts->unit, parts->number, parts->isOne);
+}
+
+QString AppLocalizations::durationIn(DurationUnit unit, const QString& n, bool one) const {
+    switch (unit) {
     case DurationUnit::seconds: return one ? durationSecond(n) : durationSeconds(n);
     case DurationUnit::minutes: return one ? durationMinute(n) : durationMinutes(n);
     case DurationUnit::hours: return one ? durationHour(n) : durationHours(n);

@@ -34,6 +34,9 @@ public:
     [[nodiscard]] static constexpr bool shouldReload() { return false; }
 };
 
+/** The units formatDuration chooses from, smallest first. */
+enum class DurationUnit { seconds, minutes, hours, days, years };
+
 /**
  * The catalogue's interface. An implementation holds no state; each lookup makes a new one.
  * Texts are returned exactly as written, punctuation included: the full-width colons of the
@@ -79,13 +82,13 @@ public:
     [[nodiscard]] QString readableCount(double count) const;
 
 protected:
+    /** `n` with the unit's words; English alone has a singular, for `one`. */
+    [[nodiscard]] QString durationIn(DurationUnit unit, const QString& n, bool one) const;
+
     AppLocalizations() = default;
     AppLocalizations(const AppLocalizations&) = default;
     AppLocalizations& operator=(const AppLocalizations&) = default;
 };
-
-/** The units formatDuration chooses from, smallest first. */
-enum class DurationUnit { seconds, minutes, hours, days, years };
 
 /** A duration split into the number text and its unit; the languages only add the words. */
 struct DurationParts {

@@ -121,6 +121,9 @@ void ExportController::chooseFile(const QString& title) {
     connect(dialog, &QDialog::rejected, this, [this, id] {
         if (job_ && job_->id == id) cancel();
     });
+    // Closed is done with, although deleting it waits for the event loop: the next export
+    // must not take it for one still open.
+    connect(dialog, &QDialog::finished, this, [this] { dialog_ = nullptr; });
     dialog_ = dialog;
     dialog->open();
 }

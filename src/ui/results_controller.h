@@ -27,7 +27,6 @@ public:
     static ResultsController* create(QQmlEngine* qml, QJSEngine* js);
 
     [[nodiscard]] QObject* list() const;
-    [[nodiscard]] ResultListModel& model() const { return *model_; }
 
     /** Re-derives the pair through libsecp256k1; false means it must not be used. */
     Q_INVOKABLE bool verifyPair(const QString& address, const QString& privateKey, int network) const;

@@ -124,12 +124,26 @@ public:
         auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_TRUE(name);
         name->setText(nameOrPath);
-        // The question is modal and runs its own loop: answer it from a timer.
-        QTimer::singleShot(200, [replace] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                box->button(replace)->click();
-        });
+        // The question is modal and runs its own loop: answer it from a timer, which looks
+        // again until it shows (a loaded machine may take a while) or a second has passed.
+        answerQuestion(replace, ++saveCount(), 20);
         acceptButton(d)->click();
+    }
+
+    static int& saveCount() {
+        static int count = 0;
+        return count;
+    }
+    /** Answers the question of this save only: the looking stops once a newer save begins or
+     *  the save dialog has closed without asking. */
+    static void answerQuestion(QMessageBox::StandardButton answer, int save, int triesLeft) {
+        QTimer::singleShot(50, [answer, save, triesLeft] {
+            if (save != saveCount() || !saveDialog()) return;
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->button(answer)->click();
+            else if (triesLeft > 0)
+                answerQuestion(answer, save, triesLeft - 1);
+        });
     }
 
     /** The dialog's accept button ("Save"). */

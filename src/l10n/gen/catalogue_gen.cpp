@@ -76,6 +76,13 @@ std::string paramList(const Message& m) {
     return out + ")";
 }
 
+/** The message's values as call arguments: "network, chains". */
+std::string argList(const Message& m) {
+    std::string out;
+    for (std::size_t i = 0; i < m.params.size(); ++i) out += (i ? ", " : "") + m.params[i];
+    return out;
+}
+
 std::vector<Message> readTable(const std::string& path) {
     std::ifstream in(path);
     if (!in) die(path, 0, "cannot open the table");
@@ -187,9 +194,7 @@ std::string messagesHeader(const std::vector<Message>& messages) {
          "#define ORLIM_L10N_MESSAGES(X)";
     for (const auto& m : messages) {
         if (m.params.empty()) continue;
-        std::string args = "(";
-        for (std::size_t i = 0; i < m.params.size(); ++i) args += (i ? ", " : "") + m.params[i];
-        s += " \\\n    X(" + m.key + ", " + paramList(m) + ", " + args + "))";
+        s += " \\\n    X(" + m.key + ", " + paramList(m) + ", (" + argList(m) + "))";
     }
     return s + "\n";
 }
@@ -248,10 +253,8 @@ std::string messagesSource(const std::vector<Message>& messages) {
     }
     s += "\n// The QObject face.\n";
     for (const auto& m : messages) {
-        std::string args;
-        for (std::size_t i = 0; i < m.params.size(); ++i) args += (i ? ", " : "") + m.params[i];
         s += "QString CatalogueTexts::" + m.key + paramList(m) + " const { return texts()." + m.key + "(" +
-             args + "); }\n";
+             argList(m) + "); }\n";
     }
     return s + "\n}  // namespace orlim\n";
 }
