@@ -323,6 +323,9 @@ TEST_F(WindowTest, ExportWritesTheHeldResultsOrSaysWhyNot) {
     searchFor(*w, 200);
     const std::size_t held = w->scope().resultsListProvider().heldSize();
     const auto exportTo = [&](const QString& nameOrPath, QMessageBox::StandardButton replace = QMessageBox::No) {
+        // On a loaded machine the last export lasts long enough to show its progress; while that
+        // fades out its shade takes the click, as it would a user's.
+        ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("exportProgressDialog")); }));
         Status::clear(*w);
         w->click(QStringLiteral("exportButton"));
         ASSERT_TRUE(waitUntil([] { return Window::saveDialog() != nullptr; }));
@@ -387,9 +390,10 @@ TEST_F(WindowTest, ExportIsCheckedInTheBackgroundAndCanBeCancelled) {
     ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("exportProgressDialog")); }));
     w->click(w->itemWithText(QStringLiteral("Cancel")));
     ASSERT_TRUE(waitUntil([&] { return !w->exporter().busy(); }));
+    // The dialog fades out, which takes longer on a loaded machine.
+    EXPECT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("exportProgressDialog")); }));
     QTest::qWait(200);
     EXPECT_FALSE(QFile::exists(target));
-    EXPECT_FALSE(w->isOpen(QStringLiteral("exportProgressDialog")));
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QString());  // a cancel says nothing
 }
 
