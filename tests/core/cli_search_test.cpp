@@ -195,7 +195,7 @@ TEST(CliSearchTest, ADurationOfWeeksLastsItsFullLength) {
 TEST(CliSearchTest, ASignalWhileOutputIsBlockedLosesNoLine) {
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
-    const std::string errFile = ::testing::TempDir() + "orlim_blocked_err.txt";
+    const std::string errFile = ::testing::TempDir() + "orlim_blocked_err_" + std::to_string(::getpid()) + ".txt";
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
