@@ -50,16 +50,14 @@ void pointMultiplyAndSerialise(benchmark::State& state) {
 BENCHMARK(pointMultiplyAndSerialise);
 
 void hash160Of33Bytes(benchmark::State& state) {
-    OpenSslHashes h;
     std::array<std::uint8_t, 33> in{};
-    for (auto _ : state) benchmark::DoNotOptimize(h.hash160(in));
+    for (auto _ : state) benchmark::DoNotOptimize(hash160(in));
 }
 BENCHMARK(hash160Of33Bytes);
 
 void sha256dOf21Bytes(benchmark::State& state) {
-    OpenSslHashes h;
     std::array<std::uint8_t, 21> in{};
-    for (auto _ : state) benchmark::DoNotOptimize(h.sha256d(in));
+    for (auto _ : state) benchmark::DoNotOptimize(sha256d(in));
 }
 BENCHMARK(sha256dOf21Bytes);
 

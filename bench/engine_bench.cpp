@@ -22,19 +22,26 @@ using namespace orlim;
 
 namespace {
 
-// One worker's key source alone, on this thread: the reference path and the fast path.
-void producerKeysPerSecond(benchmark::State& state, Network n, bool fast) {
-    const auto produce = (fast ? fastProducers() : referenceProducers())(n);
-    for (int i = 0; i < 512; ++i) benchmark::DoNotOptimize(produce());  // table built, caches warm
-    for (auto _ : state) benchmark::DoNotOptimize(produce());
+// One worker's key source alone, on this thread: the reference path and the fast path, each
+// reporting every key (the window) or only the matches of a suffix that never matches (the
+// command line).
+void producerKeysPerSecond(benchmark::State& state, Network n, bool fast, Report report) {
+    const VanityConfig config(n, "", n == Network::eth ? "ffffffffff" : "zzzzzzzzz", "", true, 1);
+    const auto produce = (fast ? fastProducers(report) : referenceProducers(report))(config);
+    GeneratorResult r;
+    for (int i = 0; i < 512; ++i) benchmark::DoNotOptimize(produce(r));  // table built, caches warm
+    for (auto _ : state) benchmark::DoNotOptimize(produce(r));
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK_CAPTURE(producerKeysPerSecond, btc_reference, Network::btc, false);
-BENCHMARK_CAPTURE(producerKeysPerSecond, btc_fast, Network::btc, true);
-BENCHMARK_CAPTURE(producerKeysPerSecond, eth_reference, Network::eth, false);
-BENCHMARK_CAPTURE(producerKeysPerSecond, eth_fast, Network::eth, true);
-BENCHMARK_CAPTURE(producerKeysPerSecond, tron_reference, Network::tron, false);
-BENCHMARK_CAPTURE(producerKeysPerSecond, tron_fast, Network::tron, true);
+BENCHMARK_CAPTURE(producerKeysPerSecond, btc_reference, Network::btc, false, Report::all);
+BENCHMARK_CAPTURE(producerKeysPerSecond, btc_fast, Network::btc, true, Report::all);
+BENCHMARK_CAPTURE(producerKeysPerSecond, btc_fast_matches, Network::btc, true, Report::matches);
+BENCHMARK_CAPTURE(producerKeysPerSecond, eth_reference, Network::eth, false, Report::all);
+BENCHMARK_CAPTURE(producerKeysPerSecond, eth_fast, Network::eth, true, Report::all);
+BENCHMARK_CAPTURE(producerKeysPerSecond, eth_fast_matches, Network::eth, true, Report::matches);
+BENCHMARK_CAPTURE(producerKeysPerSecond, tron_reference, Network::tron, false, Report::all);
+BENCHMARK_CAPTURE(producerKeysPerSecond, tron_fast, Network::tron, true, Report::all);
+BENCHMARK_CAPTURE(producerKeysPerSecond, tron_fast_matches, Network::tron, true, Report::matches);
 
 // (a) Real workers: keys per second that reach the main thread through the window, with the
 // reference path and with the fast path.
@@ -116,8 +123,8 @@ void peakMemoryFull(benchmark::State& state) {
         for (int b = 0; b < 2000; ++b) {
             auto batch = std::make_shared<ResultVector>();
             for (int i = 0; i < 100; ++i)
-                batch->emplace_back("1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH",
-                                    "KwDiBf89QgGbjEhKnhXJuH7LrciVrZi3qYjgd9M7rFU73sVHnoWn", Network::btc);
+                batch->emplace_back("1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH", std::array<std::uint8_t, 32>{1},
+                                    Network::btc);
             window.addBatch(batch);
         }
         rusage u{};

@@ -85,6 +85,21 @@ BENCHMARK(batchedPublicKey)
     ->ArgNames({"keys", "kernel"})
     ->ArgsProduct({{1, 16, 64, 1024}, {static_cast<std::int64_t>(Kernel::automatic)}});
 
+// Keys sharing one inversion: more of them spread its cost thinner, until their scratch no
+// longer fits the cache. One call of 2048 keys each time, cut into batches of the argument.
+void batchSize(benchmark::State& state) {
+    const auto batch = static_cast<std::size_t>(state.range(0));
+    BatchMultiplier m(FixedBaseTable::shared(), Kernel::automatic, batch);
+    const auto keys = randomKeys(2048);
+    std::vector<Point65> out(keys.size());
+    for (auto _ : state) {
+        m.multiply(keys, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(keys.size()));
+}
+BENCHMARK(batchSize)->ArgName("batch")->Arg(128)->Arg(256)->Arg(512)->Arg(1024)->Arg(2048)->UseRealTime();
+
 void tableBuild(benchmark::State& state) {
     const auto kernel = static_cast<Kernel>(state.range(0));
     if (!kernelSupported(kernel)) {

@@ -190,7 +190,7 @@ std::string formatRate(double keysPerSecond) {
 class Search {
 public:
     explicit Search(const SearchOptions& o)
-        : options_(o), window_(&engine_),
+        : options_(o), engine_(fastProducers(Report::matches)), window_(&engine_),
           config_(searchConfig(o)) {
         window_.setConfig(config_);
         QObject::connect(&window_, &ResultsNotifier::filteredChanged,
@@ -225,7 +225,7 @@ private:
     void printEstimate() {
         const double p = estimateDifficulty(config_).p;
         // A short sample before the workers start; it builds the shared table they need anyway.
-        const double speed = measureKeysPerSecondPerWorker(options_.network, std::chrono::milliseconds(50)) *
+        const double speed = measureKeysPerSecondPerWorker(config_, Report::matches, std::chrono::milliseconds(50)) *
                              static_cast<double>(std::min<std::int64_t>(
                                  options_.threads, std::max(1u, std::thread::hardware_concurrency())));
         const double seconds = keysForHalfChance(p) / speed;
@@ -259,7 +259,7 @@ private:
             }
             int error = 0;
             const WriteOutcome outcome = writeSecretLine(
-                {displayName(r.network()), "\t", r.address(), "\t", r.privateKey(), "\n"}, error);
+                {displayName(r.network()), "\t", r.address(), "\t", r.privateKey().view(), "\n"}, error);
             if (outcome == WriteOutcome::interrupted) {
                 finish(kSearchEndedEarly);
                 return;
@@ -307,6 +307,7 @@ private:
     }
 
     SearchOptions options_;
+    // Only matches are printed, so the workers drop every other key as soon as that is certain.
     VanityEngine engine_;
     ResultsNotifier window_;
     VanityConfig config_;

@@ -65,8 +65,10 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     const GeneratorResult& r = results_.filteredAt(i);
     switch (role) {
     case AddressRole: return QString::fromLatin1(r.address().data(), static_cast<qsizetype>(r.address().size()));
-    case PrivateKeyRole:
-        return QString::fromLatin1(r.privateKey().data(), static_cast<qsizetype>(r.privateKey().size()));
+    case PrivateKeyRole: {
+        const PrivateKeyText key = r.privateKey();
+        return QString::fromLatin1(key.view().data(), static_cast<qsizetype>(key.view().size()));
+    }
     case NetworkRole: return static_cast<int>(r.network());
     case NetworkNameRole: {
         const auto d = displayName(r.network());

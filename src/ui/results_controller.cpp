@@ -25,10 +25,7 @@ QObject* ResultsController::list() const { return model_.get(); }
 
 bool ResultsController::verifyPair(const QString& address, const QString& privateKey, int network) const {
     const auto n = networkAt(network);
-    if (!n || address.size() > static_cast<qsizetype>(GeneratorResult::kMaxAddress) ||
-        privateKey.size() > static_cast<qsizetype>(GeneratorResult::kMaxKey))
-        return false;
-    return crypto::rederivesTo(GeneratorResult(address.toStdString(), privateKey.toStdString(), *n));
+    return n && crypto::rederivesTo(*n, address.toStdString(), privateKey.toStdString());
 }
 
 bool ResultsController::copyVerified(const QString& text, const QString& address, const QString& privateKey,

@@ -29,7 +29,7 @@ TsvExport::Text TsvExport::build(const ResultVector& rows) {
         out.push_back('\t');
         append(r.address());
         out.push_back('\t');
-        append(r.privateKey());
+        append(r.privateKey().view());
         out.push_back('\n');
     }
     return out;

@@ -33,7 +33,6 @@ std::vector<std::uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end
 TEST(KeyVectorsTest, EveryRowEveryNetwork) {
     const auto rows = test::loadKeyVectors();
     ASSERT_EQ(rows.size(), 60u);
-    OpenSslHashes hashes;
     for (const auto& v : rows) {
         SCOPED_TRACE(v.keyHex);
         const PrivateKey key = keyFromHex(v.keyHex);
@@ -44,7 +43,7 @@ TEST(KeyVectorsTest, EveryRowEveryNetwork) {
         compressed[0] = static_cast<std::uint8_t>(0x02 | (point[64] & 1));
         std::memcpy(compressed.data() + 1, point.data() + 1, 32);
         EXPECT_EQ(hexEncode(compressed), v.compressedPubkeyHex);
-        EXPECT_EQ(hexEncode(hashes.hash160(compressed)), v.hash160Hex);
+        EXPECT_EQ(hexEncode(hash160(compressed)), v.hash160Hex);
 
         const auto btc = BtcGenerator::derive(key);
         EXPECT_EQ(btc.address(), v.btcAddress);
@@ -67,11 +66,10 @@ TEST(KeyVectorsTest, EveryRowEveryNetwork) {
 // Widely published digests; Keccak-256 of "" tells Ethereum's Keccak from FIPS 202 SHA3-256
 // (whose empty digest begins a7ffc6f8).
 TEST(HashesTest, PublishedDigests) {
-    OpenSslHashes h;
     Keccak256 keccak;
-    EXPECT_EQ(hexEncode(h.sha256(bytesOf("abc"))),
+    EXPECT_EQ(hexEncode(sha256(bytesOf("abc"))),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(hexEncode(h.ripemd160(bytesOf("abc"))), "8eb208f7e05d987a9b044a8e98c6b087f15a0bfc");
+    EXPECT_EQ(hexEncode(ripemd160(bytesOf("abc"))), "8eb208f7e05d987a9b044a8e98c6b087f15a0bfc");
     EXPECT_EQ(hexEncode(keccak({})),
               "c5d2460186f7233c927e7db2dcc703c0e500b653ca82273b7bfad8045d85a470");
     // The object is reused from call to call; a second call must not see the first's state.
@@ -137,11 +135,12 @@ TEST(SecureRandomTest, LargeRequestsAreFilled) {
 TEST(GeneratorTest, GeneratedResultsAreWellFormed) {
     for (int i = 0; i < 50; ++i) {
         const auto btc = BtcGenerator::generate();
-        ASSERT_EQ(btc.privateKey().size(), 52u);
-        ASSERT_TRUE(btc.privateKey()[0] == 'K' || btc.privateKey()[0] == 'L');
+        const auto btcKey = btc.privateKey();
+        ASSERT_EQ(btcKey.view().size(), 52u);
+        ASSERT_TRUE(btcKey.view()[0] == 'K' || btcKey.view()[0] == 'L');
         ASSERT_TRUE(btc.address().starts_with("1"));
         ASSERT_LE(btc.address().size(), 34u);
-        const auto wif = *base58Decode(btc.privateKey());
+        const auto wif = *base58Decode(btcKey.view());
         ASSERT_EQ(wif.size(), 38u);
         EXPECT_EQ(wif[0], 0x80);
         EXPECT_EQ(wif[33], 0x01);
@@ -152,8 +151,8 @@ TEST(GeneratorTest, GeneratedResultsAreWellFormed) {
         const auto eth = EthGenerator::generate();
         ASSERT_EQ(eth.address().size(), 42u);
         ASSERT_TRUE(eth.address().starts_with("0x"));
-        ASSERT_EQ(eth.privateKey().size(), 64u);
-        EXPECT_EQ(EthGenerator::derive(keyFromHex(std::string(eth.privateKey()))).address(),
+        ASSERT_EQ(eth.privateKey().view().size(), 64u);
+        EXPECT_EQ(EthGenerator::derive(keyFromHex(std::string(eth.privateKey().view()))).address(),
                   eth.address());
 
         const auto tron = TronGenerator::generate();
@@ -162,7 +161,7 @@ TEST(GeneratorTest, GeneratedResultsAreWellFormed) {
         const auto decoded = *base58Decode(tron.address());
         ASSERT_EQ(decoded.size(), 25u);
         EXPECT_EQ(decoded[0], 0x41);
-        const auto sameKeyEth = EthGenerator::derive(keyFromHex(std::string(tron.privateKey())));
+        const auto sameKeyEth = EthGenerator::derive(keyFromHex(std::string(tron.privateKey().view())));
         std::string lower(sameKeyEth.address().substr(2));
         std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
         EXPECT_EQ(hexEncode(std::span(decoded).subspan(1, 20)), lower);

@@ -488,7 +488,7 @@ TEST(NetworkDescriptorTest, EveryNetworkGeneratesWhatItsDescriptorPromises) {
             EXPECT_TRUE(address.starts_with(info.leadingChars));
             EXPECT_TRUE(crypto::rederivesTo(r));
             crypto::PrivateKey key{};
-            ASSERT_TRUE(crypto::keyFromText(info.id, r.privateKey(), key));
+            ASSERT_TRUE(crypto::keyFromText(info.id, r.privateKey().view(), key));
             EXPECT_EQ(crypto::derive(info.id, key), r);
             EXPECT_GT(difficulty(info.id, address).p, 0);
             EXPECT_GT(difficulty(info.id, {}, address.substr(address.size() - 6)).p, 0);

@@ -1,6 +1,8 @@
 // The worker pool with real threads: batch sizes, totals, stop, restart and failing workers.
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -33,10 +35,11 @@ void processFor(int ms) {
 
 /** Cheap stand-in results, so the engine's own behaviour is what the tests exercise. */
 VanityEngine::ProducerFactory counting(std::atomic<long>& produced) {
-    return [&produced](Network n) -> std::function<GeneratorResult()> {
-        return [&produced, n] {
+    return [&produced](const VanityConfig& c) -> VanityEngine::Producer {
+        return [&produced, n = c.network()](GeneratorResult& out) {
             ++produced;
-            return GeneratorResult("addr", "key", n);
+            out = GeneratorResult("addr", test::keyOf(1), n);
+            return true;
         };
     };
 }
@@ -76,13 +79,35 @@ TEST(VanityEngineTest, RealWorkersReportFullBatchesAndTotalsInStepsOf100) {
     EXPECT_EQ(engine.totalHashes(), rec.totals.back());  // stop keeps the total
 }
 
+// Workers that report only matches: every key is counted, matches arrive in generation order,
+// and a hundred keys with nothing to report publish a total but no empty batch.
+TEST(VanityEngineTest, KeysWithNothingToReportAreCountedButNotPublished) {
+    VanityEngine engine([](const VanityConfig& c) -> VanityEngine::Producer {
+        return [n = c.network(), k = 0](GeneratorResult& out) mutable {
+            if (++k % 250 != 0) return false;  // one key in 250 "matches"
+            out = GeneratorResult("1match", test::keyOf(static_cast<std::uint8_t>(k / 250)), n);
+            return true;
+        };
+    });
+    Recorder rec(engine);
+    engine.start(config(Network::btc, 1));
+    ASSERT_TRUE(processUntil([&] { return rec.totals.size() >= 10; }));
+    engine.stop();
+    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(rec.totals[i], 100 * qint64(i + 1));
+    ASSERT_GE(rec.batches.size(), 4u);  // keys 250, 500, 750 and 1000 lie in the first ten batches
+    for (std::size_t i = 0; i < rec.batches.size(); ++i) {
+        ASSERT_EQ(rec.batches[i]->size(), 1u);
+        EXPECT_EQ(rec.batches[i]->front().keyBytes()[31], i + 1);
+    }
+}
+
 TEST(VanityEngineTest, StartsExactlyThreadCountWorkers) {
     for (int n : {1, 3, 16}) {
         std::atomic<long> produced{0};
         std::atomic<int> made{0};
-        VanityEngine engine([&](Network net) {
+        VanityEngine engine([&](const VanityConfig& c) {
             ++made;
-            return counting(produced)(net);
+            return counting(produced)(c);
         });
         engine.start(config(Network::btc, n));
         EXPECT_EQ(engine.workerCount(), static_cast<std::size_t>(n));
@@ -166,16 +191,17 @@ TEST(VanityEngineTest, StopRightAfterStartLeavesNothingRunning) {
 TEST(VanityEngineTest, AFailingWorkerEndsAloneAndTheOthersGoOn) {
     std::atomic<int> made{0};
     std::atomic<long> produced{0};
-    VanityEngine engine([&](Network n) -> std::function<GeneratorResult()> {
+    VanityEngine engine([&](const VanityConfig& c) -> VanityEngine::Producer {
         if (made++ == 0) {
             // The first worker fails after half a batch; that half is never sent.
             auto left = std::make_shared<int>(50);
-            return [left, n]() -> GeneratorResult {
+            return [left, n = c.network()](GeneratorResult& out) {
                 if ((*left)-- == 0) throw std::runtime_error("generator failed");
-                return GeneratorResult("bad", "key", n);
+                out = GeneratorResult("bad", test::keyOf(1), n);
+                return true;
             };
         }
-        return counting(produced)(n);
+        return counting(produced)(c);
     });
     Recorder rec(engine);
     engine.start(config(Network::btc, 2));

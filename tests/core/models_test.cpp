@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include "core/models/network.h"
 
 using namespace orlim;
@@ -75,13 +77,13 @@ TEST(VanityConfigTest, CopyWithKeepsSuffixAndContains) {
 }
 
 TEST(GeneratorResultTest, EqualityAndHash) {
-    const GeneratorResult a("0xabc", "01", Network::eth);
-    const GeneratorResult b("0xabc", "01", Network::eth);
-    const GeneratorResult otherNet("0xabc", "01", Network::tron);
-    const GeneratorResult otherKey("0xabc", "02", Network::eth);
+    const GeneratorResult a("0xabc", test::keyOf(1), Network::eth);
+    const GeneratorResult b("0xabc", test::keyOf(1), Network::eth);
+    const GeneratorResult otherNet("0xabc", test::keyOf(1), Network::tron);
+    const GeneratorResult otherKey("0xabc", test::keyOf(2), Network::eth);
     EXPECT_TRUE(a == b);
     EXPECT_EQ(a.hashCode(), b.hashCode());
     EXPECT_FALSE(a == otherNet);
     EXPECT_FALSE(a == otherKey);
-    EXPECT_THROW(GeneratorResult(std::string(43, 'a'), "k", Network::eth), std::length_error);
+    EXPECT_THROW(GeneratorResult(std::string(43, 'a'), test::keyOf(1), Network::eth), std::length_error);
 }

@@ -16,6 +16,20 @@ namespace {
 
 int serial = 0;
 
+/** A key that stands for its serial number, which names a result in these tests. */
+std::array<std::uint8_t, 32> keyNumbered(int number) {
+    std::array<std::uint8_t, 32> key{};
+    for (int i = 0; i < 4; ++i) key[31 - static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(number >> (8 * i));
+    return key;
+}
+
+/** "k" and the serial number of the result's key. */
+std::string nameOf(const GeneratorResult& r) {
+    int number = 0;
+    for (std::size_t i = 28; i < 32; ++i) number = number << 8 | r.keyBytes()[i];
+    return "k" + std::to_string(number);
+}
+
 /** A batch of results with unique keys; addresses come from a small alphabet so patterns hit. */
 ResultBatch makeBatch(std::mt19937& rng, std::size_t size, std::string_view alphabet = "1aAbBc") {
     auto b = std::make_shared<ResultVector>();
@@ -23,32 +37,32 @@ ResultBatch makeBatch(std::mt19937& rng, std::size_t size, std::string_view alph
         std::string addr;
         const std::size_t len = 3 + rng() % 6;
         for (std::size_t k = 0; k < len; ++k) addr += alphabet[rng() % alphabet.size()];
-        b->emplace_back(addr, "k" + std::to_string(++serial), kAllNetworks[rng() % 3]);
+        b->emplace_back(addr, keyNumbered(++serial), kAllNetworks[rng() % 3]);
     }
     return b;
 }
 
 ResultBatch batchOf(std::initializer_list<std::pair<const char*, Network>> rows) {
     auto b = std::make_shared<ResultVector>();
-    for (auto [a, n] : rows) b->emplace_back(a, "k" + std::to_string(++serial), n);
+    for (auto [a, n] : rows) b->emplace_back(a, keyNumbered(++serial), n);
     return b;
 }
 
 std::vector<std::string> keysOf(const std::vector<GeneratorResult>& v) {
     std::vector<std::string> out;
-    for (const auto& r : v) out.emplace_back(r.privateKey());
+    for (const auto& r : v) out.emplace_back(nameOf(r));
     return out;
 }
 
 std::vector<std::string> filteredKeys(const ResultsNotifier& n) {
     std::vector<std::string> out;
-    for (std::size_t i = 0; i < n.filteredSize(); ++i) out.emplace_back(n.filteredAt(i).privateKey());
+    for (std::size_t i = 0; i < n.filteredSize(); ++i) out.emplace_back(nameOf(n.filteredAt(i)));
     return out;
 }
 
 std::vector<std::string> heldKeys(const ResultsNotifier& n) {
     std::vector<std::string> out;
-    n.forEachHeld([&](const GeneratorResult& r) { out.emplace_back(r.privateKey()); });
+    n.forEachHeld([&](const GeneratorResult& r) { out.emplace_back(nameOf(r)); });
     return out;
 }
 
@@ -143,10 +157,10 @@ TEST(ResultsWindowTest, FullWindowCutsTheOldestAtItsEnd) {
     std::vector<ResultBatch> batches;
     for (int i = 0; i < 3; ++i) n.addBatch(batches.emplace_back(makeBatch(rng, 100)));
     EXPECT_EQ(n.windowSize(), 300u);  // exactly full: nothing cut
-    EXPECT_EQ(n.windowList().back().privateKey(), batches[0]->back().privateKey());
+    EXPECT_EQ(nameOf(n.windowList().back()), nameOf(batches[0]->back()));
     n.addBatch(batches.emplace_back(makeBatch(rng, 100)));
     EXPECT_EQ(n.windowSize(), 300u);
-    EXPECT_EQ(n.windowList().back().privateKey(), batches[1]->back().privateKey());
+    EXPECT_EQ(nameOf(n.windowList().back()), nameOf(batches[1]->back()));
     EXPECT_EQ(n.keptSize(), 0u);
 }
 
@@ -175,7 +189,7 @@ TEST(KeptResultsTest, AMatchSurvivesLeavingTheWindow) {
     EXPECT_EQ(n.keptSize(), 1u);  // the match; the non-match is gone
     ASSERT_EQ(n.filteredSize(), 1u);
     EXPECT_EQ(n.filteredAt(0).address(), "1abX");
-    EXPECT_EQ(heldKeys(n).back(), std::string(first->front().privateKey()));
+    EXPECT_EQ(heldKeys(n).back(), nameOf(first->front()));
 
     n.setConfig(cfg(Network::btc, "1q"));  // a later edit applies to kept results too
     EXPECT_EQ(n.filteredSize(), 1u);
@@ -206,7 +220,7 @@ TEST(KeptResultsTest, OnlyTheNewestKeptResultsStay) {
     EXPECT_EQ(n.windowSize(), 2u);
     EXPECT_EQ(n.keptSize(), 3u);
     EXPECT_EQ(n.filteredSize(), 5u);
-    EXPECT_EQ(n.filteredAt(4).privateKey(), "k" + std::to_string(serial - 4));
+    EXPECT_EQ(nameOf(n.filteredAt(4)), "k" + std::to_string(serial - 4));
 }
 
 // A user retyping the prefix empties the field for a moment. That moment must not mark the whole
@@ -218,7 +232,7 @@ TEST(KeptResultsTest, AMomentWithoutAPatternKeepsNothingAndLosesNothing) {
     for (int i = 0; i < 30; ++i) {
         const auto b = batchOf({{"1abM", Network::btc}, {"1zz", Network::btc}, {"1yy", Network::btc},
                                 {"1xx", Network::btc}, {"1ww", Network::btc}});
-        realMatches.emplace_back((*b)[0].privateKey());
+        realMatches.emplace_back(nameOf((*b)[0]));
         n.addBatch(b);
     }
     ASSERT_EQ(n.keptSize(), 10u);  // 150 results went through a window of 100
@@ -230,7 +244,7 @@ TEST(KeptResultsTest, AMomentWithoutAPatternKeepsNothingAndLosesNothing) {
                             {"1q4", Network::btc}, {"1q5", Network::btc}}));
     EXPECT_EQ(n.keptSize(), 30u);
     ASSERT_EQ(n.filteredSize(), 30u);
-    for (std::size_t i = 0; i < 30; ++i) EXPECT_EQ(n.filteredAt(i).privateKey(), realMatches[29 - i]);
+    for (std::size_t i = 0; i < 30; ++i) EXPECT_EQ(nameOf(n.filteredAt(i)), realMatches[29 - i]);
 }
 
 // Without any pattern every result of the network matches; leaving the window, such results
@@ -280,7 +294,7 @@ TEST(MatchFilterTest, Rules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.address) + " / " + c.config.prefix() + "," + c.config.suffix() +
                      "," + c.config.contains());
-        EXPECT_EQ(MatchFilter(c.config).matches(GeneratorResult(c.address, "k", c.network)), c.expected);
+        EXPECT_EQ(MatchFilter(c.config).matches(GeneratorResult(c.address, test::keyOf(1), c.network)), c.expected);
     }
 }
 

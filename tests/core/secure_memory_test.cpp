@@ -46,14 +46,16 @@ TEST(SecureMemoryTest, FreedBlocksAreWiped) {
 
 TEST(SecureMemoryTest, ContainersUseIt) {
     std::vector<GeneratorResult, crypto::SecureAllocator<GeneratorResult>> v;
-    v.emplace_back("1abc", "secret", Network::btc);
+    v.emplace_back("1abc", std::array<std::uint8_t, 32>{7}, Network::btc);
     EXPECT_TRUE(hasFlag(mappingFlags(v.data()), "dd"));
 }
 
-// Every copy of a result wipes its key text when it dies, wherever it lives.
+// Every copy of a result wipes its key when it dies, wherever it lives; so does a key's text.
 TEST(SecureMemoryTest, AResultWipesItsKeyWhenDestroyed) {
+    std::array<std::uint8_t, 32> key;
+    key.fill('k');
     alignas(GeneratorResult) unsigned char storage[sizeof(GeneratorResult)];
-    auto* r = new (storage) GeneratorResult("1abc", std::string(64, 'k'), Network::btc);
+    auto* r = new (storage) GeneratorResult("1abc", key, Network::btc);
     ASSERT_NE(std::search(storage, storage + sizeof storage, "kkkkkkkk", "kkkkkkkk" + 8), storage + sizeof storage);
     r->~GeneratorResult();
     const char* k = "kkkkkkkk";

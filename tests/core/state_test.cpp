@@ -56,8 +56,8 @@ TEST(StateScopeTest, NewConfigurationRefiltersTheHeldResults) {
     StateScope scope;
     ResultsNotifier& results = scope.resultsListProvider();
     auto batch = std::make_shared<ResultVector>();
-    batch->emplace_back("1abc", "k1", Network::btc);
-    batch->emplace_back("1xyz", "k2", Network::btc);
+    batch->emplace_back("1abc", std::array<std::uint8_t, 32>{1}, Network::btc);
+    batch->emplace_back("1xyz", std::array<std::uint8_t, 32>{2}, Network::btc);
     results.addBatch(batch);
     EXPECT_EQ(scope.foundCount(), 2);
     scope.vanityConfigProvider().set(std::make_shared<const VanityConfig>(

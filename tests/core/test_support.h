@@ -12,8 +12,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace orlim::test {
+
+/** A key for records whose key does not matter: 31 zero bytes, then `last`. */
+inline std::array<std::uint8_t, 32> keyOf(std::uint8_t last) {
+    std::array<std::uint8_t, 32> key{};
+    key[31] = last;
+    return key;
+}
 
 /** One row of tests/data/keys.tsv, vectors derived independently of this code base. */
 struct KeyVector {
@@ -72,7 +80,8 @@ struct CliRun {
 
 /** Runs orlim-cli with `args` through the shell; `prefix` goes before the program (e.g. timeout). */
 inline CliRun runCli(const std::string& args, const std::string& prefix = "") {
-    const std::string errFile = ::testing::TempDir() + "orlim_cli_err.txt";
+    // One file per test process: tests that run side by side must not read each other's errors.
+    const std::string errFile = ::testing::TempDir() + "orlim_cli_err_" + std::to_string(::getpid()) + ".txt";
     const std::string cmd = prefix + " " + ORLIM_CLI + " " + args + " 2>" + errFile;
     FILE* p = ::popen(cmd.c_str(), "r");
     CliRun r{-1, {}, {}};
@@ -85,6 +94,7 @@ inline CliRun runCli(const std::string& args, const std::string& prefix = "") {
         while ((n = std::fread(buf.data(), 1, buf.size(), e)) > 0) r.err.append(buf.data(), n);
         std::fclose(e);
     }
+    std::remove(errFile.c_str());
     return r;
 }
 #endif  // ORLIM_CLI

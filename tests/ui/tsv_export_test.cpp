@@ -24,18 +24,19 @@ ResultBatch batchOf(std::vector<GeneratorResult> results) {
     return std::make_shared<const ResultVector>(results.begin(), results.end());
 }
 
-const GeneratorResult kBtc1("1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH",
-    "KwDiBf89QgGbjEhKnhXJuH7LrciVrZi3qYjgd9M7rFU73sVHnoWn", Network::btc);
-const GeneratorResult kBtc2("1cMh228HTCiwS8ZsaakH8A8wze1JR5ZsP",
-    "KwDiBf89QgGbjEhKnhXJuH7LrciVrZi3qYjgd9M7rFU74NMTptX4", Network::btc);
-const GeneratorResult kEth1("0x7E5F4552091A69125d5DfCb7b8C2659029395Bdf",
-    "0000000000000000000000000000000000000000000000000000000000000001", Network::eth);
-const GeneratorResult kEth2("0x2B5AD5c4795c026514f8317c7a215E218DcCD6cF",
-    "0000000000000000000000000000000000000000000000000000000000000002", Network::eth);
-const GeneratorResult kTron1("TMVQGm1qAQYVdetCeGRRkTWYYrLXuHK2HC",
-    "0000000000000000000000000000000000000000000000000000000000000001", Network::tron);
-const GeneratorResult kTron2("TDvSsdrNM5eeXNL3czpa6AxLDHZA9nwe9K",
-    "0000000000000000000000000000000000000000000000000000000000000002", Network::tron);
+/** The keys 1 and 2, whose addresses and key texts are widely published. */
+std::array<std::uint8_t, 32> smallKey(std::uint8_t value) {
+    std::array<std::uint8_t, 32> key{};
+    key[31] = value;
+    return key;
+}
+
+const GeneratorResult kBtc1("1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH", smallKey(1), Network::btc);
+const GeneratorResult kBtc2("1cMh228HTCiwS8ZsaakH8A8wze1JR5ZsP", smallKey(2), Network::btc);
+const GeneratorResult kEth1("0x7E5F4552091A69125d5DfCb7b8C2659029395Bdf", smallKey(1), Network::eth);
+const GeneratorResult kEth2("0x2B5AD5c4795c026514f8317c7a215E218DcCD6cF", smallKey(2), Network::eth);
+const GeneratorResult kTron1("TMVQGm1qAQYVdetCeGRRkTWYYrLXuHK2HC", smallKey(1), Network::tron);
+const GeneratorResult kTron2("TDvSsdrNM5eeXNL3czpa6AxLDHZA9nwe9K", smallKey(2), Network::tron);
 
 TEST(TsvExportBuildTest, WindowThenKeptResultsNewestFirstByteForByte) {
     // A window of 3: kBtc1 matched the search, so it stays held after leaving the window;

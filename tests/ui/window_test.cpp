@@ -293,13 +293,13 @@ TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
     w->type(QStringLiteral("suffixField"), QStringLiteral("zzzzzzzz"));  // nothing new will match
     EXPECT_EQ(w->scope().foundCount(), 0);
     EXPECT_GT(w->scope().resultsListProvider().heldSize(), 0u);  // still held, still exported
-    std::string oldestHeld;
-    w->scope().resultsListProvider().forEachHeld([&](const GeneratorResult& r) { oldestHeld = r.privateKey(); });
+    GeneratorResult oldestHeld;
+    w->scope().resultsListProvider().forEachHeld([&](const GeneratorResult& r) { oldestHeld = r; });
     w->click(QStringLiteral("startButton"), 0);  // Start again: the old results and total are gone
     EXPECT_TRUE(w->search().isRunning());
     EXPECT_LT(w->search().totalHashes(), total);
     bool oldStillHeld = false;
-    w->scope().resultsListProvider().forEachHeld([&](const GeneratorResult& r) { oldStillHeld |= r.privateKey() == oldestHeld; });
+    w->scope().resultsListProvider().forEachHeld([&](const GeneratorResult& r) { oldStillHeld |= r == oldestHeld; });
     EXPECT_FALSE(oldStillHeld);
     QTest::qWait(30);
     EXPECT_EQ(text(*w, QStringLiteral("foundLabel")), QStringLiteral("Found: 0"));

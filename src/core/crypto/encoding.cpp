@@ -118,12 +118,12 @@ std::optional<SecretBytes> base58Decode(std::string_view text) {
     return out;
 }
 
-std::size_t base58CheckEncode(OpenSslHashes& hashes, std::span<const std::uint8_t> payload,
+std::size_t base58CheckEncode(std::span<const std::uint8_t> payload,
                               char* out) {
     Secret<std::array<std::uint8_t, kMaxBase58Input>> buf;  // the payload may be a key (WIF)
     if (payload.size() + 4 > buf.size()) throw std::length_error("base58CheckEncode: payload too long");
     std::memcpy(buf.data(), payload.data(), payload.size());
-    const Digest32 check = hashes.sha256d(payload);
+    const Digest32 check = sha256d(payload);
     std::memcpy(buf.data() + payload.size(), check.data(), 4);
     return base58Encode(std::span(buf.data(), payload.size() + 4), out);
 }
@@ -131,9 +131,17 @@ std::size_t base58CheckEncode(OpenSslHashes& hashes, std::span<const std::uint8_
 void eip55Encode(Keccak256& keccak, std::span<const std::uint8_t, 20> address, char* out40) {
     hexEncode(address, out40);
     const Digest32 h = keccak(std::span(reinterpret_cast<const std::uint8_t*>(out40), 40));
-    for (std::size_t i = 0; i < 40; ++i) {
-        const unsigned nibble = (i % 2 == 0) ? h[i / 2] >> 4 : h[i / 2] & 0x0f;
-        if (nibble >= 8 && out40[i] >= 'a') out40[i] = static_cast<char>(out40[i] - 'a' + 'A');
+    // Without branches: the nibbles are random, so a branch per digit would be mispredicted
+    // half the time, which costs more than the hash's own bookkeeping.
+    for (std::size_t i = 0; i < 20; ++i) {
+        const unsigned byte = h[i];
+        for (std::size_t half = 0; half < 2; ++half) {
+            const unsigned nibble = half == 0 ? byte >> 4 : byte & 0x0f;
+            char& c = out40[2 * i + half];
+            const unsigned letter = static_cast<unsigned>(c >= 'a');
+            // 0x20 turns a lower-case letter upper; only letters whose nibble is ≥ 8 change.
+            c = static_cast<char>(c ^ static_cast<char>(((nibble >> 3) & letter) << 5));
+        }
     }
 }
 

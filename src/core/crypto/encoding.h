@@ -14,7 +14,6 @@
 
 namespace orlim::crypto {
 
-class OpenSslHashes;
 class Keccak256;
 
 inline constexpr std::string_view kBase58Alphabet =
@@ -40,7 +39,7 @@ std::size_t base58Encode(std::span<const std::uint8_t> bytes, char* out);
  * Base58Check: payload, then the first four bytes of SHA-256(SHA-256(payload)), in Base58.
  * `payload` holds at most 60 bytes; returns the characters written to `out` (2 × (size + 4)).
  */
-std::size_t base58CheckEncode(OpenSslHashes& hashes, std::span<const std::uint8_t> payload,
+std::size_t base58CheckEncode(std::span<const std::uint8_t> payload,
                               char* out);
 
 /**

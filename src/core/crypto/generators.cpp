@@ -24,7 +24,6 @@ struct ContextDeleter {
  */
 struct ThreadCrypto {
     std::unique_ptr<secp256k1_context, ContextDeleter> secp;
-    OpenSslHashes hashes;
     Keccak256 keccak;
 
     ThreadCrypto() : secp(secp256k1_context_create(SECP256K1_CONTEXT_NONE)) {
@@ -42,16 +41,6 @@ ThreadCrypto& threadCrypto() {
     return tc;
 }
 
-void setAddress(KeyTexts& t, const char* text, std::size_t len) {
-    std::memcpy(t.address_.data(), text, len);
-    t.addressLen_ = static_cast<std::uint8_t>(len);
-}
-
-void setKeyHex(KeyTexts& t, std::span<const std::uint8_t, 32> key) {
-    hexEncode(key, t.key_.data());
-    t.keyLen_ = 64;
-}
-
 /** The last 20 bytes of Keccak-256 of X ‖ Y. */
 std::array<std::uint8_t, 20> ethAddressBytes(Keccak256& keccak, const UncompressedPoint& point) {
     const Digest32 h = keccak(std::span(point).subspan<1, 64>());
@@ -67,7 +56,7 @@ std::array<std::uint8_t, 20> addressBytes(ThreadCrypto& tc, AddressHash hash, co
         std::array<std::uint8_t, 33> compressed{};
         compressed[0] = static_cast<std::uint8_t>(0x02 | (point[64] & 1));
         std::memcpy(compressed.data() + 1, point.data() + 1, 32);
-        return tc.hashes.hash160(compressed);
+        return hash160(compressed);
     }
     case AddressHash::keccakOfUncompressed:
         return ethAddressBytes(tc.keccak, point);
@@ -75,52 +64,45 @@ std::array<std::uint8_t, 20> addressBytes(ThreadCrypto& tc, AddressHash hash, co
     throw std::invalid_argument("unknown address hash");
 }
 
-void encodeAddress(ThreadCrypto& tc, const NetworkInfo& network, const UncompressedPoint& point, KeyTexts& t) {
-    const auto bytes = addressBytes(tc, network.addressHash, point);
-    switch (network.addressText) {
+}  // namespace
+
+std::array<std::uint8_t, 20> addressPayload(Network network, const UncompressedPoint& point) {
+    return addressBytes(threadCrypto(), networkInfo(network).addressHash, point);
+}
+
+std::size_t addressText(Network network, std::span<const std::uint8_t, 20> payload,
+                        std::span<char, GeneratorResult::kMaxAddress> out, bool checksumCase) {
+    const NetworkInfo& info = networkInfo(network);
+    switch (info.addressText) {
     case AddressText::base58Check: {
-        std::array<std::uint8_t, 21> payload{};
-        payload[0] = network.versionByte;
-        std::memcpy(payload.data() + 1, bytes.data(), bytes.size());
+        std::array<std::uint8_t, 21> versioned{};
+        versioned[0] = info.versionByte;
+        std::memcpy(versioned.data() + 1, payload.data(), payload.size());
         char text[64];
-        setAddress(t, text, base58CheckEncode(tc.hashes, payload, text));
-        return;
+        const std::size_t len = base58CheckEncode(versioned, text);
+        if (len > out.size()) throw std::length_error("address longer than its buffer");
+        std::memcpy(out.data(), text, len);
+        return len;
     }
     case AddressText::eip55Hex:
-        t.address_[0] = '0';
-        t.address_[1] = 'x';
-        eip55Encode(tc.keccak, bytes, t.address_.data() + 2);
-        t.addressLen_ = 42;
-        return;
+        out[0] = '0';
+        out[1] = 'x';
+        if (checksumCase)
+            eip55Encode(threadCrypto().keccak, payload, out.data() + 2);
+        else
+            hexEncode(payload, out.data() + 2);
+        return 42;
     }
     throw std::invalid_argument("unknown address text");
 }
 
-void encodeKey(ThreadCrypto& tc, KeyText form, std::span<const std::uint8_t, 32> key, KeyTexts& t) {
-    switch (form) {
-    case KeyText::compressedWif: {
-        Secret<std::array<std::uint8_t, 34>> wif;
-        wif[0] = 0x80;
-        std::memcpy(wif.data() + 1, key.data(), 32);
-        wif[33] = 0x01;  // the public key is used compressed
-        t.keyLen_ = static_cast<std::uint8_t>(base58CheckEncode(tc.hashes, wif, t.key_.data()));
-        return;
-    }
-    case KeyText::hex:
-        setKeyHex(t, key);
-        return;
-    }
-    throw std::invalid_argument("unknown key text");
-}
+namespace {
 
 template <class Result>
 Result textsOf(Network network, std::span<const std::uint8_t, 32> key, const UncompressedPoint& point) {
-    ThreadCrypto& tc = threadCrypto();
-    const NetworkInfo& info = networkInfo(network);
-    Result r;
-    encodeAddress(tc, info, point, r);
-    encodeKey(tc, info.keyText, key, r);
-    return r;
+    std::array<char, GeneratorResult::kMaxAddress> address;
+    const std::size_t len = addressText(network, addressPayload(network, point), address);
+    return Result{GeneratorResult(std::string_view(address.data(), len), key, network)};
 }
 
 template <class Result>
@@ -131,6 +113,25 @@ Result generateFor(Network network) {
 }
 
 }  // namespace
+
+PrivateKeyText keyText(Network network, std::span<const std::uint8_t, 32> key) {
+    PrivateKeyText t;
+    switch (networkInfo(network).keyText) {
+    case KeyText::compressedWif: {
+        Secret<std::array<std::uint8_t, 34>> wif;
+        wif[0] = 0x80;
+        std::memcpy(wif.data() + 1, key.data(), 32);
+        wif[33] = 0x01;  // the public key is used compressed
+        t.length_ = static_cast<std::uint8_t>(base58CheckEncode(wif, t.text_.data()));
+        return t;
+    }
+    case KeyText::hex:
+        hexEncode(key, t.text_.data());
+        t.length_ = 64;
+        return t;
+    }
+    throw std::invalid_argument("unknown key text");
+}
 
 bool isValidPrivateKey(std::span<const std::uint8_t, 32> key) noexcept {
     // A context-free check: libsecp256k1 only compares the scalar with 0 and n here.
@@ -184,7 +185,7 @@ TronGeneratorResult TronGenerator::fromPoint(std::span<const std::uint8_t, 32> k
     return textsOf<TronGeneratorResult>(Network::tron, key, point);
 }
 
-GeneratorResult generate(Network network) { return generateFor<KeyTexts>(network).toResult(network); }
+GeneratorResult generate(Network network) { return generateFor<GeneratorResult>(network); }
 
 GeneratorResult derive(Network network, std::span<const std::uint8_t, 32> key) {
     return fromPoint(network, key, publicKey(key));
@@ -192,7 +193,7 @@ GeneratorResult derive(Network network, std::span<const std::uint8_t, 32> key) {
 
 GeneratorResult fromPoint(Network network, std::span<const std::uint8_t, 32> key,
                           const UncompressedPoint& point) {
-    return textsOf<KeyTexts>(network, key, point).toResult(network);
+    return textsOf<GeneratorResult>(network, key, point);
 }
 
 }  // namespace orlim::crypto

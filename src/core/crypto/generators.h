@@ -1,5 +1,5 @@
 // Key and address generation for Bitcoin, Ethereum and Tron. Each generator draws a fresh key
-// from the operating system and derives its texts; the derivation from a given key is exposed
+// from the operating system and derives its address; the derivation from a given key is exposed
 // separately so it can be checked against known vectors and by `orlim-cli derive`.
 #pragma once
 
@@ -19,25 +19,24 @@ using PrivateKey = Secret<std::array<std::uint8_t, 32>>;
 /** SEC 1 uncompressed encoding: 0x04 ‖ X ‖ Y. */
 using UncompressedPoint = std::array<std::uint8_t, 65>;
 
-/** The address and private-key texts of one key, in inline buffers. */
-class KeyTexts {
-public:
-    KeyTexts() = default;
+/** The typed generators' results: the same record, named for the network it belongs to. */
+struct BtcGeneratorResult : GeneratorResult {};
+struct EthGeneratorResult : GeneratorResult {};
+struct TronGeneratorResult : GeneratorResult {};
 
-    [[nodiscard]] std::string_view address() const noexcept { return {address_.data(), addressLen_}; }
-    [[nodiscard]] std::string_view privateKey() const noexcept { return {key_.data(), keyLen_}; }
-    [[nodiscard]] GeneratorResult toResult(Network n) const { return {address(), privateKey(), n}; }
+/** The 20 bytes the address of `point` carries in `network`: a HASH160 or Keccak bytes. */
+[[nodiscard]] std::array<std::uint8_t, 20> addressPayload(Network network, const UncompressedPoint& point);
 
-    // Filled by the generators only.
-    std::array<char, GeneratorResult::kMaxAddress> address_{};
-    Secret<std::array<char, GeneratorResult::kMaxKey>> key_;
-    std::uint8_t addressLen_ = 0;
-    std::uint8_t keyLen_ = 0;
-};
+/**
+ * Writes the address text of `payload` in `network` to `out` and returns its length. For a
+ * hexadecimal address, `checksumCase` false leaves every letter lower case: not the address,
+ * but enough to decide a match that ignores case, without the hash the casing costs.
+ */
+std::size_t addressText(Network network, std::span<const std::uint8_t, 20> payload,
+                        std::span<char, GeneratorResult::kMaxAddress> out, bool checksumCase = true);
 
-struct BtcGeneratorResult : KeyTexts {};
-struct EthGeneratorResult : KeyTexts {};
-struct TronGeneratorResult : KeyTexts {};
+/** The text of `key` in `network`'s key form; the reverse of keyFromText. */
+[[nodiscard]] PrivateKeyText keyText(Network network, std::span<const std::uint8_t, 32> key);
 
 /** True when `key` read big-endian is in 1 … n−1, the range of valid secp256k1 secret keys. */
 [[nodiscard]] bool isValidPrivateKey(std::span<const std::uint8_t, 32> key) noexcept;

@@ -1,62 +1,37 @@
+// OpenSSL 3 marks its per-algorithm calls deprecated in favour of EVP, whose set-up per digest
+// costs about as much as hashing the 33 bytes of a public key. These calls are still part of
+// libcrypto and run the same assembly (SHA-NI where present); asking for the 1.1.1 interface
+// keeps them without warnings.
+#define OPENSSL_API_COMPAT 10101
 #include "core/crypto/hashes.h"
 
-#include <stdexcept>
-
 #include <crypto++/keccak.h>
-#include <openssl/evp.h>
+#include <openssl/ripemd.h>
+#include <openssl/sha.h>
 
 namespace orlim::crypto {
 
-namespace {
-struct MdDeleter {
-    void operator()(EVP_MD* md) const noexcept { EVP_MD_free(md); }
-};
-struct CtxDeleter {
-    void operator()(EVP_MD_CTX* c) const noexcept { EVP_MD_CTX_free(c); }
-};
-
-std::unique_ptr<EVP_MD, MdDeleter> fetch(const char* name) {
-    std::unique_ptr<EVP_MD, MdDeleter> md(EVP_MD_fetch(nullptr, name, nullptr));
-    if (!md) throw std::runtime_error(std::string("OpenSSL has no ") + name);
-    return md;
+Digest32 sha256(std::span<const std::uint8_t> data) noexcept {
+    SHA256_CTX ctx;
+    SHA256_Init(&ctx);
+    SHA256_Update(&ctx, data.data(), data.size());
+    Digest32 out;
+    SHA256_Final(out.data(), &ctx);  // also cleanses the context
+    return out;
 }
-}  // namespace
 
-struct OpenSslHashes::Impl {
-    // Fetching once avoids the provider look-up that EVP_sha256() would repeat on every init.
-    std::unique_ptr<EVP_MD, MdDeleter> sha256 = fetch("SHA256");
-    std::unique_ptr<EVP_MD, MdDeleter> ripemd160 = fetch("RIPEMD160");
-    std::unique_ptr<EVP_MD_CTX, CtxDeleter> ctx{EVP_MD_CTX_new()};
+Digest20 ripemd160(std::span<const std::uint8_t> data) noexcept {
+    RIPEMD160_CTX ctx;
+    RIPEMD160_Init(&ctx);
+    RIPEMD160_Update(&ctx, data.data(), data.size());
+    Digest20 out;
+    RIPEMD160_Final(out.data(), &ctx);
+    return out;
+}
 
-    template <std::size_t N>
-    std::array<std::uint8_t, N> digest(const EVP_MD* md, std::span<const std::uint8_t> data) {
-        std::array<std::uint8_t, N> out{};
-        unsigned int len = 0;
-        if (!ctx || EVP_DigestInit_ex2(ctx.get(), md, nullptr) != 1 ||
-            EVP_DigestUpdate(ctx.get(), data.data(), data.size()) != 1 ||
-            EVP_DigestFinal_ex(ctx.get(), out.data(), &len) != 1 || len != N)
-            throw std::runtime_error("OpenSSL digest failed");
-        return out;
-    }
-};
+Digest20 hash160(std::span<const std::uint8_t> data) noexcept { return ripemd160(sha256(data)); }
 
-OpenSslHashes::OpenSslHashes() : impl_(std::make_unique<Impl>()) {}
-OpenSslHashes::~OpenSslHashes() = default;
-
-Digest32 OpenSslHashes::sha256(std::span<const std::uint8_t> data) {
-    return impl_->digest<32>(impl_->sha256.get(), data);
-}
-Digest20 OpenSslHashes::ripemd160(std::span<const std::uint8_t> data) {
-    return impl_->digest<20>(impl_->ripemd160.get(), data);
-}
-Digest20 OpenSslHashes::hash160(std::span<const std::uint8_t> data) {
-    const Digest32 inner = sha256(data);
-    return ripemd160(inner);
-}
-Digest32 OpenSslHashes::sha256d(std::span<const std::uint8_t> data) {
-    const Digest32 inner = sha256(data);
-    return sha256(inner);
-}
+Digest32 sha256d(std::span<const std::uint8_t> data) noexcept { return sha256(sha256(data)); }
 
 struct Keccak256::Impl {
     CryptoPP::Keccak_256 keccak;

@@ -1,6 +1,6 @@
-// Thin, reusable wrappers over the library hashes: OpenSSL for SHA-256 and RIPEMD-160,
-// Crypto++ for Ethereum's Keccak-256. Each object keeps its library context between calls, so a
-// worker pays the set-up once; an object must not be shared between threads.
+// Thin wrappers over the library hashes: OpenSSL for SHA-256 and RIPEMD-160, Crypto++ for
+// Ethereum's Keccak-256. A Keccak256 object keeps its library state between calls, so a worker
+// pays the set-up once; it must not be shared between threads.
 #pragma once
 
 #include <array>
@@ -13,25 +13,14 @@ namespace orlim::crypto {
 using Digest32 = std::array<std::uint8_t, 32>;
 using Digest20 = std::array<std::uint8_t, 20>;
 
-/** SHA-256 and RIPEMD-160 through OpenSSL's EVP interface; throws std::runtime_error on failure. */
-class OpenSslHashes {
-public:
-    OpenSslHashes();
-    ~OpenSslHashes();
-    OpenSslHashes(const OpenSslHashes&) = delete;
-    OpenSslHashes& operator=(const OpenSslHashes&) = delete;
-
-    [[nodiscard]] Digest32 sha256(std::span<const std::uint8_t> data);
-    [[nodiscard]] Digest20 ripemd160(std::span<const std::uint8_t> data);
-    /** RIPEMD-160 of SHA-256: Bitcoin's key hash. */
-    [[nodiscard]] Digest20 hash160(std::span<const std::uint8_t> data);
-    /** SHA-256 of SHA-256: the Base58Check checksum's source. */
-    [[nodiscard]] Digest32 sha256d(std::span<const std::uint8_t> data);
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-};
+// SHA-256 and RIPEMD-160 through OpenSSL's per-algorithm calls: no context to keep, nothing to
+// set up per call, safe on any thread.
+[[nodiscard]] Digest32 sha256(std::span<const std::uint8_t> data) noexcept;
+[[nodiscard]] Digest20 ripemd160(std::span<const std::uint8_t> data) noexcept;
+/** RIPEMD-160 of SHA-256: Bitcoin's key hash. */
+[[nodiscard]] Digest20 hash160(std::span<const std::uint8_t> data) noexcept;
+/** SHA-256 of SHA-256: the Base58Check checksum's source. */
+[[nodiscard]] Digest32 sha256d(std::span<const std::uint8_t> data) noexcept;
 
 /** The Keccak-256 that Ethereum uses (original padding, not FIPS 202 SHA3-256). */
 class Keccak256 {

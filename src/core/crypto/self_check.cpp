@@ -28,11 +28,22 @@ bool keyFromText(Network network, std::string_view text, std::array<std::uint8_t
     return false;
 }
 
-bool rederivesTo(const GeneratorResult& result) {
+bool rederivesTo(Network network, std::string_view address, std::string_view keyText) {
     PrivateKey key;
-    if (!keyFromText(result.network(), result.privateKey(), key) || !isValidPrivateKey(key)) return false;
-    const GeneratorResult again = derive(result.network(), key);
-    return again.address() == result.address() && again.privateKey() == result.privateKey();
+    if (!keyFromText(network, keyText, key) || !isValidPrivateKey(key)) return false;
+    const GeneratorResult again = derive(network, key);
+    return again.address() == address && again.privateKey() == keyText;
+}
+
+bool rederivesTo(const GeneratorResult& result) {
+    // Through the text a person would read, so that a fault in the key's encoder shows too; and
+    // that text must stand for the very key the record holds.
+    const PrivateKeyText text = result.privateKey();
+    PrivateKey key;
+    if (!keyFromText(result.network(), text.view(), key) ||
+        !std::equal(key.begin(), key.end(), result.keyBytes().begin()))
+        return false;
+    return rederivesTo(result.network(), result.address(), text.view());
 }
 
 }  // namespace orlim::crypto

@@ -16,11 +16,12 @@ namespace orlim::crypto {
 [[nodiscard]] bool keyFromText(Network network, std::string_view text, std::array<std::uint8_t, 32>& key);
 
 /**
- * True when the result's private-key text decodes to a valid key whose address, derived afresh
- * through libsecp256k1, is exactly the result's address, and whose key text is exactly the
- * result's. Whatever path produced the result, a user never copies, sees as a QR code, exports
- * or prints a pair that fails this.
+ * True when `keyText` decodes to a valid key whose address, derived afresh through
+ * libsecp256k1, is exactly `address`, and whose key text is exactly `keyText`. Whatever path
+ * produced a pair, a user never copies, sees as a QR code, exports or prints one that fails this.
  */
+[[nodiscard]] bool rederivesTo(Network network, std::string_view address, std::string_view keyText);
+/** The same for a result, through its key's text, which must also stand for its key bytes. */
 [[nodiscard]] bool rederivesTo(const GeneratorResult& result);
 
 }  // namespace orlim::crypto

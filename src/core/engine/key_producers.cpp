@@ -3,11 +3,13 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/crypto/generators.h"
 #include "core/crypto/secure_random.h"
 #include "core/fastmul/fixed_base.h"
+#include "core/state/match_filter.h"
 
 namespace orlim {
 
@@ -15,11 +17,25 @@ namespace {
 
 class FastProducer {
 public:
-    explicit FastProducer(Network network) : network_(network) { ready_.reserve(kKeys); }
+    FastProducer(const VanityConfig& config, Report report)
+        : network_(config.network()), hexAddress_(networkInfo(network_).addressText == AddressText::eip55Hex) {
+        ready_.reserve(kKeys);
+        if (report == Report::matches) {
+            exact_.emplace(config);
+            // Any match is also a match when case is ignored, which the lower-case text of a
+            // hexadecimal address decides without the hash its checksum casing costs.
+            if (hexAddress_) caseless_.emplace(config.copyWith({.caseSensitive = false}));
+        }
+    }
 
-    GeneratorResult next() {
-        if (next_ == ready_.size()) refill();
-        return ready_[next_++];
+    bool next(GeneratorResult& out) {
+        if (keysLeft_ == 0) refill();
+        --keysLeft_;
+        // The batch's reports come first; the keys are independent, so which position of the
+        // batch a result takes tells nothing and changes no count.
+        if (nextReport_ == ready_.size()) return false;
+        out = ready_[nextReport_++];
+        return true;
     }
 
 private:
@@ -33,46 +49,75 @@ private:
             while (!crypto::isValidPrivateKey(k)) crypto::fillRandom(k);
         multiplier_.multiply(keys_, points_);
         ready_.clear();
-        next_ = 0;
-        for (std::size_t i = 0; i < kKeys; ++i) ready_.push_back(crypto::fromPoint(network_, keys_[i], points_[i]));
+        nextReport_ = 0;
+        keysLeft_ = kKeys;
+        for (std::size_t i = 0; i < kKeys; ++i) {
+            if (!exact_) {
+                ready_.push_back(crypto::fromPoint(network_, keys_[i], points_[i]));
+                continue;
+            }
+            const auto payload = crypto::addressPayload(network_, points_[i]);
+            std::array<char, GeneratorResult::kMaxAddress> text;
+            if (caseless_ &&
+                !caseless_->matchesAddress({text.data(), crypto::addressText(network_, payload, text, false)}))
+                continue;
+            const std::string_view address(text.data(), crypto::addressText(network_, payload, text));
+            if (exact_->matchesAddress(address)) ready_.emplace_back(address, keys_[i], network_);
+        }
         crypto::secureWipe(std::span(reinterpret_cast<std::uint8_t*>(keys_.data()), sizeof keys_));
     }
 
     Network network_;
+    bool hexAddress_;
+    std::optional<MatchFilter> exact_;     // reporting matches only: the search's own filter
+    std::optional<MatchFilter> caseless_;  // and, for hexadecimal addresses, its caseless twin
     fastmul::BatchMultiplier multiplier_;
-    crypto::Secret<std::array<fastmul::Scalar, kKeys>> keys_;  // wiped once the texts exist, and when it goes
+    crypto::Secret<std::array<fastmul::Scalar, kKeys>> keys_;  // wiped once the results exist, and when it goes
     std::array<crypto::UncompressedPoint, kKeys> points_{};
     ResultVector ready_;
-    std::size_t next_ = 0;
+    std::size_t nextReport_ = 0;
+    std::size_t keysLeft_ = 0;
 };
 
 }  // namespace
 
-VanityEngine::ProducerFactory referenceProducers() {
-    return [](Network n) -> std::function<GeneratorResult()> {
-        return [n] { return crypto::generate(n); };
+VanityEngine::ProducerFactory referenceProducers(Report report) {
+    return [report](const VanityConfig& config) -> VanityEngine::Producer {
+        const Network n = config.network();
+        if (report == Report::all)
+            return [n](GeneratorResult& out) {
+                out = crypto::generate(n);
+                return true;
+            };
+        return [n, filter = std::make_shared<MatchFilter>(config)](GeneratorResult& out) {
+            GeneratorResult r = crypto::generate(n);
+            if (!filter->matches(r)) return false;
+            out = r;
+            return true;
+        };
     };
 }
 
-VanityEngine::ProducerFactory fastProducers() {
-    return [](Network n) -> std::function<GeneratorResult()> {
+VanityEngine::ProducerFactory fastProducers(Report report) {
+    return [report](const VanityConfig& config) -> VanityEngine::Producer {
         // std::function needs a copyable target; the producer itself stays with this worker.
-        auto producer = std::make_shared<FastProducer>(n);
-        return [producer] { return producer->next(); };
+        auto producer = std::make_shared<FastProducer>(config, report);
+        return [producer](GeneratorResult& out) { return producer->next(out); };
     };
 }
 
-double measureKeysPerSecondPerWorker(Network network, std::chrono::milliseconds duration,
-                                     std::stop_token stop) {
-    const auto produce = fastProducers()(network);
+double measureKeysPerSecondPerWorker(const VanityConfig& config, Report report,
+                                     std::chrono::milliseconds duration, std::stop_token stop) {
+    const auto produce = fastProducers(report)(config);
     constexpr std::size_t kBatch = fastmul::BatchMultiplier::kBatch;
-    for (std::size_t i = 0; i < kBatch; ++i) (void)produce();  // the table and the first batch
+    GeneratorResult result;
+    for (std::size_t i = 0; i < kBatch; ++i) (void)produce(result);  // the table and the first batch
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     std::size_t keys = 0;
     while (Clock::now() - start < duration) {
         if (stop.stop_requested()) return 0;
-        for (std::size_t i = 0; i < kBatch; ++i) (void)produce();
+        for (std::size_t i = 0; i < kBatch; ++i) (void)produce(result);
         keys += kBatch;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

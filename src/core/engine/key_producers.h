@@ -8,27 +8,38 @@
 
 namespace orlim {
 
+/** Which of its keys a producer reports. */
+enum class Report : std::uint8_t {
+    /** Every key, with its address: the window holds and exports the newest of them all. */
+    all,
+    /**
+     * Only the keys that match the search. A key that does not is dropped as soon as that is
+     * certain, which for a hexadecimal address is usually before its checksum casing is made.
+     */
+    matches,
+};
+
 /**
  * One key per call through libsecp256k1's own multiplication: the reference path that the fast
  * one is measured and tested against (derive and the self-check call crypto::derive directly).
  */
-[[nodiscard]] VanityEngine::ProducerFactory referenceProducers();
+[[nodiscard]] VanityEngine::ProducerFactory referenceProducers(Report report = Report::all);
 
 /**
  * The workers' path: the keys of a batch are drawn from the operating system in one call, each
  * one independent of every other; their public points come from the batched fixed-base
- * multiplier; the key bytes are wiped as soon as the batch's texts exist. Results are then
- * handed out one per call, so the engine still checks its stop request after every key.
+ * multiplier; the key bytes are wiped as soon as the batch's results exist. One key is checked
+ * per call, so the engine still checks its stop request between keys.
  */
-[[nodiscard]] VanityEngine::ProducerFactory fastProducers();
+[[nodiscard]] VanityEngine::ProducerFactory fastProducers(Report report = Report::all);
 
 /**
- * Keys per second of one worker on the fast path for `network`, measured on the calling thread
- * for about `duration` (whole batches; the first one, which may build the shared table of
- * multiples of G, is not counted). Returns early with 0 when `stop` is requested. It takes a
- * fraction of a second: call it from a worker thread, never the GUI's.
+ * Keys per second of one worker on the fast path for `config`, reporting as `report` says,
+ * measured on the calling thread for about `duration` (whole batches; the first one, which may
+ * build the shared table of multiples of G, is not counted). Returns early with 0 when `stop`
+ * is requested. It takes a fraction of a second: call it from a worker thread, never the GUI's.
  */
-[[nodiscard]] double measureKeysPerSecondPerWorker(Network network, std::chrono::milliseconds duration,
-                                                   std::stop_token stop = {});
+[[nodiscard]] double measureKeysPerSecondPerWorker(const VanityConfig& config, Report report,
+                                                   std::chrono::milliseconds duration, std::stop_token stop = {});
 
 }  // namespace orlim

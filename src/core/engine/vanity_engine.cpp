@@ -73,11 +73,12 @@ struct Handoff {
     std::uint64_t runId;
     std::shared_ptr<InFlightGate> gate;
     ResultBatch batch;
+    std::size_t keys;
 
-    Handoff(VanityEngine* e, std::uint64_t id, std::shared_ptr<InFlightGate> g, ResultBatch b)
-        : engine(e), runId(id), gate(std::move(g)), batch(std::move(b)) {}
+    Handoff(VanityEngine* e, std::uint64_t id, std::shared_ptr<InFlightGate> g, ResultBatch b, std::size_t k)
+        : engine(e), runId(id), gate(std::move(g)), batch(std::move(b)), keys(k) {}
     Handoff(Handoff&& o) noexcept
-        : engine(o.engine), runId(o.runId), gate(std::move(o.gate)), batch(std::move(o.batch)) {
+        : engine(o.engine), runId(o.runId), gate(std::move(o.gate)), batch(std::move(o.batch)), keys(o.keys) {
         ORLIM_HANDOFF_RELEASE(this);
     }
     Handoff(const Handoff&) = delete;
@@ -117,8 +118,8 @@ void VanityEngine::start(const VanityConfig& config) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, &previousMask);
     for (std::size_t i = 0; i < workers; ++i) {
         try {
-            workers_.emplace_back(&VanityEngine::workerLoop, this, currentRun_, gate,
-                                  config.network(), factory_);
+            workers_.emplace_back(&VanityEngine::workerLoop, this, currentRun_, gate, config,
+                                  factory_);
         } catch (const std::system_error&) {
             // The system would not give us another thread: keep the workers we have.
             break;
@@ -137,26 +138,29 @@ void VanityEngine::stop() {
     isRunning_ = false;
 }
 
-void VanityEngine::receive(std::uint64_t runId, ResultBatch batch) {
+void VanityEngine::receive(std::uint64_t runId, ResultBatch batch, std::size_t keys) {
     if (runId != currentRun_) return;
     // Counted before it is published: a listener that ends the run on this batch (the command
     // line at its last match) must still find it in the total.
-    totalHashes_ += static_cast<std::int64_t>(batch->size());
-    Q_EMIT results(std::move(batch));
+    totalHashes_ += static_cast<std::int64_t>(keys);
+    if (!batch->empty()) Q_EMIT results(std::move(batch));
     if (runId == currentRun_) Q_EMIT stats(totalHashes_);
 }
 
 void VanityEngine::workerLoop(std::stop_token stop, VanityEngine* engine, std::uint64_t runId,
-                              std::shared_ptr<InFlightGate> gate, Network network,
+                              std::shared_ptr<InFlightGate> gate, VanityConfig config,
                               ProducerFactory factory) {
     // A failing worker ends alone; the others go on, and the total just grows more slowly.
     try {
-        const auto produce = factory(network);
+        const auto produce = factory(config);
+        GeneratorResult result;
         while (!stop.stop_requested()) {
             auto batch = std::make_shared<ResultVector>();
-            batch->reserve(kBatchSize);
-            while (batch->size() < kBatchSize) {
-                batch->push_back(produce());
+            for (std::size_t keys = 0; keys < kBatchSize; ++keys) {
+                if (produce(result)) {
+                    if (batch->empty()) batch->reserve(kBatchSize);
+                    batch->push_back(result);
+                }
                 if (stop.stop_requested()) return;  // a partial batch is never sent
             }
             if (!gate->enter(stop)) return;
@@ -166,10 +170,10 @@ void VanityEngine::workerLoop(std::stop_token stop, VanityEngine* engine, std::u
             // wake-ups of the main thread, and a count can never be seen without its batch.
             QMetaObject::invokeMethod(
                 engine,
-                [h = Handoff(engine, runId, gate, ResultBatch(std::move(batch)))]() mutable {
+                [h = Handoff(engine, runId, gate, ResultBatch(std::move(batch)), kBatchSize)]() mutable {
                     ORLIM_HANDOFF_ACQUIRE(&h);
                     h.gate->leave();
-                    h.engine->receive(h.runId, std::move(h.batch));
+                    h.engine->receive(h.runId, std::move(h.batch), h.keys);
                     ORLIM_HANDOFF_RELEASE(&h);
                 },
                 Qt::QueuedConnection);

@@ -18,15 +18,19 @@ namespace orlim {
 
 /** Results in memory that is kept out of core dumps and wiped when freed. */
 using ResultVector = std::vector<GeneratorResult, crypto::SecureAllocator<GeneratorResult>>;
-/** One worker's report: exactly VanityEngine::kBatchSize results in generation order. */
+/**
+ * One worker's report on VanityEngine::kBatchSize keys: the results its producer reported, in
+ * generation order; every one of them, or only the matches, as the producer was made to.
+ */
 using ResultBatch = std::shared_ptr<const ResultVector>;
 
 class InFlightGate;
 
 /**
- * Runs the search. `start` launches `threadCount` workers, each looping on its network's
- * generator; every 100 keys a worker posts the batch and then the count 100 to the main thread,
- * where the engine publishes them on `results` and the running total on `stats`.
+ * Runs the search. `start` launches `threadCount` workers, each looping on its producer; every
+ * 100 keys a worker posts what the producer reported of them, and the count 100, to the main
+ * thread, where the engine publishes the results on `results` (unless there are none) and the
+ * running total on `stats`.
  *
  * A worker that is `kBatchesInFlightPerWorker` batches ahead of the main thread waits until the
  * main thread catches up (or the run stops), so a consumer that stalls, such as a blocked
@@ -46,8 +50,13 @@ public:
      */
     static constexpr std::size_t kBatchesInFlightPerWorker = 64;
 
-    /** Makes the per-worker key source for a network; called on the worker's own thread. */
-    using ProducerFactory = std::function<std::function<GeneratorResult()>(Network)>;
+    /**
+     * A worker's key source: each call checks one key and returns true when it wrote a result
+     * to report into its argument (a producer that reports every key always does).
+     */
+    using Producer = std::function<bool(GeneratorResult&)>;
+    /** Makes the per-worker key source for a search; called on the worker's own thread. */
+    using ProducerFactory = std::function<Producer(const VanityConfig&)>;
 
     explicit VanityEngine(QObject* parent = nullptr);
     /** For tests and alternative key sources; the default is the fast batched path. */
@@ -76,9 +85,9 @@ Q_SIGNALS:
     void stats(qint64 total);
 
 private:
-    void receive(std::uint64_t runId, ResultBatch batch);
+    void receive(std::uint64_t runId, ResultBatch batch, std::size_t keys);
     static void workerLoop(std::stop_token stop, VanityEngine* engine, std::uint64_t runId,
-                           std::shared_ptr<InFlightGate> gate, Network network,
+                           std::shared_ptr<InFlightGate> gate, VanityConfig config,
                            ProducerFactory factory);
 
     ProducerFactory factory_;

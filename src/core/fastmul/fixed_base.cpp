@@ -346,9 +346,11 @@ Point65 FixedBaseTable::entry(std::size_t window, std::size_t index) const {
 
 // ---------------------------------------------------------------------------------------------
 
-BatchMultiplier::BatchMultiplier(const FixedBaseTable& table, Kernel kernel)
-    : table_(table), lanes_(new Lane[kBatch]), kernel_(resolve(kernel)) {
-    std::memset(static_cast<void*>(lanes_.get()), 0, sizeof(Lane) * kBatch);
+BatchMultiplier::BatchMultiplier(const FixedBaseTable& table, Kernel kernel, std::size_t batch)
+    : table_(table), batch_(batch), kernel_(resolve(kernel)) {
+    if (batch_ == 0) throw std::invalid_argument("BatchMultiplier: a batch of no keys");
+    lanes_.reset(new Lane[batch_]);
+    std::memset(static_cast<void*>(lanes_.get()), 0, sizeof(Lane) * batch_);
     secp_ = secp256k1_context_create(SECP256K1_CONTEXT_NONE);
     if (!secp_) throw std::runtime_error("secp256k1_context_create failed");
     // The fallback multiplies with libsecp256k1's blinding, seeded from the system as usual.
@@ -373,14 +375,14 @@ BatchMultiplier::~BatchMultiplier() {
 }
 
 void BatchMultiplier::wipeScratch() noexcept {
-    explicit_bzero(static_cast<void*>(lanes_.get()), sizeof(Lane) * kBatch);
+    explicit_bzero(static_cast<void*>(lanes_.get()), sizeof(Lane) * batch_);
 }
 
 void BatchMultiplier::multiply(std::span<const Scalar> keys, std::span<Point65> out) {
     if (out.size() != keys.size())
         throw std::invalid_argument("BatchMultiplier::multiply: one output per key");
-    for (std::size_t done = 0; done < keys.size(); done += kBatch) {
-        const std::size_t count = std::min(kBatch, keys.size() - done);
+    for (std::size_t done = 0; done < keys.size(); done += batch_) {
+        const std::size_t count = std::min(batch_, keys.size() - done);
         multiplyBatch(keys.subspan(done, count), out.subspan(done, count));
     }
 }

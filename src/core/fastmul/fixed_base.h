@@ -87,14 +87,22 @@ private:
 /** Per-worker scratch and libsecp256k1 context; not shared between threads. */
 class BatchMultiplier {
 public:
-    /** Throws std::invalid_argument for a kernel this processor cannot run. */
+    /**
+     * `batch` keys share one field inversion per window (kBatch unless a benchmark compares
+     * others). Throws std::invalid_argument for a kernel this processor cannot run or a batch
+     * of 0.
+     */
     explicit BatchMultiplier(const FixedBaseTable& table = FixedBaseTable::shared(),
-                             Kernel kernel = Kernel::automatic);
+                             Kernel kernel = Kernel::automatic, std::size_t batch = kBatch);
     ~BatchMultiplier();
     BatchMultiplier(const BatchMultiplier&) = delete;
     BatchMultiplier& operator=(const BatchMultiplier&) = delete;
 
-    /** Keys that share one field inversion per window; larger spans are cut into such batches. */
+    /**
+     * Keys that share one field inversion per window; larger spans are cut into such batches.
+     * Measured (bench/fastmul_bench.cpp, batchSize): 128 pays visibly more for the inversion,
+     * 256 to 2048 lie within 3 % of each other, so the smallest of them keeps the scratch small.
+     */
     static constexpr std::size_t kBatch = 256;
 
     /**
@@ -120,6 +128,7 @@ private:
     void wipeScratch() noexcept;
 
     const FixedBaseTable& table_;
+    std::size_t batch_;
     std::unique_ptr<detail::Lane[]> lanes_;
     Kernel kernel_;
     secp256k1_context_struct* secp_ = nullptr;

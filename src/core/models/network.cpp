@@ -4,6 +4,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "core/crypto/generators.h"
+
 namespace orlim {
 
 std::string_view name(Network n) noexcept { return networkInfo(n).code; }
@@ -51,20 +53,22 @@ VanityConfig VanityConfig::copyWith(Changes c) const {
                         c.threadCount.value_or(threadCount_));
 }
 
-GeneratorResult::GeneratorResult(std::string_view address, std::string_view privateKey,
+GeneratorResult::GeneratorResult(std::string_view address, std::span<const std::uint8_t, 32> key,
                                  Network network)
     : network_(network) {
-    if (address.size() > kMaxAddress || privateKey.size() > kMaxKey)
-        throw std::length_error("GeneratorResult: text longer than any address or key");
+    if (address.size() > kMaxAddress)
+        throw std::length_error("GeneratorResult: text longer than any address");
     std::memcpy(address_.data(), address.data(), address.size());
-    std::memcpy(key_.data(), privateKey.data(), privateKey.size());
     addressLen_ = static_cast<std::uint8_t>(address.size());
-    keyLen_ = static_cast<std::uint8_t>(privateKey.size());
+    std::memcpy(key_.data(), key.data(), key.size());
 }
+
+PrivateKeyText GeneratorResult::privateKey() const { return crypto::keyText(network_, key_); }
 
 std::size_t GeneratorResult::hashCode() const noexcept {
     const std::hash<std::string_view> h;
-    return h(address()) ^ h(privateKey()) ^ std::hash<int>{}(static_cast<int>(network_));
+    const std::string_view keyBytes(reinterpret_cast<const char*>(key_.data()), key_.size());
+    return h(address()) ^ h(keyBytes) ^ std::hash<int>{}(static_cast<int>(network_));
 }
 
 }  // namespace orlim

@@ -165,35 +165,56 @@ private:
 };
 
 /**
- * One generated key pair: its address text, its private-key text and its network. Texts live in
- * fixed inline buffers, so a held result costs no heap block and copies are plain memcpy.
+ * A private key in its network's text form, made when someone asks for it; the buffer is
+ * wiped wherever the value dies. view() points into this value: keep the value while it is used.
+ */
+class PrivateKeyText {
+public:
+    static constexpr std::size_t kMax = 64;  // 32 bytes in hexadecimal
+
+    [[nodiscard]] std::string_view view() const noexcept { return {text_.data(), length_}; }
+    friend bool operator==(const PrivateKeyText& a, std::string_view b) noexcept { return a.view() == b; }
+    friend bool operator==(const PrivateKeyText& a, const PrivateKeyText& b) noexcept { return a.view() == b.view(); }
+
+    // Filled by the key encoders only.
+    crypto::Secret<std::array<char, kMax>> text_;
+    std::uint8_t length_ = 0;
+};
+
+/**
+ * One generated key pair: its address text, its private key's 32 bytes and its network. The
+ * address is made by the worker, since matching needs it; the key's text is made only when
+ * someone reads it (shown, copied, exported or printed), which is rare: most keys are only
+ * matched and dropped. Everything lives in inline buffers, so a held result costs no heap block
+ * and copies are plain memcpy.
  */
 class GeneratorResult {
 public:
     static constexpr std::size_t kMaxAddress = 42;  // Ethereum's "0x" + 40 digits
-    static constexpr std::size_t kMaxKey = 64;      // 32 bytes in hexadecimal
+    using KeyBytes = std::array<std::uint8_t, 32>;
 
     GeneratorResult() = default;
-    /** Texts longer than the buffers are a programming error and throw std::length_error. */
-    GeneratorResult(std::string_view address, std::string_view privateKey, Network network);
+    /** An address longer than the buffer is a programming error and throws std::length_error. */
+    GeneratorResult(std::string_view address, std::span<const std::uint8_t, 32> key, Network network);
 
     [[nodiscard]] std::string_view address() const noexcept { return {address_.data(), addressLen_}; }
-    [[nodiscard]] std::string_view privateKey() const noexcept { return {key_.data(), keyLen_}; }
+    /** The key as its network writes it: a compressed-key WIF, or 64 hexadecimal digits. */
+    [[nodiscard]] PrivateKeyText privateKey() const;
+    [[nodiscard]] std::span<const std::uint8_t, 32> keyBytes() const noexcept { return key_; }
     [[nodiscard]] Network network() const noexcept { return network_; }
 
     friend bool operator==(const GeneratorResult& a, const GeneratorResult& b) noexcept {
         return &a == &b || (a.network_ == b.network_ && a.address() == b.address() &&
-                            a.privateKey() == b.privateKey());
+                            static_cast<const KeyBytes&>(a.key_) == static_cast<const KeyBytes&>(b.key_));
     }
-    /** Exclusive or of the hashes of the two texts and the network. */
+    /** Exclusive or of the hashes of the address, the key bytes and the network. */
     [[nodiscard]] std::size_t hashCode() const noexcept;
 
 private:
     std::array<char, kMaxAddress> address_{};
-    crypto::Secret<std::array<char, kMaxKey>> key_;  // wiped where any copy dies
     std::uint8_t addressLen_ = 0;
-    std::uint8_t keyLen_ = 0;
     Network network_ = Network::btc;
+    crypto::Secret<KeyBytes> key_;  // wiped where any copy dies
 };
 
 }  // namespace orlim

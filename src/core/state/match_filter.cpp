@@ -12,10 +12,13 @@ MatchFilter::MatchFilter(const VanityConfig& config)
                   !patterns_.contains.empty()) {}
 
 bool MatchFilter::matches(const GeneratorResult& r) const noexcept {
-    if (r.network() != network_) return false;
+    return r.network() == network_ && matchesAddress(r.address());
+}
+
+bool MatchFilter::matchesAddress(std::string_view address) const noexcept {
     if (!anyPattern_) return true;
     std::array<char, GeneratorResult::kMaxAddress> buffer;
-    const std::string_view a = foldAddress(r.address(), caseSensitive_, buffer);
+    const std::string_view a = foldAddress(address, caseSensitive_, buffer);
     return patterns_.prefix.matchesAs<PatternField::prefix>(a) && patterns_.suffix.matchesAs<PatternField::suffix>(a) &&
            patterns_.contains.matchesAs<PatternField::contains>(a);
 }

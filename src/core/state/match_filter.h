@@ -17,6 +17,8 @@ public:
 
     /** The network must be the configured one; then prefix, suffix and contains, in that order. */
     [[nodiscard]] bool matches(const GeneratorResult& r) const noexcept;
+    /** The patterns alone, for an address text of the configured network. */
+    [[nodiscard]] bool matchesAddress(std::string_view address) const noexcept;
     /**
      * Whether the user asked for anything: some text after the network's leading characters in
      * the prefix, or a suffix, or a contains text. Without one every result of the network
