@@ -53,9 +53,9 @@ pattern() {
   esac
 }
 
-# Keys per second of a peer: the last total it printed over the run's length. Its own speed
-# figure is a moving estimate that starts high (vanitygen++ shows half as much again in its
-# first seconds), so the total is the fairer count.
+# Keys per second of a peer: the last total it printed over the run's length, start-up
+# included. Its own speed figure is a moving estimate that starts high (vanitygen++ shows half
+# as much again in its first seconds), so the total is the fairer count.
 peer_rate() {
   local args
   case $kind/$1 in
@@ -75,11 +75,15 @@ peer_rate() {
 
 orlim_rate() {
   # orlim-cli takes the prefix after the network's leading characters ("1", "0x", "T").
-  local lead=1
+  local lead=1 start end keys
   case $1 in eth) lead=2 ;; esac
-  # A search that runs out of time ends with status 1; its last line is the summary.
-  { "$cli" search --network "$1" --prefix "$(pattern "$1" | cut -c$((lead + 1))-)" --threads "$threads" \
-      --duration "$seconds" 2>&1 >/dev/null || true; } | tail -n 1 | sed -n 's/.*(\([0-9]*\) keys\/s).*/\1/p'
+  # Keys over the whole run, start-up included, as for the peer. A search that runs out of time
+  # ends with status 1; its last line is the summary.
+  start=$(date +%s.%N)
+  keys=$({ "$cli" search --network "$1" --prefix "$(pattern "$1" | cut -c$((lead + 1))-)" --threads "$threads" \
+             --duration "$seconds" 2>&1 >/dev/null || true; } | tail -n 1 | sed -n 's/^\([0-9]*\) keys checked.*/\1/p')
+  end=$(date +%s.%N)
+  awk -v k="$keys" -v a="$start" -v b="$end" 'BEGIN { printf "%.0f\n", k / (b - a) }'
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

@@ -79,26 +79,33 @@ TEST(VanityEngineTest, RealWorkersReportFullBatchesAndTotalsInStepsOf100) {
     EXPECT_EQ(engine.totalHashes(), rec.totals.back());  // stop keeps the total
 }
 
-// Workers that report only matches: every key is counted, matches arrive in generation order,
-// and a hundred keys with nothing to report publish a total but no empty batch.
+// Workers that report only matches: every key is counted, matches arrive in generation order
+// with the count of keys up to them, and keys with nothing to report wake the main thread only
+// once in a while.
 TEST(VanityEngineTest, KeysWithNothingToReportAreCountedButNotPublished) {
+    constexpr int kEvery = 250;  // one key in 250 "matches" while the run is young
+    constexpr int kMatches = 4;
     VanityEngine engine([](const VanityConfig& c) -> VanityEngine::Producer {
         return [n = c.network(), k = 0](GeneratorResult& out) mutable {
-            if (++k % 250 != 0) return false;  // one key in 250 "matches"
-            out = GeneratorResult("1match", test::keyOf(static_cast<std::uint8_t>(k / 250)), n);
+            if (++k % kEvery != 0 || k > kEvery * kMatches) return false;
+            out = GeneratorResult("1match", test::keyOf(static_cast<std::uint8_t>(k / kEvery)), n);
             return true;
         };
     });
     Recorder rec(engine);
     engine.start(config(Network::btc, 1));
-    ASSERT_TRUE(processUntil([&] { return rec.totals.size() >= 10; }));
+    ASSERT_TRUE(processUntil([&] { return rec.totals.size() >= kMatches + 3; }));
     engine.stop();
-    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(rec.totals[i], 100 * qint64(i + 1));
-    ASSERT_GE(rec.batches.size(), 4u);  // keys 250, 500, 750 and 1000 lie in the first ten batches
-    for (std::size_t i = 0; i < rec.batches.size(); ++i) {
+    ASSERT_EQ(rec.batches.size(), std::size_t{kMatches});
+    for (std::size_t i = 0; i < kMatches; ++i) {
         ASSERT_EQ(rec.batches[i]->size(), 1u);
         EXPECT_EQ(rec.batches[i]->front().keyBytes()[31], i + 1);
+        // Published with the batch of 100 keys that holds it: keys 300, 500, 800 and 1000.
+        EXPECT_EQ(rec.totals[i], (static_cast<qint64>(i + 1) * kEvery + 99) / 100 * 100);
     }
+    // Then quiet reports, each after kKeysPerQuietReport keys.
+    for (std::size_t i = kMatches; i < rec.totals.size(); ++i)
+        EXPECT_EQ(rec.totals[i] - rec.totals[i - 1], static_cast<qint64>(VanityEngine::kKeysPerQuietReport));
 }
 
 TEST(VanityEngineTest, StartsExactlyThreadCountWorkers) {

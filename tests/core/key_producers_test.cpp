@@ -1,11 +1,15 @@
 // The workers' fast path against the reference: every text byte-identical to libsecp256k1's.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <set>
 
 #include "core/crypto/self_check.h"
 #include "core/engine/key_producers.h"
+#include "core/pattern/prefix_ranges.h"
 #include "core/state/match_filter.h"
+#include "core/crypto/encoding.h"
 
 using namespace orlim;
 
@@ -81,4 +85,73 @@ TEST(KeyProducersTest, ReportingMatchesOnlyGivesRealMatchesAndCountsEveryKey) {
             EXPECT_LT(reported, keys);
         }
     }
+}
+
+// A prefix rules most keys out from their payload alone, before the checksum is hashed. It must
+// never rule out a key whose address could carry the prefix, whatever its checksum: tried on
+// random payloads, whose real addresses often match, and at the edges of the prefix's ranges,
+// where the checksum alone decides.
+TEST(Base58PrefixRangesTest, NeverRulesOutAnAddressThatCouldMatch) {
+    struct Case {
+        Network network;
+        std::string prefix;
+        bool caseSensitive;
+    };
+    const Case cases[] = {
+        {Network::tron, "TR", true}, {Network::tron, "Tz", true}, {Network::tron, "tr", false},
+        {Network::btc, "1A", true},  {Network::btc, "1a", false}, {Network::btc, "1z", true},
+        {Network::btc, "12", true},  {Network::btc, "1QQ", true},
+    };
+    std::mt19937_64 rng(20261217);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        const Pattern pattern(PatternField::prefix, c.prefix, c.caseSensitive);
+        const auto ranges = Base58PrefixRanges::of(c.network, pattern);
+        ASSERT_TRUE(ranges.has_value());
+        const std::uint8_t version = networkInfo(c.network).versionByte;
+        // The address of a payload with a given checksum, and whether it carries the prefix.
+        const auto carries = [&](std::span<const std::uint8_t, 20> payload, std::uint32_t checksum) {
+            std::array<std::uint8_t, 25> v{};
+            v[0] = version;
+            std::memcpy(v.data() + 1, payload.data(), 20);
+            for (int b = 0; b < 4; ++b) v[21 + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(checksum >> (24 - 8 * b));
+            std::array<char, GeneratorResult::kMaxAddress> folded;
+            return pattern.matchesAs<PatternField::prefix>(
+                foldAddress(crypto::base58Encode(v), c.caseSensitive, folded));
+        };
+        const auto check = [&](std::span<const std::uint8_t, 20> payload) {
+            for (const std::uint32_t checksum : {0u, 0xffffffffu, static_cast<std::uint32_t>(rng())}) {
+                if (carries(payload, checksum)) {
+                    ASSERT_TRUE(ranges->mayMatch(payload));
+                }
+            }
+        };
+
+        std::size_t ruledOut = 0;
+        for (int i = 0; i < 20000; ++i) {
+            std::array<std::uint8_t, 20> payload;
+            for (auto& b : payload) b = static_cast<std::uint8_t>(rng());
+            check(payload);
+            ruledOut += !ranges->mayMatch(payload);
+        }
+        EXPECT_GT(ruledOut, 15000u);  // most keys never reach their checksum
+
+        // Where the prefix's texts begin and end, at every length an address has, and one
+        // step either side: there the checksum can carry a number into or out of a range.
+        for (std::size_t length = 26; length <= 35; ++length) {
+            for (const char pad : {'1', 'z'}) {
+                const auto v = crypto::base58Decode(c.prefix + std::string(length - c.prefix.size(), pad));
+                if (!v || v->size() != 25 || (*v)[0] != version) continue;
+                for (const int step : {-1, 0, 1}) {
+                    std::array<std::uint8_t, 20> payload;
+                    std::memcpy(payload.data(), v->data() + 1, 20);
+                    payload[19] = static_cast<std::uint8_t>(payload[19] + step);
+                    check(payload);
+                }
+            }
+        }
+    }
+    // Nothing but leading "1"s (zero bytes), and Ethereum, are left to the address text.
+    EXPECT_FALSE(Base58PrefixRanges::of(Network::btc, Pattern(PatternField::prefix, "11", true)));
+    EXPECT_FALSE(Base58PrefixRanges::of(Network::eth, Pattern(PatternField::prefix, "0xab", true)));
 }

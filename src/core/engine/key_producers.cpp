@@ -9,6 +9,7 @@
 #include "core/crypto/generators.h"
 #include "core/crypto/secure_random.h"
 #include "core/fastmul/fixed_base.h"
+#include "core/pattern/prefix_ranges.h"
 #include "core/state/match_filter.h"
 
 namespace orlim {
@@ -25,6 +26,10 @@ public:
             // Any match is also a match when case is ignored, which the lower-case text of a
             // hexadecimal address decides without the hash its checksum casing costs.
             if (hexAddress_) caseless_.emplace(config.copyWith({.caseSensitive = false}));
+            // A prefix alone is decided, for nearly every key, before the checksum is hashed.
+            const ConfigPatterns patterns(config);
+            if (patterns.suffix.empty() && patterns.contains.empty())
+                prefixRanges_ = Base58PrefixRanges::of(network_, patterns.prefix);
         }
     }
 
@@ -57,6 +62,7 @@ private:
                 continue;
             }
             const auto payload = crypto::addressPayload(network_, points_[i]);
+            if (prefixRanges_ && !prefixRanges_->mayMatch(payload)) continue;
             std::array<char, GeneratorResult::kMaxAddress> text;
             if (caseless_ &&
                 !caseless_->matchesAddress({text.data(), crypto::addressText(network_, payload, text, false)}))
@@ -71,6 +77,7 @@ private:
     bool hexAddress_;
     std::optional<MatchFilter> exact_;     // reporting matches only: the search's own filter
     std::optional<MatchFilter> caseless_;  // and, for hexadecimal addresses, its caseless twin
+    std::optional<Base58PrefixRanges> prefixRanges_;  // and, for a Base58 prefix alone, its ranges
     fastmul::BatchMultiplier multiplier_;
     crypto::Secret<std::array<fastmul::Scalar, kKeys>> keys_;  // wiped once the results exist, and when it goes
     std::array<crypto::UncompressedPoint, kKeys> points_{};

@@ -154,15 +154,20 @@ void VanityEngine::workerLoop(std::stop_token stop, VanityEngine* engine, std::u
     try {
         const auto produce = factory(config);
         GeneratorResult result;
+        std::size_t keys = 0;  // checked since the last report
         while (!stop.stop_requested()) {
             auto batch = std::make_shared<ResultVector>();
-            for (std::size_t keys = 0; keys < kBatchSize; ++keys) {
+            for (std::size_t i = 0; i < kBatchSize; ++i) {
                 if (produce(result)) {
                     if (batch->empty()) batch->reserve(kBatchSize);
                     batch->push_back(result);
                 }
                 if (stop.stop_requested()) return;  // a partial batch is never sent
             }
+            keys += kBatchSize;
+            // Waking the main thread costs far more than checking a hundred keys on a virtual
+            // machine; a hundred keys with nothing to report wait for a later report.
+            if (batch->empty() && keys < kKeysPerQuietReport) continue;
             if (!gate->enter(stop)) return;
             // The engine outlives every worker (stop joins them before it is destroyed), so
             // posting to it is safe; the queued call runs on the main thread.
@@ -170,13 +175,14 @@ void VanityEngine::workerLoop(std::stop_token stop, VanityEngine* engine, std::u
             // wake-ups of the main thread, and a count can never be seen without its batch.
             QMetaObject::invokeMethod(
                 engine,
-                [h = Handoff(engine, runId, gate, ResultBatch(std::move(batch)), kBatchSize)]() mutable {
+                [h = Handoff(engine, runId, gate, ResultBatch(std::move(batch)), keys)]() mutable {
                     ORLIM_HANDOFF_ACQUIRE(&h);
                     h.gate->leave();
                     h.engine->receive(h.runId, std::move(h.batch), h.keys);
                     ORLIM_HANDOFF_RELEASE(&h);
                 },
                 Qt::QueuedConnection);
+            keys = 0;
         }
     } catch (...) {
     }

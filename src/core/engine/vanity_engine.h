@@ -19,8 +19,9 @@ namespace orlim {
 /** Results in memory that is kept out of core dumps and wiped when freed. */
 using ResultVector = std::vector<GeneratorResult, crypto::SecureAllocator<GeneratorResult>>;
 /**
- * One worker's report on VanityEngine::kBatchSize keys: the results its producer reported, in
- * generation order; every one of them, or only the matches, as the producer was made to.
+ * One worker's report: the results its producer reported since the last one, in generation
+ * order; a result for every key (then exactly VanityEngine::kBatchSize), or only the matches,
+ * as the producer was made to.
  */
 using ResultBatch = std::shared_ptr<const ResultVector>;
 
@@ -28,9 +29,10 @@ class InFlightGate;
 
 /**
  * Runs the search. `start` launches `threadCount` workers, each looping on its producer; every
- * 100 keys a worker posts what the producer reported of them, and the count 100, to the main
- * thread, where the engine publishes the results on `results` (unless there are none) and the
- * running total on `stats`.
+ * 100 keys a worker posts what the producer reported of them, and the count of keys since its
+ * last report, to the main thread, where the engine publishes the results on `results` and the
+ * running total on `stats`. Keys with nothing to report are only counted, and reported once
+ * `kKeysPerQuietReport` of them have passed.
  *
  * A worker that is `kBatchesInFlightPerWorker` batches ahead of the main thread waits until the
  * main thread catches up (or the run stops), so a consumer that stalls, such as a blocked
@@ -44,6 +46,8 @@ class VanityEngine : public QObject {
     Q_OBJECT
 public:
     static constexpr std::size_t kBatchSize = 100;
+    /** Keys after which a worker reports its count even though it found nothing to report. */
+    static constexpr std::size_t kKeysPerQuietReport = 64 * kBatchSize;
     /**
      * Enough for the main thread to draw a slow frame (tens of milliseconds) without holding
      * up a fast worker, and small enough that 16 workers queue about 11 MB at most.
