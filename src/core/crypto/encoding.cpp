@@ -118,8 +118,7 @@ std::optional<SecretBytes> base58Decode(std::string_view text) {
     return out;
 }
 
-std::size_t base58CheckEncode(std::span<const std::uint8_t> payload,
-                              char* out) {
+std::size_t base58CheckEncode(std::span<const std::uint8_t> payload, char* out) {
     Secret<std::array<std::uint8_t, kMaxBase58Input>> buf;  // the payload may be a key (WIF)
     if (payload.size() + 4 > buf.size()) throw std::length_error("base58CheckEncode: payload too long");
     std::memcpy(buf.data(), payload.data(), payload.size());

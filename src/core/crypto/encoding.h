@@ -39,8 +39,7 @@ std::size_t base58Encode(std::span<const std::uint8_t> bytes, char* out);
  * Base58Check: payload, then the first four bytes of SHA-256(SHA-256(payload)), in Base58.
  * `payload` holds at most 60 bytes; returns the characters written to `out` (2 × (size + 4)).
  */
-std::size_t base58CheckEncode(std::span<const std::uint8_t> payload,
-                              char* out);
+std::size_t base58CheckEncode(std::span<const std::uint8_t> payload, char* out);
 
 /**
  * The 40 hexadecimal digits of a 20-byte address with EIP-55 casing: a letter is upper case
