@@ -99,7 +99,7 @@ std::size_t addressText(Network network, std::span<const std::uint8_t, 20> paylo
 namespace {
 
 template <class Result>
-Result textsOf(Network network, std::span<const std::uint8_t, 32> key, const UncompressedPoint& point) {
+Result resultOf(Network network, std::span<const std::uint8_t, 32> key, const UncompressedPoint& point) {
     std::array<char, GeneratorResult::kMaxAddress> address;
     const std::size_t len = addressText(network, addressPayload(network, point), address);
     return Result{GeneratorResult(std::string_view(address.data(), len), key, network)};
@@ -109,7 +109,7 @@ template <class Result>
 Result generateFor(Network network) {
     PrivateKey key;
     drawPrivateKey(key);
-    return textsOf<Result>(network, key, publicKey(key));
+    return resultOf<Result>(network, key, publicKey(key));
 }
 
 }  // namespace
@@ -164,7 +164,7 @@ BtcGeneratorResult BtcGenerator::derive(std::span<const std::uint8_t, 32> key) {
 }
 BtcGeneratorResult BtcGenerator::fromPoint(std::span<const std::uint8_t, 32> key,
                                            const UncompressedPoint& point) {
-    return textsOf<BtcGeneratorResult>(Network::btc, key, point);
+    return resultOf<BtcGeneratorResult>(Network::btc, key, point);
 }
 
 EthGeneratorResult EthGenerator::generate() { return generateFor<EthGeneratorResult>(Network::eth); }
@@ -173,7 +173,7 @@ EthGeneratorResult EthGenerator::derive(std::span<const std::uint8_t, 32> key) {
 }
 EthGeneratorResult EthGenerator::fromPoint(std::span<const std::uint8_t, 32> key,
                                            const UncompressedPoint& point) {
-    return textsOf<EthGeneratorResult>(Network::eth, key, point);
+    return resultOf<EthGeneratorResult>(Network::eth, key, point);
 }
 
 TronGeneratorResult TronGenerator::generate() { return generateFor<TronGeneratorResult>(Network::tron); }
@@ -182,7 +182,7 @@ TronGeneratorResult TronGenerator::derive(std::span<const std::uint8_t, 32> key)
 }
 TronGeneratorResult TronGenerator::fromPoint(std::span<const std::uint8_t, 32> key,
                                              const UncompressedPoint& point) {
-    return textsOf<TronGeneratorResult>(Network::tron, key, point);
+    return resultOf<TronGeneratorResult>(Network::tron, key, point);
 }
 
 GeneratorResult generate(Network network) { return generateFor<GeneratorResult>(network); }
@@ -193,7 +193,7 @@ GeneratorResult derive(Network network, std::span<const std::uint8_t, 32> key) {
 
 GeneratorResult fromPoint(Network network, std::span<const std::uint8_t, 32> key,
                           const UncompressedPoint& point) {
-    return textsOf<GeneratorResult>(network, key, point);
+    return resultOf<GeneratorResult>(network, key, point);
 }
 
 }  // namespace orlim::crypto

@@ -57,9 +57,9 @@ void drawPrivateKey(std::array<std::uint8_t, 32>& key);
 struct BtcGenerator {
     /** A fresh key from the OS; out-of-range draws (0 or ≥ n) are drawn again. */
     [[nodiscard]] static BtcGeneratorResult generate();
-    /** Deterministic texts of `key` via libsecp256k1; precondition: `key` is valid. */
+    /** The result of `key` via libsecp256k1, made deterministically; precondition: `key` is valid. */
     [[nodiscard]] static BtcGeneratorResult derive(std::span<const std::uint8_t, 32> key);
-    /** Texts of `key` whose public point the caller already computed. */
+    /** The result of `key` whose public point the caller already computed. */
     [[nodiscard]] static BtcGeneratorResult fromPoint(std::span<const std::uint8_t, 32> key,
                                                       const UncompressedPoint& point);
 };

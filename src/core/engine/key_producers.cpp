@@ -19,13 +19,14 @@ namespace {
 class FastProducer {
 public:
     FastProducer(const VanityConfig& config, Report report)
-        : network_(config.network()), hexAddress_(networkInfo(network_).addressText == AddressText::eip55Hex) {
+        : network_(config.network()) {
         ready_.reserve(kKeys);
         if (report == Report::matches) {
             exact_.emplace(config);
             // Any match is also a match when case is ignored, which the lower-case text of a
             // hexadecimal address decides without the hash its checksum casing costs.
-            if (hexAddress_) caseless_.emplace(config.copyWith({.caseSensitive = false}));
+            if (networkInfo(network_).addressText == AddressText::eip55Hex)
+                caseless_.emplace(config.copyWith({.caseSensitive = false}));
             // A prefix alone is decided, for nearly every key, before the checksum is hashed.
             const ConfigPatterns patterns(config);
             if (patterns.suffix.empty() && patterns.contains.empty())
@@ -74,7 +75,6 @@ private:
     }
 
     Network network_;
-    bool hexAddress_;
     std::optional<MatchFilter> exact_;     // reporting matches only: the search's own filter
     std::optional<MatchFilter> caseless_;  // and, for hexadecimal addresses, its caseless twin
     std::optional<Base58PrefixRanges> prefixRanges_;  // and, for a Base58 prefix alone, its ranges
