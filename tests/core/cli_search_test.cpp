@@ -149,8 +149,9 @@ TEST(CliSearchTest, BadInputGivesStatus2AndNamesTheProblem) {
 TEST(CliSearchTest, SignalsStopCleanlyWithWholeLines) {
     for (const char* sig : {"INT", "TERM"}) {
         SCOPED_TRACE(sig);
+        // Five seconds: under ThreadSanitizer the start alone (building the table) takes two.
         const CliRun r = runCli("search --network eth --count 1000000000 --threads 2",
-                                std::string("timeout --preserve-status -s ") + sig + " 2");
+                                std::string("timeout --preserve-status -s ") + sig + " 5");
         EXPECT_EQ(r.status, 1);
         bool complete = false;
         const auto lines = parseLines(r.out, &complete);
