@@ -28,11 +28,20 @@ bool keyFromText(Network network, std::string_view text, std::array<std::uint8_t
     return false;
 }
 
-bool rederivesTo(Network network, std::string_view address, std::string_view keyText) {
-    PrivateKey key;
-    if (!keyFromText(network, keyText, key) || !isValidPrivateKey(key)) return false;
+namespace {
+
+/** Whether `key`, decoded from `keyText`, derives afresh to `address` and to that very text. */
+bool derivesTo(Network network, const PrivateKey& key, std::string_view address, std::string_view keyText) {
+    if (!isValidPrivateKey(key)) return false;
     const GeneratorResult again = derive(network, key);
     return again.address() == address && again.privateKey() == keyText;
+}
+
+}  // namespace
+
+bool rederivesTo(Network network, std::string_view address, std::string_view keyText) {
+    PrivateKey key;
+    return keyFromText(network, keyText, key) && derivesTo(network, key, address, keyText);
 }
 
 bool rederivesTo(const GeneratorResult& result) {
@@ -40,10 +49,9 @@ bool rederivesTo(const GeneratorResult& result) {
     // that text must stand for the very key the record holds.
     const PrivateKeyText text = result.privateKey();
     PrivateKey key;
-    if (!keyFromText(result.network(), text.view(), key) ||
-        !std::equal(key.begin(), key.end(), result.keyBytes().begin()))
-        return false;
-    return rederivesTo(result.network(), result.address(), text.view());
+    return keyFromText(result.network(), text.view(), key) &&
+           std::equal(key.begin(), key.end(), result.keyBytes().begin()) &&
+           derivesTo(result.network(), key, result.address(), text.view());
 }
 
 }  // namespace orlim::crypto

@@ -96,11 +96,10 @@ VanityEngine::ProducerFactory referenceProducers(Report report) {
                 out = crypto::generate(n);
                 return true;
             };
+        // `out` may keep a key that is not reported: the engine reads it only on true.
         return [n, filter = std::make_shared<MatchFilter>(config)](GeneratorResult& out) {
-            GeneratorResult r = crypto::generate(n);
-            if (!filter->matches(r)) return false;
-            out = r;
-            return true;
+            out = crypto::generate(n);
+            return filter->matches(out);
         };
     };
 }

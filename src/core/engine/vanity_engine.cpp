@@ -155,8 +155,8 @@ void VanityEngine::workerLoop(std::stop_token stop, VanityEngine* engine, std::u
         const auto produce = factory(config);
         GeneratorResult result;
         std::size_t keys = 0;  // checked since the last report
+        auto batch = std::make_shared<ResultVector>();  // a batch not sent is filled on
         while (!stop.stop_requested()) {
-            auto batch = std::make_shared<ResultVector>();
             for (std::size_t i = 0; i < kBatchSize; ++i) {
                 if (produce(result)) {
                     if (batch->empty()) batch->reserve(kBatchSize);
@@ -183,6 +183,7 @@ void VanityEngine::workerLoop(std::stop_token stop, VanityEngine* engine, std::u
                 },
                 Qt::QueuedConnection);
             keys = 0;
+            batch = std::make_shared<ResultVector>();
         }
     } catch (...) {
     }
