@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   # crypto and QR code libraries
   libsecp256k1-dev libssl-dev libcrypto++-dev libqrencode-dev
+  # searches that span many machines
+  openmpi-bin libopenmpi-dev
   # Qt 6: widgets-free Qt Quick with Material controls and native dialogs
   qt6-base-dev qt6-declarative-dev qt6-translations-l10n qt6-qpa-plugins
   libqt6svg6
