@@ -99,6 +99,18 @@ public:
         return out;
     }
 
+    /** k·G + P, through libsecp256k1's own tweak of a public key. */
+    [[nodiscard]] Point65 tweaked(const Point65& p, const Scalar& key) const {
+        secp256k1_pubkey pub;
+        if (!secp256k1_ec_pubkey_parse(ctx_.get(), &pub, p.data(), p.size()) ||
+            !secp256k1_ec_pubkey_tweak_add(ctx_.get(), &pub, key.data()))
+            throw std::runtime_error("reference refused the tweak");
+        Point65 out{};
+        std::size_t len = out.size();
+        secp256k1_ec_pubkey_serialize(ctx_.get(), out.data(), &len, &pub, SECP256K1_EC_UNCOMPRESSED);
+        return out;
+    }
+
 private:
     std::unique_ptr<secp256k1_context, SecpDeleter> ctx_;
 };
@@ -434,6 +446,64 @@ TEST_P(BatchMultiplierTest, RandomKeys) {
         } while (!ref_.valid(k));
     EXPECT_EQ(countMismatches(mul(), ref_, keys), 0u) << "ORLIM_FASTMUL_SEED=" << seed;
     EXPECT_EQ(mul().fallbacks(), 0u);
+}
+
+// With an addend P every output is k·G + P, for keys of either parity (the accumulator is
+// negated for even ones) and at the edges. A key whose product is P itself makes the last
+// addition a doubling and must fall back; the one whose product is −P has no point at all.
+TEST_P(BatchMultiplierTest, AddendGivesTheTweakedPoint) {
+    std::vector<Scalar> keys = edgeScalars(ref_);
+    keys.resize(1000);
+    for (std::size_t i = 0; i < 1000; ++i) {
+        Scalar k;
+        do crypto::fillRandom(k);
+        while (!ref_.valid(k));
+        keys.push_back(k);
+    }
+    const Scalar secret = keys[1500];
+    const Point65 p = ref_.publicKey(secret);
+    keys[700] = secret;  // k·G = P here and at 1500: the addition is a doubling
+    // A few edge scalars meet the accumulator within the windows already, without an addend.
+    std::vector<Point65> out(keys.size());
+    mul().multiply(keys, out);
+    const std::uint64_t withoutAddend = mul().fallbacks();
+    mul().setAddend(p);
+    mul().multiply(keys, out);
+    std::size_t mismatches = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (out[i] != ref_.tweaked(p, keys[i]) && ++mismatches <= 5) ADD_FAILURE() << "key " << hexOf(keys[i]);
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_EQ(mul().fallbacks(), 2 * withoutAddend + 2);
+
+    Bn negated(BN_new());
+    BN_sub(negated.get(), bnHex(kNHex).get(), bnHex(hexOf(secret).c_str()).get());
+    const std::vector<Scalar> cancelling = {keys[0], bytesOf(negated.get())};
+    std::vector<Point65> two(2);
+    EXPECT_THROW(mul().multiply(cancelling, two), std::runtime_error);
+    // and the multiplier goes on afterwards
+    mul().multiply(std::span(keys).first(2), two);
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(two[i], ref_.tweaked(p, keys[i]));
+}
+
+// Only a point on the curve, in the uncompressed encoding, is taken as an addend.
+TEST_P(BatchMultiplierTest, AddendMustBeAPointOnTheCurve) {
+    Point65 g = ref_.publicKey(keyOfHex("1"));
+    const Point65 good = g;
+    Point65 offCurve = g;
+    offCurve[64] ^= 1;
+    Point65 compressedTag = g;
+    compressedTag[0] = 0x02;
+    Point65 xAboveP = g;
+    std::fill(xAboveP.begin() + 1, xAboveP.begin() + 33, 0xFF);
+    for (const Point65& bad : {offCurve, compressedTag, xAboveP, Point65{}})
+        EXPECT_THROW(mul().setAddend(bad), std::invalid_argument) << hexOf(bad);
+    // A refused addend leaves the multiplier as it was: plain products.
+    EXPECT_EQ(countMismatches(mul(), ref_, {keyOfHex("3")}), 0u);
+    mul().setAddend(good);
+    Point65 out{};
+    const Scalar two = keyOfHex("2");
+    mul().multiply(std::span(&two, 1), std::span(&out, 1));
+    EXPECT_EQ(out, ref_.publicKey(keyOfHex("3")));
 }
 
 // Workers share the one table; the first of them builds it while the others wait.

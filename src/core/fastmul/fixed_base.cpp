@@ -86,6 +86,12 @@ struct Lane {
     std::array<std::uint32_t, kM> digits;  // table index, kNegative for −Y
 };
 
+/** P of setAddend: its coordinates for the batched addition, its parsed form for fallbacks. */
+struct Addend {
+    Fe x, y;
+    secp256k1_pubkey parsed;
+};
+
 }  // namespace detail
 
 namespace {
@@ -369,6 +375,16 @@ BatchMultiplier::BatchMultiplier(const FixedBaseTable& table, Kernel kernel, std
     }
 }
 
+void BatchMultiplier::setAddend(const Point65& p) {
+    auto addend = std::make_unique<detail::Addend>();
+    if (p[0] != 0x04 || !secp256k1_ec_pubkey_parse(secp_, &addend->parsed, p.data(), p.size()))
+        throw std::invalid_argument("BatchMultiplier::setAddend: not a point on the curve");
+    // libsecp256k1 has checked that both coordinates are below p and on the curve.
+    addend->x = field::fromBytes(std::span(p).subspan<1, 32>());
+    addend->y = field::fromBytes(std::span(p).subspan<33, 32>());
+    addend_ = std::move(addend);
+}
+
 BatchMultiplier::~BatchMultiplier() {
     wipeScratch();
     secp256k1_context_destroy(secp_);
@@ -401,7 +417,18 @@ void BatchMultiplier::multiplyBatch(std::span<const Scalar> keys, std::span<Poin
     for (std::size_t j = 0; j < count; ++j) valid &= recode(keys[j], lanes[j]);
     if (!valid) throw std::invalid_argument("BatchMultiplier::multiply: key is 0 or not below n");
 
-    withKernel(kernel_, [&](auto ops) { addWindows<decltype(ops)>(table, lanes, count); });
+    withKernel(kernel_, [&](auto ops) {
+        addWindows<decltype(ops)>(table, lanes, count);
+        if (!addend_) return;
+        // The accumulator holds ±k·G, negated where the key was even; adding P with the same
+        // sign makes the final negation give k·G + P.
+        const Fe negY = field::neg(addend_->y);
+        for (std::size_t j = 0; j < count; ++j) {
+            lanes[j].bx = addend_->x;
+            lanes[j].by = field::select(lanes[j].negateResult, addend_->y, negY);
+        }
+        addBatch<decltype(ops)>(lanes, count);
+    });
 
     for (std::size_t j = 0; j < count; ++j) {
         const Lane& l = lanes[j];
@@ -415,8 +442,14 @@ void BatchMultiplier::multiplyBatch(std::span<const Scalar> keys, std::span<Poin
     for (std::size_t j = 0; j < count; ++j) {
         if (!lanes[j].exceptional) continue;
         secp256k1_pubkey pub;
-        if (!secp256k1_ec_pubkey_create(secp_, &pub, keys[j].data()))
+        if (addend_) {
+            // Fails only when k·G = −P, that is when k is the negation of P's secret.
+            pub = addend_->parsed;
+            if (!secp256k1_ec_pubkey_tweak_add(secp_, &pub, keys[j].data()))
+                throw std::runtime_error("secp256k1_ec_pubkey_tweak_add refused the key");
+        } else if (!secp256k1_ec_pubkey_create(secp_, &pub, keys[j].data())) {
             throw std::runtime_error("secp256k1_ec_pubkey_create refused the key");
+        }
         std::size_t len = out[j].size();
         if (!secp256k1_ec_pubkey_serialize(secp_, out[j].data(), &len, &pub,
                                            SECP256K1_EC_UNCOMPRESSED) ||

@@ -30,7 +30,8 @@ struct secp256k1_context_struct;
 namespace orlim::fastmul {
 
 namespace detail {
-struct Lane;  // one key's state within a batch
+struct Lane;    // one key's state within a batch
+struct Addend;  // the point added to every product, in the field's form and libsecp256k1's
 }
 
 /** 32-byte big-endian secret key. */
@@ -117,6 +118,15 @@ public:
      */
     void multiply(std::span<const Scalar> keys, std::span<Point65> out);
 
+    /**
+     * From now on multiply() returns keys[i]·G + P: a split-key search looks for keys that
+     * complete someone else's public point P without ever holding its secret. P must be a
+     * point on the curve (SEC 1 uncompressed, as libsecp256k1 parses it); otherwise
+     * std::invalid_argument and the multiplier stays as it was. P costs one more batched
+     * addition per key; a key whose sum would meet ±P on the way is handed to libsecp256k1.
+     */
+    void setAddend(const Point65& p);
+
     /** The arithmetic in use; never `automatic`. */
     [[nodiscard]] Kernel kernel() const noexcept { return kernel_; }
 
@@ -133,6 +143,7 @@ private:
     Kernel kernel_;
     secp256k1_context_struct* secp_ = nullptr;
     std::uint64_t fallbacks_ = 0;
+    std::unique_ptr<detail::Addend> addend_;
 };
 
 }  // namespace orlim::fastmul
