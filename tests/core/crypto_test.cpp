@@ -8,6 +8,7 @@
 #include "core/crypto/generators.h"
 #include "core/crypto/hashes.h"
 #include "core/crypto/secure_random.h"
+#include "core/crypto/split_key.h"
 #include "test_support.h"
 
 using namespace orlim;
@@ -166,4 +167,90 @@ TEST(GeneratorTest, GeneratedResultsAreWellFormed) {
         std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
         EXPECT_EQ(hexEncode(std::span(decoded).subspan(1, 20)), lower);
     }
+}
+
+namespace {
+
+const test::KeyVector& vectorOf(const std::vector<test::KeyVector>& rows, std::string_view keyHex) {
+    for (const auto& v : rows)
+        if (v.keyHex == keyHex) return v;
+    throw std::runtime_error("no vector for " + std::string(keyHex));
+}
+
+}  // namespace
+
+// Where a row's key is the sum of two others' (mod n), the row's own texts are what the searcher's
+// P + s·G and the owner's d + s must give: the wrap past n included.
+TEST(SplitKeyTest, SumsOfVectorKeysGiveTheVectorOfTheSum) {
+    const auto rows = test::loadKeyVectors();
+    const auto hex = [](std::string_view tail) { return std::string(64 - tail.size(), '0') + std::string(tail); };
+    const std::string nMinus1 = "fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd0364140";
+    const std::string nMinus2 = "fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd036413f";
+    const struct {
+        std::string d, s, sum;
+    } cases[] = {
+        {hex("1"), hex("2"), hex("3")},
+        {hex("2"), hex("1"), hex("3")},
+        {nMinus1, hex("2"), hex("1")},
+        {nMinus2, hex("3"), hex("1")},
+        {"7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff", hex("1"),
+         "8000000000000000000000000000000000000000000000000000000000000000"},
+        {"8000000000000000000000000000000000000000000000000000000000000000", hex("1"),
+         "8000000000000000000000000000000000000000000000000000000000000001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.d + " + " + c.s);
+        const auto p = parsePublicKey(vectorOf(rows, c.d).compressedPubkeyHex);
+        ASSERT_TRUE(p.has_value());
+        const PrivateKey s = keyFromHex(c.s);
+        const test::KeyVector& want = vectorOf(rows, c.sum);
+        const auto q = tweakedPublicKey(*p, s);
+        ASSERT_TRUE(q.has_value());
+        EXPECT_EQ(compressedHex(*q), want.compressedPubkeyHex);
+        const test::KeyVector& ofD = vectorOf(rows, c.d);  // P's own address is not Q's
+        const std::tuple<Network, std::string, std::string> addresses[] = {
+            {Network::btc, want.btcAddress, ofD.btcAddress},
+            {Network::eth, want.ethAddress, ofD.ethAddress},
+            {Network::tron, want.tronAddress, ofD.tronAddress}};
+        for (const auto& [network, address, wrong] : addresses) {
+            EXPECT_TRUE(splitKeyRederivesTo(network, *p, address, s)) << address;
+            EXPECT_FALSE(splitKeyRederivesTo(network, *p, wrong, s)) << wrong;
+        }
+        PrivateKey whole;
+        ASSERT_TRUE(combineKeys(keyFromHex(c.d), s, whole));
+        EXPECT_EQ(hexEncode(whole), c.sum);
+    }
+    // d + s = n is no key; neither is a partial key of 0.
+    PrivateKey whole;
+    EXPECT_FALSE(combineKeys(keyFromHex(nMinus1), keyFromHex(hex("1")), whole));
+    EXPECT_FALSE(combineKeys(keyFromHex(hex("1")), PrivateKey{}, whole));
+    EXPECT_FALSE(tweakedPublicKey(*parsePublicKey(vectorOf(rows, nMinus1).compressedPubkeyHex), keyFromHex(hex("1"))));
+}
+
+TEST(SplitKeyTest, PublicKeyTextsThatAreRefused) {
+    const auto rows = test::loadKeyVectors();
+    const std::string good = rows[20].compressedPubkeyHex;
+    const UncompressedPoint point = publicKey(keyFromHex(rows[20].keyHex));
+    const std::string uncompressed = hexEncode(point);
+    ASSERT_EQ(parsePublicKey(good), point);
+    std::string upper = good;
+    for (auto& c : upper) c = static_cast<char>(std::toupper(c));
+    EXPECT_EQ(parsePublicKey(upper), point);
+    EXPECT_EQ(parsePublicKey(uncompressed), point);
+
+    std::string flippedY = uncompressed;
+    flippedY.back() = flippedY.back() == '0' ? '1' : '0';
+    const std::string refused[] = {
+        "",
+        good.substr(0, 64),                      // too short
+        good + "00",                             // too long
+        "04" + good.substr(2),                   // an uncompressed tag on a compressed length
+        "05" + good.substr(2),                   // no such tag
+        "06" + uncompressed.substr(2),           // the hybrid form
+        "02" + std::string(64, '0'),             // x = 0 has no point on the curve
+        "02" + std::string(64, 'f'),             // x ≥ p
+        flippedY,                                // (x, y) not on the curve
+        good.substr(0, 65) + "g",                // not hexadecimal
+    };
+    for (const std::string& text : refused) EXPECT_FALSE(parsePublicKey(text)) << text;
 }
