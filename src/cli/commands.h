@@ -10,6 +10,7 @@ inline constexpr int kBadInput = 2;
 
 int runDerive(int argc, char** argv);
 int runSearch(int argc, char** argv);
+int runSplitKey(int argc, char** argv);
 void printUsage(const char* program);
 
 /** "btc|eth|tron": every network's code, for usage lines. */

@@ -53,13 +53,17 @@ void printUsage(const char* program) {
         "      Works fully offline.\n"
         "  %s search --network %s [--prefix P] [--suffix S] [--contains T]\n"
         "         [--ignore-case] [--threads N] [--count N] [--duration SECONDS]\n"
+        "         [--public-key P [--mpi]]\n"
         "      Search for addresses that match; see '%s search --help'.\n"
+        "  %s split-key new --out FILE\n"
+        "  %s split-key combine --network %s --key-file FILE [PARTIAL]\n"
+        "      Search without handing out the private key: see '%s split-key --help'.\n"
         "  %s --help\n"
         "\n"
         "Exit status: 0 success, 1 search ended before enough matches, 2 bad input,\n"
         "3 a result failed its independent re-derivation, 4 standard output failed.\n",
         program, networks.c_str(), keyFormsByNetwork().c_str(), program, networks.c_str(), program,
-        program);
+        program, program, networks.c_str(), program, program);
 }
 
 }  // namespace orlim::cli
@@ -68,7 +72,7 @@ int main(int argc, char** argv) {
     using namespace orlim::cli;
     orlim::crypto::hardenProcess();
     if (argc < 2) {
-        std::fprintf(stderr, "orlim-cli: missing command (derive or search); try --help\n");
+        std::fprintf(stderr, "orlim-cli: missing command (derive, search or split-key); try --help\n");
         return kBadInput;
     }
     const char* cmd = argv[1];
@@ -78,6 +82,7 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(cmd, "derive") == 0) return runDerive(argc - 1, argv + 1);
     if (std::strcmp(cmd, "search") == 0) return runSearch(argc - 1, argv + 1);
+    if (std::strcmp(cmd, "split-key") == 0) return runSplitKey(argc - 1, argv + 1);
     std::fprintf(stderr, "orlim-cli: unknown command '%s'; try --help\n", printable(cmd).c_str());
     return kBadInput;
 }

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
+#include <vector>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -18,7 +20,10 @@
 
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "cli/cluster.h"
+#include "core/crypto/encoding.h"
 #include "core/crypto/self_check.h"
+#include "core/crypto/split_key.h"
 #include "core/difficulty/difficulty.h"
 #include "core/engine/key_producers.h"
 #include "l10n/app_localizations.h"
@@ -41,10 +46,25 @@ struct SearchOptions {
     std::int64_t threads = 0;
     std::int64_t count = 1;
     double duration = 0;  // 0: no limit
+    std::optional<crypto::UncompressedPoint> publicKey;  // a split-key search for its owner
+    bool mpi = false;
 };
 
+/**
+ * False in the processes of an MPI job other than the first: they read the same arguments and
+ * would each print the same complaint. The launchers say which process is which before MPI
+ * starts (Open MPI's mpirun, PMIx, and Slurm's srun).
+ */
+bool speaksForTheJob() {
+    for (const char* name : {"OMPI_COMM_WORLD_RANK", "PMIX_RANK", "PMI_RANK", "SLURM_PROCID"})
+        if (const char* v = std::getenv(name)) return std::string_view(v) == "0";
+    return true;
+}
+
+bool quietErrors = false;
+
 int fail(const std::string& message) {
-    std::fprintf(stderr, "orlim-cli search: %s\n", message.c_str());
+    if (!quietErrors) std::fprintf(stderr, "orlim-cli search: %s\n", message.c_str());
     return kBadInput;
 }
 
@@ -62,6 +82,7 @@ void printSearchHelp() {
     std::printf(
         "Usage: orlim-cli search --network %s [--prefix P] [--suffix S]\n"
         "         [--contains T] [--ignore-case] [--threads N] [--count N] [--duration SECONDS]\n"
+        "         [--public-key P [--mpi]]\n"
         "\n"
         "Generates independent random keys until enough addresses match, and prints each match\n"
         "as soon as it is found: network, address and private key, separated by tabs.\n"
@@ -73,6 +94,12 @@ void printSearchHelp() {
         "  --threads N     workers, 1 to 16 (default: the number of processors)\n"
         "  --count N       stop after N matches (default 1)\n"
         "  --duration S    stop after S seconds\n"
+        "  --public-key P  split-key search for the owner of public key P (66 hexadecimal digits,\n"
+        "                  from 'orlim-cli split-key new'): each line then holds a partial key\n"
+        "                  instead of the private key, which only P's owner can complete with\n"
+        "                  'orlim-cli split-key combine'\n"
+        "  --mpi           one search over all processes of an MPI job (mpirun, srun); the\n"
+        "                  first prints every match once; needs --public-key\n"
         "Exit status: 0 when N matches were found, 1 when the duration or a signal ended the\n"
         "search first, 2 for bad input, 3 when a result failed its independent re-derivation,\n"
         "4 when standard output could not take a line (a full disk, say).\n",
@@ -124,6 +151,16 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
         } else if (arg == "--ignore-case") {
             if (inlineValue) return fail("--ignore-case takes no value");
             o.ignoreCase = true;
+        } else if (arg == "--mpi") {
+            if (inlineValue) return fail("--mpi takes no value");
+            o.mpi = true;
+        } else if (arg == "--public-key") {
+            if (!takeValue(v)) return fail("--public-key needs a value (66 hexadecimal digits)");
+            o.publicKey = crypto::parsePublicKey(v);
+            if (!o.publicKey)
+                return fail("--public-key must be a secp256k1 public key: 66 hexadecimal digits "
+                            "beginning with 02 or 03 (or 130 beginning with 04) that name a point "
+                            "on the curve, not '" + printable(v) + "'");
         } else if (arg == "--network") {
             if (!takeValue(v)) return fail("--network needs a value (" + networkCodes() + ")");
             if (!parseNetwork(v, o.network))
@@ -149,6 +186,10 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
         }
     }
     if (!o.haveNetwork) return fail("missing --network (" + networkCodes() + ")");
+    if (o.mpi && !o.publicKey)
+        return fail("--mpi needs --public-key: private keys never travel between machines, so "
+                    "a search on many machines is a split-key search (see 'orlim-cli split-key "
+                    "new')");
     if (o.threads == 0)
         o.threads = std::clamp<std::int64_t>(std::thread::hardware_concurrency(), 1, 16);
     const VanityConfig config = searchConfig(o);
@@ -186,20 +227,35 @@ std::string formatRate(double keysPerSecond) {
     return buf;
 }
 
-/** The search run: engine, window and filter, and the printing of matches as they arrive. */
+VanityEngine::ProducerFactory producersFor(const SearchOptions& o) {
+    // Only matches are printed, so the workers drop every other key as soon as that is certain.
+    return o.publicKey ? splitKeyProducers(Report::matches, *o.publicKey) : fastProducers(Report::matches);
+}
+
+/**
+ * The search run: engine, window and filter, and the printing of matches as they arrive. In an
+ * MPI job every process runs one; the first prints, the others send it what they find.
+ */
 class Search {
 public:
-    explicit Search(const SearchOptions& o)
-        : options_(o), engine_(fastProducers(Report::matches)), window_(&engine_),
-          config_(searchConfig(o)) {
+    Search(const SearchOptions& o, const Cluster* cluster)
+        : options_(o), cluster_(cluster), engine_(producersFor(o)), window_(&engine_), config_(searchConfig(o)) {
         window_.setConfig(config_);
-        QObject::connect(&window_, &ResultsNotifier::filteredChanged,
-                         [this](FilteredChange c) { printNewMatches(c); });
+        QObject::connect(&window_, &ResultsNotifier::filteredChanged, [this](FilteredChange c) {
+            if (cluster_ && !cluster_->isRoot())
+                sendNewMatches(c);
+            else
+                printNewMatches(c);
+        });
+        if (cluster_) otherKeys_.assign(static_cast<std::size_t>(cluster_->size()), 0);
     }
 
     int run() {
+        // Every process of a job takes part in this sum, before any of them starts its workers.
+        const std::int64_t allThreads = cluster_ ? cluster_->sum(options_.threads) : options_.threads;
+        if (cluster_ && !cluster_->isRoot()) return runAsHelper();
         interactive_ = ::isatty(STDERR_FILENO) == 1;
-        printEstimate();
+        printEstimate(allThreads);
         elapsed_.start();
         if (options_.duration > 0)
             deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
@@ -210,7 +266,9 @@ public:
         // of the whole duration would overflow Qt's milliseconds after 24.8 days); both are
         // looked at here, between whole lines.
         QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [this] { (void)limitReached(); });
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            if (!limitReached()) receiveFromOthers(false);
+        });
         poll.start(20);
         QTimer progress;
         QObject::connect(&progress, &QTimer::timeout, [this] { printProgress(); });
@@ -222,15 +280,59 @@ public:
     }
 
 private:
-    void printEstimate() {
+    using Clock = std::chrono::steady_clock;
+
+    /** A process of a job other than the first: search, send, and stop when told to. */
+    int runAsHelper() {
+        engine_.start(config_);
+        bool toldOfSignal = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (cluster_->stopArrived()) {
+                engine_.stop();
+                // The job's status is the first process's; a non-zero one here would make
+                // mpirun end the job before the first has printed its summary.
+                status_ = 0;
+                // The last message of this process: the first waits for it before it ends.
+                cluster_->sendValue(Cluster::Tag::final, engine_.totalHashes());
+                QCoreApplication::quit();
+                return;
+            }
+            if (stopSignal && !toldOfSignal) {
+                toldOfSignal = true;  // the first stops the whole job, this one with it
+                engine_.stop();
+                cluster_->sendValue(Cluster::Tag::signal, stopSignal);
+            }
+        });
+        poll.start(20);
+        QTimer report;
+        QObject::connect(&report, &QTimer::timeout,
+                         [this] { cluster_->sendValue(Cluster::Tag::keys, engine_.totalHashes()); });
+        report.start(500);
+        QCoreApplication::exec();
+        return status_;
+    }
+
+    void sendNewMatches(const FilteredChange& c) {
+        for (std::size_t i = 0; i < c.insertedAtTop && sent_ < options_.count; ++i, ++sent_) {
+            const GeneratorResult& r = window_.filteredAt(i);
+            cluster_->sendMatch(r.address(), r.keyBytes());
+        }
+    }
+
+    void printEstimate(std::int64_t allThreads) {
         const double p = estimateDifficulty(config_).p;
         // A short sample before the workers start; it builds the shared table they need anyway.
-        const double speed = measureKeysPerSecondPerWorker(config_, Report::matches, std::chrono::milliseconds(50)) *
-                             static_cast<double>(std::min<std::int64_t>(
-                                 options_.threads, std::max(1u, std::thread::hardware_concurrency())));
+        const std::int64_t threadsHere =
+            std::min<std::int64_t>(options_.threads, std::max(1u, std::thread::hardware_concurrency()));
+        const double speed =
+            measureKeysPerSecondPerWorker(config_, producersFor(options_), std::chrono::milliseconds(50)) *
+            static_cast<double>(cluster_ ? allThreads : threadsHere);
         const double seconds = keysForHalfChance(p) / speed;
-        std::fprintf(stderr, "Difficulty: 1 in %.4g; a 50%% chance takes %.4g keys, about %s at %s keys/s\n",
-                     1.0 / p, keysForHalfChance(p), AppLocalizationsEn().formatDuration(seconds).toStdString().c_str(), formatRate(speed).c_str());
+        std::fprintf(stderr, "Difficulty: 1 in %.4g; a 50%% chance takes %.4g keys, about %s at %s keys/s%s\n",
+                     1.0 / p, keysForHalfChance(p),
+                     AppLocalizationsEn().formatDuration(seconds).toStdString().c_str(), formatRate(speed).c_str(),
+                     cluster_ ? (" on " + std::to_string(cluster_->size()) + " processes").c_str() : "");
     }
 
     /**
@@ -250,27 +352,85 @@ private:
         // The batch's matches stand at the top in generation order.
         for (std::size_t i = 0; i < c.insertedAtTop && found_ < options_.count; ++i) {
             const GeneratorResult& r = window_.filteredAt(i);
-            if (!crypto::rederivesTo(r)) {
-                std::fprintf(stderr,
-                             "\norlim-cli search: INTERNAL ERROR: a result did not match its "
-                             "independent re-derivation; it was not printed. Please report this.\n");
-                finish(kSelfCheckFailed);
-                return;
-            }
-            int error = 0;
-            const WriteOutcome outcome = writeSecretLine(
-                {displayName(r.network()), "\t", r.address(), "\t", r.privateKey().view(), "\n"}, error);
-            if (outcome == WriteOutcome::interrupted) {
-                finish(kSearchEndedEarly);
-                return;
-            }
-            if (outcome == WriteOutcome::failed) {
-                finish(reportOutputFailure("search", error));
-                return;
-            }
-            ++found_;  // counted only once the whole line was taken
+            if (!printMatch(r.address(), r.keyBytes())) return;
         }
         if (found_ >= options_.count) finish(0);
+    }
+
+    /**
+     * Re-derives one match through libsecp256k1 and prints it as one whole line; false when
+     * that ended the search (a failed check, a signal, standard output that takes no more).
+     */
+    bool printMatch(std::string_view address, std::span<const std::uint8_t, 32> key) {
+        const Network n = options_.network;
+        const bool real = options_.publicKey ? crypto::splitKeyRederivesTo(n, *options_.publicKey, address, key)
+                                             : crypto::rederivesTo(GeneratorResult(address, key, n));
+        if (!real) {
+            std::fprintf(stderr,
+                         "\norlim-cli search: INTERNAL ERROR: a result did not match its "
+                         "independent re-derivation; it was not printed. Please report this.\n");
+            finish(kSelfCheckFailed);
+            return false;
+        }
+        int error = 0;
+        WriteOutcome outcome;
+        if (options_.publicKey) {
+            crypto::Secret<std::array<char, 64>> partial;
+            crypto::hexEncode(key, partial.data());
+            outcome = writeSecretLine(
+                {displayName(n), "\t", address, "\t", std::string_view(partial.data(), partial.size()), "\n"}, error);
+        } else {
+            const auto text = crypto::keyText(n, key);
+            outcome = writeSecretLine({displayName(n), "\t", address, "\t", text.view(), "\n"}, error);
+        }
+        if (outcome == WriteOutcome::interrupted) {
+            finish(kSearchEndedEarly);
+            return false;
+        }
+        if (outcome == WriteOutcome::failed) {
+            finish(reportOutputFailure("search", error));
+            return false;
+        }
+        ++found_;  // counted only once the whole line was taken
+        return true;
+    }
+
+    /**
+     * The first process of a job: takes in what the others sent. While the search runs, a match
+     * is printed like one of its own; once it has ended, matches still on their way are printed
+     * as long as the count allows, so nothing found before the stop is lost.
+     */
+    void receiveFromOthers(bool wait) {
+        if (!cluster_) return;
+        Cluster::Message m;
+        while (cluster_->receive(m, wait)) {
+            const auto source = static_cast<std::size_t>(m.source);
+            switch (m.tag) {
+            case Cluster::Tag::match:
+                // MPI delivers each message once, and each process sends each match once.
+                if (found_ < options_.count && (status_ == kSearchEndedEarly || !finished_)) {
+                    if (printMatch(m.address, m.partialKey)) {
+                        ++foundByOthers_;
+                        if (found_ >= options_.count) finish(0);
+                    }
+                }
+                break;
+            case Cluster::Tag::keys:
+                otherKeys_[source] = m.value;
+                break;
+            case Cluster::Tag::signal:
+                if (!stopSignal) stopSignal = static_cast<std::sig_atomic_t>(m.value);
+                (void)limitReached();
+                break;
+            case Cluster::Tag::final:
+                otherKeys_[source] = m.value;
+                ++finals_;
+                break;
+            case Cluster::Tag::stop:
+                break;
+            }
+            if (wait && finals_ == cluster_->size() - 1) return;
+        }
     }
 
     void finish(int status) {
@@ -278,28 +438,45 @@ private:
         finished_ = true;
         status_ = status;
         engine_.stop();
+        if (cluster_) {
+            cluster_->stopAll();
+            // Until every other process has sent its last message; what they found on the way
+            // is still printed (see receiveFromOthers), and the summary counts all their keys.
+            if (cluster_->size() > 1) receiveFromOthers(true);
+        }
         QCoreApplication::quit();
     }
 
     [[nodiscard]] double seconds() const { return static_cast<double>(elapsed_.nsecsElapsed()) / 1e9; }
 
+    [[nodiscard]] std::int64_t keysChecked() const {
+        std::int64_t total = engine_.totalHashes();
+        for (const std::int64_t k : otherKeys_) total += k;
+        return total;
+    }
+
     void printProgress() {
         const double s = seconds();
         std::fprintf(stderr, "\r\033[K%lld keys checked, %s keys/s, %lld found, %.0f s",
-                     static_cast<long long>(engine_.totalHashes()),
-                     formatRate(static_cast<double>(engine_.totalHashes()) / s).c_str(),
-                     static_cast<long long>(found_), s);
+                     static_cast<long long>(keysChecked()),
+                     formatRate(static_cast<double>(keysChecked()) / s).c_str(), static_cast<long long>(found_), s);
         std::fflush(stderr);
     }
 
     void printSummary() {
         const double s = seconds();
         // The engine's own total also holds the batch whose matches ended the search.
-        const auto checked = static_cast<long long>(engine_.totalHashes());
-        std::fprintf(stderr, "%s%lld keys checked in %.1f s (%s keys/s), %lld found%s\n",
-                     interactive_ ? "\r\033[K" : "", checked, s,
-                     formatRate(static_cast<double>(checked) / s).c_str(),
-                     static_cast<long long>(found_),
+        const auto checked = static_cast<long long>(keysChecked());
+        std::string where;
+        if (cluster_)
+            where = " on " + std::to_string(cluster_->size()) + " processes";
+        std::string byOthers;
+        if (cluster_ && cluster_->size() > 1)
+            byOthers = " (" + std::to_string(foundByOthers_) + " by the other processes)";
+        std::fprintf(stderr, "%s%lld keys checked in %.1f s%s (%s keys/s), %lld found%s%s\n",
+                     interactive_ ? "\r\033[K" : "", checked, s, where.c_str(),
+                     formatRate(static_cast<double>(checked) / s).c_str(), static_cast<long long>(found_),
+                     byOthers.c_str(),
                      status_ == kOutputFailed       ? ", output failed"
                      : stopSignal                   ? ", stopped by signal"
                      : status_ == kSearchEndedEarly ? ", time is up"
@@ -307,14 +484,17 @@ private:
     }
 
     SearchOptions options_;
-    // Only matches are printed, so the workers drop every other key as soon as that is certain.
+    const Cluster* cluster_;  // null unless the search spans an MPI job
     VanityEngine engine_;
     ResultsNotifier window_;
     VanityConfig config_;
-    using Clock = std::chrono::steady_clock;
     QElapsedTimer elapsed_;
     std::optional<Clock::time_point> deadline_;
     std::int64_t found_ = 0;
+    std::int64_t sent_ = 0;           // by a process that is not the first
+    std::int64_t foundByOthers_ = 0;  // printed by the first for the others
+    std::vector<std::int64_t> otherKeys_;  // each other process's last count
+    int finals_ = 0;
     bool interactive_ = false;
     bool finished_ = false;
     int status_ = kSearchEndedEarly;
@@ -323,14 +503,24 @@ private:
 }  // namespace
 
 int runSearch(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--mpi") quietErrors = !speaksForTheJob();
     SearchOptions options;
     if (const int status = parseOptions(argc, argv, options); status >= 0) return status;
 
+    std::unique_ptr<Cluster> cluster;
+    if (options.mpi) {
+        try {
+            cluster = Cluster::join();
+        } catch (const std::exception& e) {
+            return fail(e.what());
+        }
+    }
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QCoreApplication app(qtArgc, qtArgv);
     installStopHandlers();
-    return Search(options).run();
+    return Search(options, cluster.get()).run();
 }
 
 }  // namespace orlim::cli

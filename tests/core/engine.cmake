@@ -14,3 +14,6 @@ target_compile_definitions(cli_search_test PRIVATE ORLIM_FAST_CLOCK="$<TARGET_FI
 add_dependencies(cli_search_test orlim-cli orlim_fast_clock)
 orlim_core_test(key_producers_test key_producers_test.cpp)
 target_link_libraries(key_producers_test PRIVATE orlim_engine)
+orlim_core_test(cli_split_key_test cli_split_key_test.cpp)
+target_link_libraries(cli_split_key_test PRIVATE orlim_crypto)
+add_dependencies(cli_split_key_test orlim-cli)

@@ -10,6 +10,7 @@
 #include "core/pattern/prefix_ranges.h"
 #include "core/state/match_filter.h"
 #include "core/crypto/encoding.h"
+#include "core/crypto/split_key.h"
 
 using namespace orlim;
 
@@ -26,6 +27,40 @@ TEST(KeyProducersTest, FastResultsRederiveExactlyThroughLibsecp256k1) {
             keys.emplace(r.privateKey().view());
         }
         EXPECT_EQ(keys.size(), 1500u);  // independent draws: no key repeats
+    }
+}
+
+// A split-key search reports s, and the address of P + s·G: the owner's d + s must derive to
+// exactly that address, and s alone must not.
+TEST(KeyProducersTest, SplitKeyResultsCombineWithTheOwnersKey) {
+    crypto::PrivateKey d;
+    crypto::drawPrivateKey(d);
+    const crypto::UncompressedPoint p = crypto::publicKey(d);
+    const struct {
+        Network network;
+        Report report;
+        const char* prefix;
+    } cases[] = {{Network::btc, Report::all, ""},        {Network::eth, Report::all, ""},
+                 {Network::tron, Report::all, ""},       {Network::btc, Report::matches, "1A"},
+                 {Network::eth, Report::matches, "0xA"}, {Network::tron, Report::matches, "TA"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(name(c.network)) + " " + c.prefix);
+        const VanityConfig config(c.network, c.prefix, "", "", true, 1);
+        const MatchFilter filter(config);
+        const auto produce = splitKeyProducers(c.report, p)(config);
+        std::size_t reported = 0;
+        for (int i = 0; i < 3000; ++i) {
+            GeneratorResult r;
+            if (!produce(r)) continue;
+            ++reported;
+            ASSERT_TRUE(filter.matches(r)) << r.address();
+            ASSERT_TRUE(crypto::splitKeyRederivesTo(c.network, p, r.address(), r.keyBytes())) << r.address();
+            ASSERT_FALSE(crypto::rederivesTo(r)) << r.address();
+            crypto::PrivateKey whole;
+            ASSERT_TRUE(crypto::combineKeys(d, r.keyBytes(), whole));
+            ASSERT_EQ(crypto::derive(c.network, whole).address(), r.address());
+        }
+        EXPECT_GT(reported, 20u);
     }
 }
 

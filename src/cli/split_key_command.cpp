@@ -1,0 +1,296 @@
+// orlim-cli split-key: the owner's half of a split-key search. `new` makes the secret d and
+// hands out only its public key; `combine` turns what a searcher found into the whole key.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cli/commands.h"
+#include "cli/output.h"
+#include "core/crypto/encoding.h"
+#include "core/crypto/split_key.h"
+
+namespace orlim::cli {
+
+namespace {
+
+constexpr int kMismatch = 3;
+
+int fail(const std::string& message, int status = kBadInput) {
+    std::fprintf(stderr, "orlim-cli split-key: %s\n", message.c_str());
+    return status;
+}
+
+void printSplitKeyHelp() {
+    std::printf(
+        "Usage:\n"
+        "  orlim-cli split-key new --out FILE\n"
+        "      Draws a private key d, writes it to FILE (readable by you alone; an existing file\n"
+        "      is never overwritten) and prints its public key P. Give P to whoever searches:\n"
+        "        orlim-cli search --network N --prefix ... --public-key P\n"
+        "  orlim-cli split-key combine --network %s --key-file FILE [--address A] [PARTIAL]\n"
+        "      Adds a partial key that such a search printed to d and prints the address and the\n"
+        "      whole private key, tab-separated (%s). Without PARTIAL, reads one\n"
+        "      per line from standard input, bare or as the search printed it, so\n"
+        "        orlim-cli search ... --public-key P | orlim-cli split-key combine ...\n"
+        "      works. The address of the whole key must equal --address and the address on the\n"
+        "      line, where given.\n"
+        "Exit status: 0 success, 2 bad input, 3 a combined key does not give its address,\n"
+        "4 standard output or FILE could not be written.\n",
+        networkChoices().c_str(), keyFormsByNetwork().c_str());
+}
+
+/** Writes all of `data` to `fd`, going on after signals and short writes. */
+bool writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+/** The folder that holds `path`, for making its new entry durable. */
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+int runNew(int argc, char** argv) {
+    std::string out;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            printSplitKeyHelp();
+            return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("split-key", errno);
+        }
+        if (arg == "--out" && i + 1 < argc) {
+            out = argv[++i];
+        } else if (arg.starts_with("--out=")) {
+            out = arg.substr(6);
+        } else {
+            return fail("unknown argument '" + printable(arg) + "' for split-key new; try --help");
+        }
+    }
+    if (out.empty()) return fail("split-key new needs --out FILE, the file that will hold the private key");
+
+    // O_EXCL: a key file may already guard funds, so it is never replaced. O_NOFOLLOW: a link
+    // planted at that name cannot send the key elsewhere.
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return fail("'" + printable(out) + "' exists; a key file is never overwritten, so choose another name");
+        return fail("cannot create '" + printable(out) + "': " + std::strerror(errno));
+    }
+    crypto::PrivateKey d;
+    crypto::drawPrivateKey(d);
+    crypto::Secret<std::array<char, 65>> text;
+    crypto::hexEncode(d, text.data());
+    text[64] = '\n';
+    const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, {text.data(), text.size()}) && ::fsync(fd) == 0;
+    const int writeError = errno;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(out.c_str());
+        return fail("cannot write '" + printable(out) + "': " + std::strerror(written ? errno : writeError),
+                    kOutputFailed);
+    }
+    if (const int dir = ::open(folderOf(out).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+
+    const std::string p = crypto::compressedHex(crypto::publicKey(d)) + "\n";
+    int error = 0;
+    if (writeLine(p, error) != WriteOutcome::written) {
+        // Nobody has seen P, so nothing can depend on d yet: leave no key behind whose public
+        // key was never shown.
+        ::unlink(out.c_str());
+        return reportOutputFailure("split-key new", error);
+    }
+    std::fprintf(stderr,
+                 "The private key is in '%s'; keep it there, and secret. Give the public key above to\n"
+                 "whoever searches; it reveals nothing that leads to the key.\n",
+                 printable(out).c_str());
+    return 0;
+}
+
+/** A 64-digit hexadecimal key in 1 … n−1, from `text`. */
+bool parseKey(std::string_view text, crypto::PrivateKey& out) {
+    if (text.size() != 64) return false;
+    const auto bytes = crypto::hexDecode(text);
+    if (!bytes) return false;
+    std::memcpy(out.data(), bytes->data(), out.size());
+    return crypto::isValidPrivateKey(out);
+}
+
+std::string_view trimmed(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+/** d from the key file that `split-key new` wrote; an error message, or empty on success. */
+std::string readKeyFile(const std::string& path, crypto::PrivateKey& d) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "cannot read the key file '" + printable(path) + "': " + std::strerror(errno);
+    crypto::Secret<std::array<char, 256>> buf;
+    std::size_t n = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, buf.data() + n, buf.size() - n);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        n += static_cast<std::size_t>(got);
+        if (n == buf.size()) break;
+    }
+    ::close(fd);
+    if (n == buf.size() || !parseKey(trimmed({buf.data(), n}), d))
+        return "the key file '" + printable(path) +
+               "' does not hold a private key (64 hexadecimal digits, as 'split-key new' writes it)";
+    return {};
+}
+
+struct CombineOptions {
+    Network network{};
+    std::string keyFile, address, partial;
+    bool havePartial = false;
+};
+
+class Combiner {
+public:
+    Combiner(const CombineOptions& o, const crypto::PrivateKey& d) : o_(o), d_(d) {}
+
+    /**
+     * One input: a bare partial key, "address TAB partial", or a line as search prints it
+     * ("display name TAB address TAB partial"). Returns the status it earns (0 when printed).
+     */
+    int combine(std::string_view input, const std::string& where) {
+        std::vector<std::string_view> fields;
+        for (std::size_t start = 0;;) {
+            const auto tab = input.find('\t', start);
+            fields.push_back(trimmed(input.substr(start, tab - start)));
+            if (tab == std::string_view::npos) break;
+            start = tab + 1;
+        }
+        std::string_view lineAddress;
+        if (fields.size() == 3) {
+            if (fields[0] != displayName(o_.network))
+                return fail(where + "is a result for '" + printable(fields[0]) + "', not for " +
+                            std::string(displayName(o_.network)) + " (--network " +
+                            std::string(shortName(o_.network)) + ")");
+            lineAddress = fields[1];
+        } else if (fields.size() == 2) {
+            lineAddress = fields[0];
+        } else if (fields.size() != 1) {
+            return fail(where + "is neither a partial key nor a line of 'orlim-cli search'");
+        }
+        crypto::PrivateKey s;
+        if (!parseKey(fields.back(), s))
+            return fail(where + "holds no partial key: it must be 64 hexadecimal digits, not 0 and below "
+                        "the secp256k1 group order n");
+        crypto::PrivateKey whole;
+        if (!crypto::combineKeys(d_, s, whole))
+            return fail(where + "is the negation of the key file's key: their sum is no key", kMismatch);
+        const GeneratorResult r = crypto::derive(o_.network, whole);
+        for (const std::string_view expected : {std::string_view(o_.address), lineAddress}) {
+            if (!expected.empty() && expected != r.address())
+                return fail(where + "gives the address " + std::string(r.address()) + ", not " +
+                                printable(expected) +
+                                ": the partial key was found for another public key, or the key file "
+                                "is not the one whose public key was searched with; nothing printed",
+                            kMismatch);
+        }
+        int error = 0;
+        if (writeSecretLine({r.address(), "\t", r.privateKey().view(), "\n"}, error) != WriteOutcome::written)
+            return reportOutputFailure("split-key combine", error);
+        return 0;
+    }
+
+private:
+    const CombineOptions& o_;
+    const crypto::PrivateKey& d_;
+};
+
+int runCombine(int argc, char** argv) {
+    CombineOptions o;
+    bool haveNetwork = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::string_view value;
+        const bool inlineValue = arg.starts_with("--") && arg.find('=') != std::string_view::npos;
+        if (inlineValue) {
+            value = arg.substr(arg.find('=') + 1);
+            arg = arg.substr(0, arg.find('='));
+        }
+        const auto take = [&](std::string_view& v) {
+            if (inlineValue) return v = value, true;
+            if (i + 1 >= argc) return false;
+            v = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (arg == "--help" || arg == "-h") {
+            printSplitKeyHelp();
+            return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("split-key", errno);
+        }
+        if (arg == "--network") {
+            if (!take(v) || !parseNetwork(v, o.network))
+                return fail("--network needs one of " + networkCodes());
+            haveNetwork = true;
+        } else if (arg == "--key-file") {
+            if (!take(v)) return fail("--key-file needs the file that 'split-key new' wrote");
+            o.keyFile = v;
+        } else if (arg == "--address") {
+            if (!take(v) || v.empty()) return fail("--address needs the address the search printed");
+            o.address = v;
+        } else if (arg.starts_with("-")) {
+            return fail("unknown option '" + printable(arg) + "' for split-key combine; try --help");
+        } else if (o.havePartial) {
+            return fail("more than one partial key given; pass several on standard input instead");
+        } else {
+            o.partial = arg;
+            o.havePartial = true;
+        }
+    }
+    if (!haveNetwork) return fail("missing --network (" + networkCodes() + ")");
+    if (o.keyFile.empty()) return fail("missing --key-file, the file that 'split-key new' wrote");
+    crypto::PrivateKey d;
+    if (const std::string error = readKeyFile(o.keyFile, d); !error.empty()) return fail(error);
+
+    Combiner combiner(o, d);
+    if (o.havePartial) return combiner.combine(o.partial, "the partial key ");
+    // Lines are taken as they come, so a search piped in is combined match by match.
+    int worst = 0;
+    std::string line;
+    for (std::size_t number = 1; std::getline(std::cin, line); ++number) {
+        if (trimmed(line).empty()) continue;
+        const int status = combiner.combine(line, "line " + std::to_string(number) + " ");
+        if (status == kOutputFailed) return status;
+        if (status == kMismatch || (status != 0 && worst == 0)) worst = status;
+    }
+    return worst;
+}
+
+}  // namespace
+
+int runSplitKey(int argc, char** argv) {
+    const std::string_view sub = argc > 1 ? argv[1] : "";
+    if (sub == "--help" || sub == "-h" || sub == "help") {
+        printSplitKeyHelp();
+        return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("split-key", errno);
+    }
+    if (sub == "new") return runNew(argc - 1, argv + 1);
+    if (sub == "combine") return runCombine(argc - 1, argv + 1);
+    return fail(sub.empty() ? "missing subcommand (new or combine); try --help"
+                            : "unknown subcommand '" + printable(sub) + "' (new or combine); try --help");
+}
+
+}  // namespace orlim::cli

@@ -1,0 +1,251 @@
+// Split-key searches as their owner and a searcher run them: the owner's key never leaves its
+// file, and every combined key is confirmed by orlim-cli derive. Searches over an MPI job run
+// on this one machine.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/crypto/encoding.h"
+#include "core/crypto/split_key.h"
+#include "test_support.h"
+
+using orlim::test::CliRun;
+using orlim::test::runCli;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::vector<std::string>> fieldsOfLines(const std::string& out) {
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::istringstream f(line);
+        for (std::string field; std::getline(f, field, '\t');) fields.push_back(field);
+        lines.push_back(fields);
+    }
+    return lines;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+bool isLowerHex64(const std::string& s) {
+    return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+/** mpirun as the tests start it: processes beyond the cores, and as root where CI runs so. */
+std::string mpirun(int processes) {
+    std::string cmd = "timeout 120 mpirun --oversubscribe";
+    if (::geteuid() == 0) cmd += " --allow-run-as-root";
+    return cmd + " -n " + std::to_string(processes);
+}
+
+/** A folder of its own per test, with an owner's key made by `split-key new`. */
+class CliSplitKeyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(::testing::TempDir()) /
+               ("orlim_split_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        keyFile_ = dir_ / "owner.key";
+        const CliRun r = runCli("split-key new --out " + keyFile_.string());
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.out.size(), 67u) << r.out;
+        publicKey_ = r.out.substr(0, 66);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    /** The search's lines combined by the owner: "address TAB key" per line, and the status. */
+    CliRun combine(const std::string& network, const std::string& searchOutput, const std::string& extra = "") {
+        const fs::path in = dir_ / "found.txt";
+        writeFile(in, searchOutput);
+        return runCli("split-key combine --network " + network + " --key-file " + keyFile_.string() + " " + extra +
+                      " < " + in.string());
+    }
+
+    /** Every line of a search holds a partial key whose combination derive confirms. */
+    void expectCombinesToRealKeys(const std::string& network, const std::string& displayName,
+                                  const std::string& searchOutput) {
+        const auto found = fieldsOfLines(searchOutput);
+        const CliRun c = combine(network, searchOutput);
+        ASSERT_EQ(c.status, 0) << c.err;
+        const auto combined = fieldsOfLines(c.out);
+        ASSERT_EQ(combined.size(), found.size());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            ASSERT_EQ(found[i].size(), 3u);
+            EXPECT_EQ(found[i][0], displayName);
+            EXPECT_TRUE(isLowerHex64(found[i][2])) << found[i][2];
+            ASSERT_EQ(combined[i].size(), 2u);
+            EXPECT_EQ(combined[i][0], found[i][1]);
+            // derive takes the key text itself (a WIF for Bitcoin) and must give the same pair.
+            const CliRun d = runCli("derive --network " + network + " " + combined[i][1]);
+            EXPECT_EQ(d.out, combined[i][0] + "\n" + combined[i][1] + "\n") << d.err;
+        }
+    }
+
+    fs::path dir_, keyFile_;
+    std::string publicKey_;
+};
+
+}  // namespace
+
+TEST_F(CliSplitKeyTest, NewWritesTheKeyForItsOwnerAloneAndPrintsItsPublicKey) {
+    struct stat st {};
+    ASSERT_EQ(::stat(keyFile_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string text = readFile(keyFile_);
+    ASSERT_EQ(text.size(), 65u);
+    EXPECT_EQ(text.back(), '\n');
+    ASSERT_TRUE(isLowerHex64(text.substr(0, 64)));
+    const auto d = orlim::crypto::hexDecode(text.substr(0, 64));
+    std::array<std::uint8_t, 32> key{};
+    std::copy(d->begin(), d->end(), key.begin());
+    EXPECT_EQ(orlim::crypto::compressedHex(orlim::crypto::publicKey(key)), publicKey_);
+}
+
+TEST_F(CliSplitKeyTest, SearchOnEveryNetworkCombinesToKeysThatDeriveConfirms) {
+    const struct {
+        const char* network;
+        const char* pattern;
+        const char* displayName;
+    } cases[] = {{"btc", "--prefix A", "Bitcoin (BTC)"},
+                 {"eth", "--prefix a --suffix 0", "Ethereum (ETH)"},
+                 {"tron", "--prefix A", "Tron (TRX)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.network);
+        const CliRun r = runCli(std::string("search --network ") + c.network + " " + c.pattern +
+                                " --count 3 --threads 2 --public-key " + publicKey_);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(fieldsOfLines(r.out).size(), 3u);
+        expectCombinesToRealKeys(c.network, c.displayName, r.out);
+    }
+    // Piped straight from the search, as a user would.
+    const CliRun piped = runCli("search --network tron --prefix A --count 2 --threads 1 --public-key " + publicKey_ +
+                                " | " ORLIM_CLI " split-key combine --network tron --key-file " + keyFile_.string());
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(fieldsOfLines(piped.out).size(), 2u);
+}
+
+// Leading zeros are where a hand-made combination goes wrong: a partial key of small value and
+// keys whose sum wraps past n must keep all 64 digits and their own address.
+TEST_F(CliSplitKeyTest, CombineKeepsLeadingZerosAndWrapsPastTheOrder) {
+    const auto d = orlim::crypto::hexDecode(readFile(keyFile_).substr(0, 64));
+    std::array<std::uint8_t, 32> key{};
+    std::copy(d->begin(), d->end(), key.begin());
+    const orlim::crypto::UncompressedPoint p = orlim::crypto::publicKey(key);
+    for (const std::string& partial : {std::string(63, '0') + "1",
+                                      std::string("fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd0364140")}) {
+        SCOPED_TRACE(partial);
+        const auto s = orlim::crypto::hexDecode(partial);
+        std::array<std::uint8_t, 32> sBytes{};
+        std::copy(s->begin(), s->end(), sBytes.begin());
+        orlim::crypto::PrivateKey whole;
+        ASSERT_TRUE(orlim::crypto::combineKeys(key, sBytes, whole));
+        const CliRun c = runCli("split-key combine --network eth --key-file " + keyFile_.string() + " " + partial);
+        ASSERT_EQ(c.status, 0) << c.err;
+        const auto lines = fieldsOfLines(c.out);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0][1], orlim::crypto::hexEncode(whole));
+        EXPECT_TRUE(isLowerHex64(lines[0][1]));
+        EXPECT_TRUE(orlim::crypto::splitKeyRederivesTo(orlim::Network::eth, p, lines[0][0], sBytes));
+    }
+}
+
+TEST_F(CliSplitKeyTest, BadInputIsOneLineWithNothingOnStdout) {
+    const std::string key = " --key-file " + keyFile_.string();
+    const std::string foundTron =
+        runCli("search --network tron --prefix A --count 1 --threads 1 --public-key " + publicKey_).out;
+    const auto tronLine = fieldsOfLines(foundTron).at(0);
+    writeFile(dir_ / "tron.txt", foundTron);
+    writeFile(dir_ / "notakey.key", "hello\n");
+    const std::string n = "fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd0364141";
+    const struct {
+        std::string args;
+        int status;
+        const char* mentions;
+    } cases[] = {
+        {"split-key new --out " + keyFile_.string(), 2, "never overwritten"},
+        {"split-key new", 2, "--out"},
+        {"split-key frob", 2, "frob"},
+        {"search --network btc --public-key 02" + std::string(64, '0'), 2, "--public-key"},  // no point has x = 0
+        {"search --network btc --public-key " + publicKey_.substr(0, 64), 2, "--public-key"},
+        {"search --network btc --public-key 05" + publicKey_.substr(2), 2, "--public-key"},
+        {"search --network btc --prefix A --mpi", 2, "--public-key"},
+        {"split-key combine --network btc" + key + " 12345", 2, "partial key"},
+        {"split-key combine --network btc" + key + " " + std::string(64, '0'), 2, "partial key"},
+        {"split-key combine --network btc" + key + " " + n, 2, "partial key"},
+        {"split-key combine --network btc" + key + " " + std::string(63, 'g') + "1", 2, "partial key"},
+        {"split-key combine --network tron" + key + " --address " + tronLine[1] + "x " + tronLine[2], 3, "address"},
+        {"split-key combine --network btc" + key + " < " + (dir_ / "tron.txt").string(), 2, "Tron (TRX)"},
+        {"split-key combine --network tron --key-file " + (dir_ / "missing.key").string() + " " + tronLine[2], 2,
+         "missing.key"},
+        {"split-key combine --network tron --key-file " + (dir_ / "notakey.key").string() + " " + tronLine[2], 2,
+         "does not hold a private key"},
+        {"split-key combine --network tron " + tronLine[2], 2, "--key-file"},
+    };
+    const std::string keyBefore = readFile(keyFile_);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliRun r = runCli(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(readFile(keyFile_), keyBefore);
+
+    // A line whose address was tampered with is refused on its own; the good lines still print.
+    std::string tampered = foundTron;
+    tampered.replace(tampered.find(tronLine[1]), tronLine[1].size(), tronLine[1].substr(0, 33) + "z");
+    const CliRun mixed = combine("tron", foundTron + tampered);
+    EXPECT_EQ(mixed.status, 3);
+    EXPECT_EQ(fieldsOfLines(mixed.out).size(), 1u);
+    EXPECT_NE(mixed.err.find("line 2"), std::string::npos) << mixed.err;
+}
+
+// Three processes of one MPI job: the first prints exactly --count lines, each once, then every
+// process stops and mpirun returns.
+TEST_F(CliSplitKeyTest, MpiJobPrintsExactlyTheCountOnceAndStopsEveryProcess) {
+    const CliRun r = runCli("search --mpi --network tron --prefix AB --count 25 --threads 1 --public-key " + publicKey_,
+                            mpirun(3));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = fieldsOfLines(r.out);
+    ASSERT_EQ(lines.size(), 25u) << r.err;
+    std::set<std::string> addresses;
+    for (const auto& l : lines) addresses.insert(l.at(1));
+    EXPECT_EQ(addresses.size(), 25u);
+    EXPECT_NE(r.err.find("on 3 processes"), std::string::npos) << r.err;
+    expectCombinesToRealKeys("tron", "Tron (TRX)", r.out);
+}
+
+// Over a longer run the other processes' matches reach the output, and their keys the summary.
+TEST_F(CliSplitKeyTest, MpiJobPrintsWhatTheOtherProcessesFind) {
+    const CliRun r = runCli("search --mpi --network eth --prefix abc --duration 4 --count 1000000 --threads 1 "
+                            "--public-key " + publicKey_,
+                            mpirun(2));
+    EXPECT_EQ(r.status, 1) << r.err;  // time is up before a million matches
+    const auto byOthers = r.err.find(" by the other processes");
+    ASSERT_NE(byOthers, std::string::npos) << r.err;
+    const auto open = r.err.rfind('(', byOthers);
+    EXPECT_GT(std::stoll(r.err.substr(open + 1, byOthers - open - 1)), 0) << r.err;
+    expectCombinesToRealKeys("eth", "Ethereum (ETH)", r.out);
+}
