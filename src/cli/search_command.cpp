@@ -332,7 +332,7 @@ private:
         std::fprintf(stderr, "Difficulty: 1 in %.4g; a 50%% chance takes %.4g keys, about %s at %s keys/s%s\n",
                      1.0 / p, keysForHalfChance(p),
                      AppLocalizationsEn().formatDuration(seconds).toStdString().c_str(), formatRate(speed).c_str(),
-                     cluster_ ? (" on " + std::to_string(cluster_->size()) + " processes").c_str() : "");
+                     onProcesses().c_str());
     }
 
     /**
@@ -447,6 +447,12 @@ private:
         QCoreApplication::quit();
     }
 
+    /** " on 3 processes" in a job, nothing otherwise. */
+    [[nodiscard]] std::string onProcesses() const {
+        if (!cluster_) return {};
+        return " on " + std::to_string(cluster_->size()) + (cluster_->size() == 1 ? " process" : " processes");
+    }
+
     [[nodiscard]] double seconds() const { return static_cast<double>(elapsed_.nsecsElapsed()) / 1e9; }
 
     [[nodiscard]] std::int64_t keysChecked() const {
@@ -467,9 +473,7 @@ private:
         const double s = seconds();
         // The engine's own total also holds the batch whose matches ended the search.
         const auto checked = static_cast<long long>(keysChecked());
-        std::string where;
-        if (cluster_)
-            where = " on " + std::to_string(cluster_->size()) + " processes";
+        const std::string where = onProcesses();
         std::string byOthers;
         if (cluster_ && cluster_->size() > 1)
             byOthers = " (" + std::to_string(foundByOthers_) + " by the other processes)";

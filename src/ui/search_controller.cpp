@@ -74,7 +74,7 @@ void SearchController::requestEstimate(Network network) {
     // A quarter of a second of real work on a thread of its own: one batch on the GUI thread
     // was both a stall and a poor sample.
     estimator_ = std::jthread([this, network](std::stop_token stop) {
-        const double rate = measureKeysPerSecondPerWorker(VanityConfig(network, {}, {}, {}, true, 1), Report::all,
+        const double rate = measureKeysPerSecondPerWorker(VanityConfig(network, {}, {}, {}, true, 1), fastProducers(Report::all),
                                                           std::chrono::milliseconds(250), stop);
         if (stop.stop_requested()) return;
         QMetaObject::invokeMethod(this, [this, network, rate] {

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -248,4 +249,61 @@ TEST_F(CliSplitKeyTest, MpiJobPrintsWhatTheOtherProcessesFind) {
     const auto open = r.err.rfind('(', byOthers);
     EXPECT_GT(std::stoll(r.err.substr(open + 1, byOthers - open - 1)), 0) << r.err;
     expectCombinesToRealKeys("eth", "Ethereum (ETH)", r.out);
+}
+
+namespace {
+
+/** The pid of the process of an MPI job with rank `rank` whose command line holds `marker`. */
+pid_t rankProcess(int rank, const std::string& marker) {
+    const std::string wanted = "OMPI_COMM_WORLD_RANK=" + std::to_string(rank);
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (!std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+        std::string cmdline = readFile(entry.path() / "cmdline");
+        if (cmdline.find(marker) == std::string::npos || cmdline.find("mpirun") != std::string::npos) continue;
+        std::string environ = readFile(entry.path() / "environ");
+        std::replace(environ.begin(), environ.end(), '\0', '\n');
+        if (("\n" + environ).find("\n" + wanted + "\n") != std::string::npos) return std::stoi(name);
+    }
+    return -1;
+}
+
+}  // namespace
+
+// A process that dies ends the job the MPI way: mpirun returns, and what was printed before
+// stays printed, in whole lines that combine to real keys. mpirun passes the first process's
+// output on in pieces of its own choosing and drops what it holds when it ends a job, so the
+// last line can be cut short; combine must refuse such a piece rather than make a key of it.
+TEST_F(CliSplitKeyTest, AProcessThatDiesEndsTheJobAndKeepsWhatWasPrinted) {
+    const fs::path out = dir_ / "out.txt", err = dir_ / "err.txt", status = dir_ / "status.txt";
+    const std::string job = mpirun(3) + " " ORLIM_CLI " search --mpi --network tron --prefix AB --count 1000000 "
+                            "--threads 1 --public-key " + publicKey_ + " > " + out.string() + " 2> " + err.string() +
+                            "; echo $? > " + status.string();
+    ASSERT_EQ(std::system(("sh -c '" + job + "' &").c_str()), 0);
+    const auto waitFor = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 600 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return done();
+    };
+    ASSERT_TRUE(waitFor([&] { return fieldsOfLines(readFile(out)).size() >= 3; })) << readFile(err);
+    pid_t victim = -1;
+    ASSERT_TRUE(waitFor([&] { return (victim = rankProcess(1, publicKey_)) > 0; }));
+    ASSERT_EQ(::kill(victim, SIGKILL), 0);
+
+    ASSERT_TRUE(waitFor([&] { return !readFile(status).empty(); })) << "mpirun did not end the job";
+    EXPECT_NE(std::stoi(readFile(status)), 0);
+    EXPECT_TRUE(waitFor([&] { return rankProcess(0, publicKey_) < 0 && rankProcess(2, publicKey_) < 0; }))
+        << "a process of the job outlived it";
+    const std::string printed = readFile(out);
+    const std::string whole = printed.substr(0, printed.rfind('\n') + 1);
+    ASSERT_GE(fieldsOfLines(whole).size(), 3u);
+    expectCombinesToRealKeys("tron", "Tron (TRX)", whole);
+    const std::string cut = printed.substr(whole.size());
+    const auto cutFields = fieldsOfLines(cut);
+    if (!cut.empty() && cutFields[0].size() == 3 && isLowerHex64(cutFields[0][2])) {
+        expectCombinesToRealKeys("tron", "Tron (TRX)", cut);  // only its line end was lost
+    } else if (!cut.empty()) {
+        const CliRun c = combine("tron", cut);
+        EXPECT_EQ(c.status, 2) << cut;
+        EXPECT_EQ(c.out, "") << cut;
+    }
 }

@@ -18,9 +18,10 @@ namespace {
 
 class FastProducer {
 public:
-    FastProducer(const VanityConfig& config, Report report)
+    FastProducer(const VanityConfig& config, Report report, const crypto::UncompressedPoint* addend)
         : network_(config.network()) {
         ready_.reserve(kKeys);
+        if (addend) multiplier_.setAddend(*addend);
         if (report == Report::matches) {
             exact_.emplace(config);
             // Any match is also a match when case is ignored, which the lower-case text of a
@@ -107,14 +108,21 @@ VanityEngine::ProducerFactory referenceProducers(Report report) {
 VanityEngine::ProducerFactory fastProducers(Report report) {
     return [report](const VanityConfig& config) -> VanityEngine::Producer {
         // std::function needs a copyable target; the producer itself stays with this worker.
-        auto producer = std::make_shared<FastProducer>(config, report);
+        auto producer = std::make_shared<FastProducer>(config, report, nullptr);
         return [producer](GeneratorResult& out) { return producer->next(out); };
     };
 }
 
-double measureKeysPerSecondPerWorker(const VanityConfig& config, Report report,
+VanityEngine::ProducerFactory splitKeyProducers(Report report, const crypto::UncompressedPoint& p) {
+    return [report, p](const VanityConfig& config) -> VanityEngine::Producer {
+        auto producer = std::make_shared<FastProducer>(config, report, &p);
+        return [producer](GeneratorResult& out) { return producer->next(out); };
+    };
+}
+
+double measureKeysPerSecondPerWorker(const VanityConfig& config, const VanityEngine::ProducerFactory& producers,
                                      std::chrono::milliseconds duration, std::stop_token stop) {
-    const auto produce = fastProducers(report)(config);
+    const auto produce = producers(config);
     constexpr std::size_t kBatch = fastmul::BatchMultiplier::kBatch;
     GeneratorResult result;
     for (std::size_t i = 0; i < kBatch; ++i) (void)produce(result);  // the table and the first batch

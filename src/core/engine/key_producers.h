@@ -4,6 +4,7 @@
 #include <chrono>
 #include <stop_token>
 
+#include "core/crypto/generators.h"
 #include "core/engine/vanity_engine.h"
 
 namespace orlim {
@@ -34,12 +35,20 @@ enum class Report : std::uint8_t {
 [[nodiscard]] VanityEngine::ProducerFactory fastProducers(Report report = Report::all);
 
 /**
- * Keys per second of one worker on the fast path for `config`, reporting as `report` says,
- * measured on the calling thread for about `duration` (whole batches; the first one, which may
+ * The fast path for a split-key search: each result's address is that of P + s·G for an
+ * independent random s, and the result holds s, the partial key, where it would hold a key.
+ * s alone is no key to that address: only P's owner, who holds its secret d, can form d + s.
+ * Precondition: `p` is a point on the curve (crypto::parsePublicKey made it).
+ */
+[[nodiscard]] VanityEngine::ProducerFactory splitKeyProducers(Report report, const crypto::UncompressedPoint& p);
+
+/**
+ * Keys per second of one worker on `producers`' path for `config`, measured on the calling thread for about `duration` (whole batches; the first one, which may
  * build the shared table of multiples of G, is not counted). Returns early with 0 when `stop`
  * is requested. It takes a fraction of a second: call it from a worker thread, never the GUI's.
  */
-[[nodiscard]] double measureKeysPerSecondPerWorker(const VanityConfig& config, Report report,
+[[nodiscard]] double measureKeysPerSecondPerWorker(const VanityConfig& config,
+                                                   const VanityEngine::ProducerFactory& producers,
                                                    std::chrono::milliseconds duration, std::stop_token stop = {});
 
 }  // namespace orlim
