@@ -51,9 +51,14 @@ bool isLowerHex64(const std::string& s) {
            });
 }
 
-/** mpirun as the tests start it: processes beyond the cores, and as root where CI runs so. */
+/**
+ * mpirun as the tests start it: processes beyond the cores, and as root where CI runs so.
+ * Under AddressSanitizer the leak check is left out for these processes alone: Open MPI keeps
+ * allocations past MPI_Finalize and unloads its plugins, whose frames then cannot be told from
+ * ours. Every other test still checks this program's own code for leaks.
+ */
 std::string mpirun(int processes) {
-    std::string cmd = "timeout 120 mpirun --oversubscribe";
+    std::string cmd = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" timeout 120 mpirun --oversubscribe";
     if (::geteuid() == 0) cmd += " --allow-run-as-root";
     return cmd + " -n " + std::to_string(processes);
 }
