@@ -43,6 +43,22 @@ BENCHMARK_CAPTURE(producerKeysPerSecond, tron_reference, Network::tron, false, R
 BENCHMARK_CAPTURE(producerKeysPerSecond, tron_fast, Network::tron, true, Report::all);
 BENCHMARK_CAPTURE(producerKeysPerSecond, tron_fast_matches, Network::tron, true, Report::matches);
 
+// The same with a split-key search's extra addition of the owner's point: the cost of
+// searching for someone else's key instead of one's own.
+void splitKeyProducerKeysPerSecond(benchmark::State& state, Network n) {
+    const VanityConfig config(n, "", n == Network::eth ? "ffffffffff" : "zzzzzzzzz", "", true, 1);
+    crypto::PrivateKey owner;
+    crypto::drawPrivateKey(owner);
+    const auto produce = splitKeyProducers(Report::matches, crypto::publicKey(owner))(config);
+    GeneratorResult r;
+    for (int i = 0; i < 512; ++i) benchmark::DoNotOptimize(produce(r));
+    for (auto _ : state) benchmark::DoNotOptimize(produce(r));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(splitKeyProducerKeysPerSecond, btc_split, Network::btc);
+BENCHMARK_CAPTURE(splitKeyProducerKeysPerSecond, eth_split, Network::eth);
+BENCHMARK_CAPTURE(splitKeyProducerKeysPerSecond, tron_split, Network::tron);
+
 // (a) Real workers: keys per second that reach the main thread through the window, with the
 // reference path and with the fast path.
 void engineThroughput(benchmark::State& state, Network n, bool fast) {

@@ -85,6 +85,28 @@ BENCHMARK(batchedPublicKey)
     ->ArgNames({"keys", "kernel"})
     ->ArgsProduct({{1, 16, 64, 1024}, {static_cast<std::int64_t>(Kernel::automatic)}});
 
+// k·G + P for a split-key search against k·G alone (argument 1 and 0): one more batched
+// addition per key, with the default kernel and batch.
+void withAddend(benchmark::State& state) {
+    BatchMultiplier m;
+    const auto keys = randomKeys(4096);
+    if (state.range(0)) {
+        Point65 p{};
+        m.multiply(std::span(keys).first(1), std::span(&p, 1));
+        m.setAddend(p);
+    }
+    std::vector<Point65> out(BatchMultiplier::kBatch);
+    std::size_t at = 0;
+    for (auto _ : state) {
+        if (at + out.size() > keys.size()) at = 0;
+        m.multiply(std::span(keys).subspan(at, out.size()), out);
+        benchmark::DoNotOptimize(out.data());
+        at += out.size();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(out.size()));
+}
+BENCHMARK(withAddend)->ArgName("addend")->Arg(0)->Arg(1);
+
 // Keys sharing one inversion: more of them spread its cost thinner, until their scratch no
 // longer fits the cache. One call of 2048 keys each time, cut into batches of the argument.
 void batchSize(benchmark::State& state) {

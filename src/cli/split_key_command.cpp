@@ -23,6 +23,14 @@ namespace {
 
 constexpr int kMismatch = 3;
 
+/** A path or argument as an error quotes it: 'text', escaped. */
+std::string quoted(std::string_view text) {
+    std::string q = printable(text);
+    q.insert(q.begin(), '\'');
+    q.push_back('\'');
+    return q;
+}
+
 int fail(const std::string& message, int status = kBadInput) {
     std::fprintf(stderr, "orlim-cli split-key: %s\n", message.c_str());
     return status;
@@ -78,7 +86,7 @@ int runNew(int argc, char** argv) {
         } else if (arg.starts_with("--out=")) {
             out = arg.substr(6);
         } else {
-            return fail("unknown argument '" + printable(arg) + "' for split-key new; try --help");
+            return fail("unknown argument " + quoted(arg) + " for split-key new; try --help");
         }
     }
     if (out.empty()) return fail("split-key new needs --out FILE, the file that will hold the private key");
@@ -88,8 +96,8 @@ int runNew(int argc, char** argv) {
     const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (errno == EEXIST)
-            return fail("'" + printable(out) + "' exists; a key file is never overwritten, so choose another name");
-        return fail("cannot create '" + printable(out) + "': " + std::strerror(errno));
+            return fail(quoted(out) + " exists; a key file is never overwritten, so choose another name");
+        return fail("cannot create " + quoted(out) + ": " + std::strerror(errno));
     }
     crypto::PrivateKey d;
     crypto::drawPrivateKey(d);
@@ -100,7 +108,7 @@ int runNew(int argc, char** argv) {
     const int writeError = errno;
     if (::close(fd) != 0 || !written) {
         ::unlink(out.c_str());
-        return fail("cannot write '" + printable(out) + "': " + std::strerror(written ? errno : writeError),
+        return fail("cannot write " + quoted(out) + ": " + std::strerror(written ? errno : writeError),
                     kOutputFailed);
     }
     if (const int dir = ::open(folderOf(out).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
@@ -141,7 +149,7 @@ std::string_view trimmed(std::string_view s) {
 /** d from the key file that `split-key new` wrote; an error message, or empty on success. */
 std::string readKeyFile(const std::string& path, crypto::PrivateKey& d) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return "cannot read the key file '" + printable(path) + "': " + std::strerror(errno);
+    if (fd < 0) return "cannot read the key file " + quoted(path) + ": " + std::strerror(errno);
     crypto::Secret<std::array<char, 256>> buf;
     std::size_t n = 0;
     for (;;) {
@@ -153,8 +161,8 @@ std::string readKeyFile(const std::string& path, crypto::PrivateKey& d) {
     }
     ::close(fd);
     if (n == buf.size() || !parseKey(trimmed({buf.data(), n}), d))
-        return "the key file '" + printable(path) +
-               "' does not hold a private key (64 hexadecimal digits, as 'split-key new' writes it)";
+        return "the key file " + quoted(path) +
+               " does not hold a private key (64 hexadecimal digits, as 'split-key new' writes it)";
     return {};
 }
 
@@ -183,7 +191,7 @@ public:
         std::string_view lineAddress;
         if (fields.size() == 3) {
             if (fields[0] != displayName(o_.network))
-                return fail(where + "is a result for '" + printable(fields[0]) + "', not for " +
+                return fail(where + "is a result for " + quoted(fields[0]) + ", not for " +
                             std::string(displayName(o_.network)) + " (--network " +
                             std::string(shortName(o_.network)) + ")");
             lineAddress = fields[1];
@@ -252,7 +260,7 @@ int runCombine(int argc, char** argv) {
             if (!take(v) || v.empty()) return fail("--address needs the address the search printed");
             o.address = v;
         } else if (arg.starts_with("-")) {
-            return fail("unknown option '" + printable(arg) + "' for split-key combine; try --help");
+            return fail("unknown option " + quoted(arg) + " for split-key combine; try --help");
         } else if (o.havePartial) {
             return fail("more than one partial key given; pass several on standard input instead");
         } else {
@@ -290,7 +298,7 @@ int runSplitKey(int argc, char** argv) {
     if (sub == "new") return runNew(argc - 1, argv + 1);
     if (sub == "combine") return runCombine(argc - 1, argv + 1);
     return fail(sub.empty() ? "missing subcommand (new or combine); try --help"
-                            : "unknown subcommand '" + printable(sub) + "' (new or combine); try --help");
+                            : "unknown subcommand " + quoted(sub) + " (new or combine); try --help");
 }
 
 }  // namespace orlim::cli
