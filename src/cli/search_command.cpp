@@ -255,8 +255,10 @@ public:
         const std::int64_t allThreads = cluster_ ? cluster_->sum(options_.threads) : options_.threads;
         if (cluster_ && !cluster_->isRoot()) return runAsHelper();
         interactive_ = ::isatty(STDERR_FILENO) == 1;
+        // The other processes of a job start their workers now, while this one measures.
+        if (cluster_) elapsed_.start();
         printEstimate(allThreads);
-        elapsed_.start();
+        if (!cluster_) elapsed_.start();
         if (options_.duration > 0)
             deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                            std::chrono::duration<double>(options_.duration));
@@ -272,7 +274,12 @@ public:
         poll.start(20);
         QTimer progress;
         QObject::connect(&progress, &QTimer::timeout, [this] { printProgress(); });
-        if (interactive_) progress.start(1000);
+        // A job's first process writes to mpirun or to a batch system's log, never a terminal;
+        // there a whole line now and then tells how the job goes without filling the log.
+        if (interactive_)
+            progress.start(1000);
+        else if (cluster_)
+            progress.start(30'000);
 
         QCoreApplication::exec();
         printSummary();
@@ -463,9 +470,10 @@ private:
 
     void printProgress() {
         const double s = seconds();
-        std::fprintf(stderr, "\r\033[K%lld keys checked, %s keys/s, %lld found, %.0f s",
+        std::fprintf(stderr, "%s%lld keys checked, %s keys/s, %lld found, %.0f s%s", interactive_ ? "\r\033[K" : "",
                      static_cast<long long>(keysChecked()),
-                     formatRate(static_cast<double>(keysChecked()) / s).c_str(), static_cast<long long>(found_), s);
+                     formatRate(static_cast<double>(keysChecked()) / s).c_str(), static_cast<long long>(found_), s,
+                     interactive_ ? "" : "\n");
         std::fflush(stderr);
     }
 
