@@ -1,0 +1,2 @@
+orlim_core_test(key_encryption_test key_encryption_test.cpp)
+target_link_libraries(key_encryption_test PRIVATE orlim_keyfile Qt6::Core)
