@@ -54,12 +54,15 @@ void printUsage(const char* program) {
         "  %s search --network %s [--prefix P] [--suffix S] [--contains T]\n"
         "         [--ignore-case] [--threads N] [--count N] [--duration SECONDS]\n"
         "      Search for addresses that match; see '%s search --help'.\n"
+        "  %s decrypt --network %s [--passphrase-file FILE]\n"
+        "      Decrypt keys printed under a passphrase, read from standard input, and print\n"
+        "      each address with its private key; see '%s decrypt --help'.\n"
         "  %s --help\n"
         "\n"
         "Exit status: 0 success, 1 search ended before enough matches, 2 bad input,\n"
         "3 a result failed its independent re-derivation, 4 standard output failed.\n",
         program, networks.c_str(), keyFormsByNetwork().c_str(), program, networks.c_str(), program,
-        program);
+        program, networks.c_str(), program, program);
 }
 
 }  // namespace orlim::cli
@@ -76,6 +79,7 @@ int main(int argc, char** argv) {
         printUsage(argv[0]);
         return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("help", errno);
     }
+    if (std::strcmp(cmd, "decrypt") == 0) return runDecrypt(argc - 1, argv + 1);
     if (std::strcmp(cmd, "derive") == 0) return runDerive(argc - 1, argv + 1);
     if (std::strcmp(cmd, "search") == 0) return runSearch(argc - 1, argv + 1);
     std::fprintf(stderr, "orlim-cli: unknown command '%s'; try --help\n", printable(cmd).c_str());
