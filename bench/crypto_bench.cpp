@@ -99,7 +99,7 @@ BENCHMARK_CAPTURE(textsFromPoint, btc, Network::btc);
 BENCHMARK_CAPTURE(textsFromPoint, eth, Network::eth);
 BENCHMARK_CAPTURE(textsFromPoint, tron, Network::tron);
 
-// At full cost these take a good part of a second each, so an export of many keys is paced by
+// At full cost each of these takes around a second, so an export of many keys is paced by
 // them; the figures are per key.
 void bip38EncryptOneKey(benchmark::State& state) {
     const PrivateKey k = sampleKey();

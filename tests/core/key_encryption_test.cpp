@@ -343,7 +343,7 @@ TEST(KeyEncryptionTest, KeystoreRefusesMalformedAndUnsupportedFiles) {
 }
 
 // A passphrase opens its file however it is typed: "é" precomposed or as e and a combining
-// accent. A leading byte-order mark is part of the passphrase, not a mark to drop.
+// accent. A leading byte-order mark belongs to the passphrase; it is not dropped.
 TEST(KeyEncryptionTest, PassphrasesAreComparedInNormalFormC) {
     const PrivateKey key = test::keyOf(9);
     const struct {

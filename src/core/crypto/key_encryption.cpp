@@ -63,7 +63,7 @@ std::optional<SecretText> normalFormC(std::string_view utf8) {
         return out;
     }
     // Stateless: a sequence cut short at the end is an error, not a state kept for more input;
-    // ConvertInitialBom: a leading U+FEFF is part of the passphrase, not a mark to drop.
+    // ConvertInitialBom: a leading U+FEFF belongs to the passphrase, not a mark to drop.
     QStringDecoder decoder(QStringConverter::Utf8,
                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     QString text = decoder(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
