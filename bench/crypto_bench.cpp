@@ -1,9 +1,11 @@
-// Cost of one key on one thread, whole and by step: draw, d·G, hashes, encodings.
+// Cost of one key on one thread, whole and by step: draw, d·G, hashes, encodings; and of
+// encrypting one key under a passphrase, as an export does.
 #include <benchmark/benchmark.h>
 
 #include "core/crypto/encoding.h"
 #include "core/crypto/generators.h"
 #include "core/crypto/hashes.h"
+#include "core/crypto/key_encryption.h"
 #include "core/crypto/secure_random.h"
 
 using namespace orlim;
@@ -96,6 +98,20 @@ void textsFromPoint(benchmark::State& state, Network n) {
 BENCHMARK_CAPTURE(textsFromPoint, btc, Network::btc);
 BENCHMARK_CAPTURE(textsFromPoint, eth, Network::eth);
 BENCHMARK_CAPTURE(textsFromPoint, tron, Network::tron);
+
+// At full cost each of these takes around a second, so an export of many keys is paced by
+// them; the figures are per key.
+void bip38EncryptOneKey(benchmark::State& state) {
+    const PrivateKey k = sampleKey();
+    for (auto _ : state) benchmark::DoNotOptimize(encryptBip38(k, "correct horse battery staple"));
+}
+BENCHMARK(bip38EncryptOneKey)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void keystoreEncryptOneKey(benchmark::State& state) {
+    const PrivateKey k = sampleKey();
+    for (auto _ : state) benchmark::DoNotOptimize(encryptKeystore(k, "correct horse battery staple"));
+}
+BENCHMARK(keystoreEncryptOneKey)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
 

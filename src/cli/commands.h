@@ -8,6 +8,7 @@ namespace orlim::cli {
 /** Exit status for input the command cannot use; nothing is written to stdout then. */
 inline constexpr int kBadInput = 2;
 
+int runDecrypt(int argc, char** argv);
 int runDerive(int argc, char** argv);
 int runSearch(int argc, char** argv);
 int runSplitKey(int argc, char** argv);

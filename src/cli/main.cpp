@@ -58,12 +58,15 @@ void printUsage(const char* program) {
         "  %s split-key new --out FILE\n"
         "  %s split-key combine --network %s --key-file FILE [PARTIAL]\n"
         "      Search without handing out the private key: see '%s split-key --help'.\n"
+        "  %s decrypt --network %s [--passphrase-file FILE]\n"
+        "      Decrypt keys printed under a passphrase, read from standard input, and print\n"
+        "      each address with its private key; see '%s decrypt --help'.\n"
         "  %s --help\n"
         "\n"
         "Exit status: 0 success, 1 search ended before enough matches, 2 bad input,\n"
         "3 a result failed its independent re-derivation, 4 standard output failed.\n",
         program, networks.c_str(), keyFormsByNetwork().c_str(), program, networks.c_str(), program,
-        program, program, networks.c_str(), program, program);
+        program, program, networks.c_str(), program, program, networks.c_str(), program, program);
 }
 
 }  // namespace orlim::cli
@@ -72,7 +75,7 @@ int main(int argc, char** argv) {
     using namespace orlim::cli;
     orlim::crypto::hardenProcess();
     if (argc < 2) {
-        std::fprintf(stderr, "orlim-cli: missing command (derive, search or split-key); try --help\n");
+        std::fprintf(stderr, "orlim-cli: missing command (derive, search, split-key or decrypt); try --help\n");
         return kBadInput;
     }
     const char* cmd = argv[1];
@@ -80,6 +83,7 @@ int main(int argc, char** argv) {
         printUsage(argv[0]);
         return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("help", errno);
     }
+    if (std::strcmp(cmd, "decrypt") == 0) return runDecrypt(argc - 1, argv + 1);
     if (std::strcmp(cmd, "derive") == 0) return runDerive(argc - 1, argv + 1);
     if (std::strcmp(cmd, "search") == 0) return runSearch(argc - 1, argv + 1);
     if (std::strcmp(cmd, "split-key") == 0) return runSplitKey(argc - 1, argv + 1);

@@ -1,0 +1,142 @@
+#include "cli/passphrase.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace orlim::cli {
+
+namespace {
+
+/**
+ * One line of `fd` into `out`, a byte at a time so nothing past the line is consumed and no
+ * buffer of ours holds the passphrase unwiped. Returns 0, or the errno of a failed read.
+ * `out` is reserved up front: growing it would leave copies behind. `nothing`: not even a line end
+ * came before the end of the input.
+ */
+int readLine(int fd, crypto::SecretText& out, bool& tooLong, bool& nothing) {
+    out.clear();
+    out.reserve(kMaxPassphrase + 1);
+    tooLong = false;
+    nothing = true;
+    for (;;) {
+        char c = 0;
+        const ssize_t n = ::read(fd, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) break;
+        nothing = false;
+        if (c == '\n') break;
+        if (out.size() < kMaxPassphrase + 1) out.push_back(c);
+        else tooLong = true;
+    }
+    if (!out.empty() && out.back() == '\r') out.pop_back();
+    if (out.size() > kMaxPassphrase) tooLong = true;
+    return 0;
+}
+
+Passphrase failure(std::string error) {
+    Passphrase p;
+    p.error = std::move(error);
+    return p;
+}
+
+std::string tooLongMessage() {
+    return "the passphrase is longer than " + std::to_string(kMaxPassphrase) + " bytes";
+}
+
+// The terminal's state while echo is off, for the signal handler that puts it back.
+int gTty = -1;
+termios gSaved{};
+volatile std::sig_atomic_t gEchoOff = 0;
+constexpr std::array kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void restoreEchoAndEnd(int sig) {
+    // Only async-signal-safe calls: the terminal as it was, then the signal's own default.
+    if (gEchoOff) ::tcsetattr(gTty, TCSANOW, &gSaved);
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(sig, &fallback, nullptr);
+    ::raise(sig);  // delivered when the handler returns, the signal being blocked until then
+}
+
+/** Echo off on the terminal for as long as it lives, and the handlers that undo it on a signal. */
+class EchoOff {
+public:
+    explicit EchoOff(int tty) {
+        gTty = tty;
+        for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+            ::sigaction(kEndingSignals[i], nullptr, &previous_[i]);
+            if (previous_[i].sa_handler == SIG_IGN) continue;  // left ignored, as whoever started us asked
+            struct sigaction sa {};
+            sa.sa_handler = restoreEchoAndEnd;
+            sigemptyset(&sa.sa_mask);
+            ::sigaction(kEndingSignals[i], &sa, nullptr);
+        }
+        termios quiet = gSaved;
+        // ECHONL still shows the Enter, so the next line starts where the user expects it.
+        quiet.c_lflag = (quiet.c_lflag & ~static_cast<tcflag_t>(ECHO)) | ECHONL;
+        gEchoOff = 1;
+        ok_ = ::tcsetattr(tty, TCSAFLUSH, &quiet) == 0;
+    }
+    ~EchoOff() {
+        ::tcsetattr(gTty, TCSANOW, &gSaved);  // TCSANOW: lines typed ahead stay for whoever reads next
+        gEchoOff = 0;
+        for (std::size_t i = 0; i < kEndingSignals.size(); ++i) ::sigaction(kEndingSignals[i], &previous_[i], nullptr);
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+
+    [[nodiscard]] bool ok() const noexcept { return ok_; }
+
+private:
+    std::array<struct sigaction, kEndingSignals.size()> previous_{};
+    bool ok_ = false;
+};
+
+}  // namespace
+
+Passphrase readPassphraseFile(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return failure(std::string("cannot read the passphrase file: ") + std::strerror(errno));
+    Passphrase p;
+    bool tooLong = false, nothing = false;
+    const int error = readLine(fd, p.text, tooLong, nothing);
+    ::close(fd);
+    if (error != 0) return failure(std::string("cannot read the passphrase file: ") + std::strerror(error));
+    if (tooLong) return failure(tooLongMessage());
+    if (p.text.empty()) return failure(nothing ? "the passphrase file is empty" : "the passphrase file's first line is empty");
+    return p;
+}
+
+Passphrase readPassphraseFromTerminal(const char* prompt) {
+    const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0)
+        return failure("no terminal to ask for the passphrase on; give it with --passphrase-file FILE");
+    if (::tcgetattr(tty, &gSaved) != 0) {
+        ::close(tty);
+        return failure("no terminal to ask for the passphrase on; give it with --passphrase-file FILE");
+    }
+    Passphrase p;
+    bool tooLong = false, nothing = false;
+    int error = 0;
+    {
+        const EchoOff quiet(tty);
+        if (!quiet.ok()) error = errno;
+        (void)!::write(STDERR_FILENO, prompt, std::strlen(prompt));
+        if (error == 0) error = readLine(tty, p.text, tooLong, nothing);
+    }
+    ::close(tty);
+    if (error != 0) return failure(std::string("cannot read the passphrase from the terminal: ") + std::strerror(error));
+    if (tooLong) return failure(tooLongMessage());
+    if (p.text.empty()) return failure("no passphrase was typed");
+    return p;
+}
+
+}  // namespace orlim::cli

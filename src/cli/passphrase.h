@@ -1,0 +1,37 @@
+// Passphrases for the commands that work on encrypted keys: the first line of a file, or typed
+// on the terminal without echo; either way into memory that is wiped.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "core/crypto/secret.h"
+
+namespace orlim::cli {
+
+/** The longest passphrase taken, in bytes; a longer one is refused rather than cut short. */
+inline constexpr std::size_t kMaxPassphrase = 1024;
+
+/** A passphrase, or why there is none: one line for an error message. */
+struct Passphrase {
+    crypto::SecretText text;
+    std::string error;  // empty when `text` holds the passphrase
+
+    [[nodiscard]] bool ok() const noexcept { return error.empty(); }
+};
+
+/**
+ * The first line of the file at `path`, without its line end ("\n" or "\r\n"). A file that
+ * cannot be read, that is empty, or whose first line is empty or too long gives an error.
+ */
+[[nodiscard]] Passphrase readPassphraseFile(const char* path);
+
+/**
+ * Asks on the terminal: `prompt` on standard error, the reply read from /dev/tty with echo
+ * off. Echo comes back however the reading ends: with the reply, on an error, or on SIGINT,
+ * SIGTERM, SIGHUP or SIGQUIT, which then take their default course. No terminal (a cron job,
+ * a pipeline under setsid) or an empty reply gives an error.
+ */
+[[nodiscard]] Passphrase readPassphraseFromTerminal(const char* prompt);
+
+}  // namespace orlim::cli

@@ -1,0 +1,293 @@
+// orlim-cli decrypt, run as a user runs it: published encrypted keys in, their address and key
+// out; wrong passphrases, addresses that do not match and bad lines refused; and the passphrase
+// typed on a terminal of its own, without echo.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "test_support.h"
+
+using orlim::test::CliRun;
+using orlim::test::runCli;
+
+namespace {
+
+// BIP38's published vectors (bitcoin/bips, bip-0038.mediawiki, "Compression, no EC multiply"),
+// with the P2PKH addresses of their keys as libbitcoin-explorer's tests list them.
+constexpr const char* kBip38One = "6PYNKZ1EAgYgmQfmNVamxyXVWHzK5s6DGhwP4J5o44cvXdoY7sRzhtpUeo";
+constexpr const char* kBip38OneAddress = "164MQi977u9GUteHr4EPH27VkkdxmfCvGW";
+constexpr const char* kBip38OneWif = "L44B5gGEpqEDRS9vVPz7QT35jcBG2r3CZwSwQ4fCewXAhAhqGVpP";
+constexpr const char* kBip38Two = "6PYLtMnXvfG3oJde97zRyLYFZCYizPU5T3LwgdYJz1fRhh16bU7u6PPmY7";
+constexpr const char* kBip38TwoAddress = "1HmPbwsvG5qJ3KJfxzsZRZWhbm1xBMuS8B";
+constexpr const char* kBip38TwoWif = "KwYgW8gcxj1JWJXhPSu4Fqwzfhp5Yfi42mdYmMa4XqK7NJxXUSK7";
+
+// The Web3 Secret Storage Definition's PBKDF2 vector (ethereum.org, "Web3 secret storage
+// definition"), on one line, password "testpassword", and the addresses of its key: Ethereum's
+// with EIP-55 casing as Blockchain::Ethereum::Key's tests list it; Tron's made from the listed
+// 20 bytes with Python's hashlib (Base58Check of 0x41 and them).
+const std::string kKeystore =
+    R"({"crypto":{"cipher":"aes-128-ctr","cipherparams":{"iv":"6087dab2f9fdbbfaddc31a909735c1e6"},)"
+    R"("ciphertext":"5318b4d5bcd28de64ee5559e671353e16f075ecae9f99c7a79a38af5f869aa46","kdf":"pbkdf2",)"
+    R"("kdfparams":{"c":262144,"dklen":32,"prf":"hmac-sha256",)"
+    R"("salt":"ae3cd4e7013836a3df6bd7241b12db061dbe2c6785853cce422d148a624ce0bd"},)"
+    R"("mac":"517ead924a9d0dc3124507e3393d175ce3ff7c1e96529c6c555ce9e51205e9b2"},)"
+    R"("id":"3198bc9c-6672-5ab3-d995-4942343ae5b6","version":3})";
+constexpr const char* kKeystoreKey = "7a28b5ba57c53603b0b07b56bba752f7784bf506fa95edc395f5cf6c7514fe9d";
+constexpr const char* kKeystoreEth = "0x008AeEda4D805471dF9b2A5B0f38A0C3bCBA786b";
+constexpr const char* kKeystoreTron = "TA25SJ2Uo4NQk2SozYKmZ4wQnpq5T7FNBZ";
+
+// geth's test key (go-ethereum, accounts/keystore/testdata/keystore, passphrase "foobar"),
+// whose key ethereumjs/keythereum's tests list; EIP-55 casing of its address from
+// @noble/hashes' keccak_256.
+const std::string kGethKey =
+    R"({"address":"7ef5a6135f1fd6a02593eedc869c6d41d934aef8","crypto":{"cipher":"aes-128-ctr",)"
+    R"("ciphertext":"1d0839166e7a15b9c1333fc865d69858b22df26815ccf601b28219b6192974e1",)"
+    R"("cipherparams":{"iv":"8df6caa7ff1b00c4e871f002cb7921ed"},"kdf":"scrypt","kdfparams":{"dklen":32,)"
+    R"("n":8,"p":16,"r":8,"salt":"e5e6ef3f4ea695f496b643ebd3f75c0aa58ef4070e90c80c5d3fb0241bf1595c"},)"
+    R"("mac":"6d16dfde774845e4585357f24bce530528bc69f4f84e1e22880d34fa45c273e5"},)"
+    R"("id":"950077c7-71e3-4c44-a4a1-143919141ed4","version":3})";
+constexpr const char* kGethKeyHex = "976f9f7772781ff6d1c93941129d417c49a209c674056a3cf5e27e225ee55fa8";
+constexpr const char* kGethKeyEth = "0x7EF5A6135f1FD6a02593eEdC869c6D41D934aef8";
+
+std::string tsv(std::initializer_list<std::string> fields) {
+    std::string line;
+    for (const auto& f : fields) line += (line.empty() ? "" : "\t") + f;
+    return line;
+}
+
+/** Passphrase and input files in the test's own temporary folder, removed afterwards. */
+class CliDecryptTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (const auto& f : files_) std::remove(f.c_str());
+    }
+
+    std::string file(const std::string& content) {
+        files_.push_back(::testing::TempDir() + "orlim_decrypt_" + std::to_string(::getpid()) + "_" +
+                         std::to_string(files_.size()));
+        std::ofstream(files_.back(), std::ios::binary) << content;
+        return files_.back();
+    }
+
+    /** decrypt with the passphrase in a file and `input` on standard input. */
+    CliRun decrypt(const std::string& network, const std::string& passphrase, const std::string& input) {
+        return runCli("decrypt --network " + network + " --passphrase-file " + file(passphrase + "\n") + " <" +
+                      file(input));
+    }
+
+private:
+    std::vector<std::string> files_;
+};
+
+}  // namespace
+
+TEST_F(CliDecryptTest, PublishedKeysComeOutWithTheirAddresses) {
+    const struct {
+        std::string network, passphrase, input, out;
+    } cases[] = {
+        {"btc", "TestingOneTwoThree", tsv({"Bitcoin (BTC)", kBip38OneAddress, kBip38One}) + "\n",
+         tsv({kBip38OneAddress, kBip38OneWif}) + "\n"},
+        {"btc", "Satoshi", std::string(kBip38Two) + "\n", tsv({kBip38TwoAddress, kBip38TwoWif}) + "\n"},
+        {"eth", "foobar", kGethKey, tsv({kGethKeyEth, kGethKeyHex}) + "\n"},  // no line end at the end
+        {"tron", "testpassword", tsv({"Tron (TRX)", kKeystoreTron, kKeystore}) + "\n",
+         tsv({kKeystoreTron, kKeystoreKey}) + "\n"},
+        // Lines in order, blank lines passed over, Windows line ends taken.
+        {"eth", "testpassword",
+         tsv({"Ethereum (ETH)", kKeystoreEth, kKeystore}) + "\r\n\r\n  \n" + kKeystore + "\r\n",
+         tsv({kKeystoreEth, kKeystoreKey}) + "\n" + tsv({kKeystoreEth, kKeystoreKey}) + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const CliRun r = decrypt(c.network, c.passphrase, c.input);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST_F(CliDecryptTest, AWrongPassphraseEndsTheRunWithStatus2) {
+    for (const auto& [network, input] : {std::pair<std::string, std::string>{"btc", kBip38One},
+                                         std::pair<std::string, std::string>{"eth", kKeystore + "\n" + kKeystore}}) {
+        SCOPED_TRACE(network);
+        const CliRun r = decrypt(network, "Satoshi", input);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "orlim-cli decrypt: line 1: wrong passphrase (or a damaged encrypted key)\n");
+    }
+}
+
+// A key that opens but derives to another address than its line names is not printed; the
+// other lines still are, and the run ends with status 3.
+TEST_F(CliDecryptTest, AKeyOfAnotherAddressIsNotPrintedAndGivesStatus3) {
+    const std::string namesAnother =
+        R"({"address":"7ef5a6135f1fd6a02593eedc869c6d41d934aef8",)" + kKeystore.substr(1);
+    const CliRun eth = decrypt("eth", "testpassword",
+                               tsv({"Ethereum (ETH)", kGethKeyEth, kKeystore}) + "\n" + kKeystore + "\n" + namesAnother);
+    EXPECT_EQ(eth.status, 3);
+    EXPECT_EQ(eth.out, tsv({kKeystoreEth, kKeystoreKey}) + "\n");
+    EXPECT_NE(eth.err.find("line 1: the key decrypts, but derives to 0x008AeEda"), std::string::npos) << eth.err;
+    EXPECT_NE(eth.err.find("line 3: "), std::string::npos) << eth.err;
+    EXPECT_EQ(std::count(eth.err.begin(), eth.err.end(), '\n'), 2) << eth.err;
+
+    const CliRun btc = decrypt("btc", "Satoshi", tsv({"Bitcoin (BTC)", kBip38OneAddress, kBip38Two}));
+    EXPECT_EQ(btc.status, 3);
+    EXPECT_EQ(btc.out, "");
+}
+
+TEST_F(CliDecryptTest, BadInputIsRefusedWithStatus2) {
+    const std::string pass = file("Satoshi\n");
+    const std::string one = file(std::string(kBip38Two) + "\n");
+    const struct {
+        std::string args;
+        std::string errorMentions;
+        std::string prefix;  // what the program runs under
+    } cases[] = {
+        {"decrypt --passphrase-file " + pass + " <" + one, "--network"},
+        {"decrypt --network doge --passphrase-file " + pass + " <" + one, "doge"},
+        {"decrypt --network btc --passphrase-file " + pass + " --bogus <" + one, "--bogus"},
+        {"decrypt --network btc --passphrase-file", "--passphrase-file"},
+        {"decrypt --network btc --passphrase-file /nonexistent/pass <" + one, "No such file"},
+        {"decrypt --network btc --passphrase-file " + file("") + " <" + one, "empty"},
+        {"decrypt --network btc --passphrase-file " + file("\nSatoshi\n") + " <" + one, "first line is empty"},
+        {"decrypt --network btc --passphrase-file " + file(std::string(2000, 'x')) + " <" + one, "longer than"},
+        // Without a passphrase file and without a terminal to ask on.
+        {"decrypt --network btc <" + one, "terminal", "setsid -w"},
+        {"decrypt --network btc --passphrase-file " + pass + " </dev/null", "no encrypted key"},
+        // Lines that are not what they should be, refused before any key derivation.
+        {"decrypt --network btc --passphrase-file " + pass + " <" + file("\n" + tsv({kBip38Two, "x"})), "line 2: "},
+        {"decrypt --network btc --passphrase-file " + pass + " <" + file(tsv({"Ethereum (ETH)", kBip38TwoAddress, kBip38Two})),
+         "'Ethereum (ETH)', not Bitcoin (BTC)"},
+        {"decrypt --network btc --passphrase-file " + pass + " <" + file(kKeystore), "BIP38"},
+        {"decrypt --network eth --passphrase-file " + pass + " <" + one, "keystore"},
+        {"decrypt --network btc --passphrase-file " + pass + " <" +
+             file("6PYLtMnXvfG3oJde97zRyLYFZCYizPU5T3LwgdYJz1fRhh16bU7u6PPmY8"),
+         "not a well-formed encrypted key"},
+        {"decrypt --network btc --passphrase-file " + pass + " <" +
+             file("6PfLGnQs6VZnrNpmVKfjotbnQuaJK4KZoPFrAjx1JMJUa1Ft8gnf5WxfKd"),  // EC-multiplied
+         "does not open"},
+        // BIP38's uncompressed-key vector: it opens, but to an address Orlim does not make.
+        {"decrypt --network btc --passphrase-file " + file("Satoshi\n") + " <" +
+             file("6PRNFFkZc2NZ6dJqFfhRoFNMR9Lnyj7dYGrzdgXXVMXcxoKTePPX1dWByq"),
+         "uncompressed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliRun r = runCli(c.args, c.prefix);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.errorMentions), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    EXPECT_EQ(runCli("decrypt --help").status, 0);
+}
+
+TEST_F(CliDecryptTest, AFullDeviceFailsWithStatus4) {
+    const CliRun r = runCli("decrypt --network btc --passphrase-file " + file("Satoshi\n") + " <" + file(kBip38Two) +
+                            " >/dev/full");
+    EXPECT_EQ(r.status, 4);
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+}
+
+namespace {
+
+/** orlim-cli decrypt on a pseudo-terminal of its own, as when a user types at it. */
+class OnTerminal {
+public:
+    OnTerminal() {
+        pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+        if (pid_ == 0) {
+            ::execl(ORLIM_CLI, "orlim-cli", "decrypt", "--network", "btc", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~OnTerminal() {
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) ::close(master_);
+    }
+    OnTerminal(const OnTerminal&) = delete;
+    OnTerminal& operator=(const OnTerminal&) = delete;
+
+    [[nodiscard]] bool started() const { return pid_ > 0; }
+
+    /** Reads what the terminal shows until `text` is among it, for at most 30 seconds. */
+    bool waitFor(std::string_view text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (shown_.find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char buf[512];
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n <= 0) return shown_.find(text) != std::string::npos;  // EIO: the program is gone
+            shown_.append(buf, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
+    void type(std::string_view keys) { ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+
+    /** Whether the terminal echoes what is typed; the master side reports the terminal's own modes. */
+    [[nodiscard]] bool echoes() const {
+        termios t{};
+        ::tcgetattr(master_, &t);
+        return (t.c_lflag & ECHO) != 0;
+    }
+
+    /** The exit status, or 128 + the signal that ended the program. */
+    int wait() {
+        int st = 0;
+        ::waitpid(pid_, &st, 0);
+        exited_ = true;
+        waitFor("\x01never\x01");  // collect what it printed last
+        return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    }
+
+    [[nodiscard]] const std::string& shown() const { return shown_; }
+
+private:
+    int master_ = -1;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    std::string shown_;
+};
+
+}  // namespace
+
+TEST(CliDecryptTerminalTest, ThePassphraseIsTypedWithoutEcho) {
+    OnTerminal t;
+    if (!t.started()) GTEST_SKIP() << "no pseudo-terminal here";
+    ASSERT_TRUE(t.waitFor("Passphrase: ")) << t.shown();
+    EXPECT_FALSE(t.echoes());
+    t.type("Satoshi\n");
+    ASSERT_TRUE(t.waitFor("Passphrase: \r\n")) << t.shown();
+    t.type(std::string(kBip38Two) + "\n\x04");  // then Ctrl-D: the end of the input
+    EXPECT_EQ(t.wait(), 0) << t.shown();
+    EXPECT_NE(t.shown().find(tsv({kBip38TwoAddress, kBip38TwoWif})), std::string::npos) << t.shown();
+    EXPECT_EQ(t.shown().find("Satoshi"), std::string::npos) << t.shown();
+    EXPECT_TRUE(t.echoes());
+}
+
+TEST(CliDecryptTerminalTest, CtrlCAtThePromptLeavesEchoOn) {
+    OnTerminal t;
+    if (!t.started()) GTEST_SKIP() << "no pseudo-terminal here";
+    ASSERT_TRUE(t.waitFor("Passphrase: ")) << t.shown();
+    ASSERT_FALSE(t.echoes());
+    t.type("Sato\x03");
+    EXPECT_EQ(t.wait(), 128 + SIGINT);
+    EXPECT_TRUE(t.echoes());
+}
