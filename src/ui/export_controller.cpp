@@ -12,6 +12,7 @@
 #include "core/crypto/self_check.h"
 #include "core/state/state_scope.h"
 #include "l10n/catalogue.h"
+#include "ui/encrypted_export.h"
 #include "ui/qml_instance.h"
 #include "ui/tsv_export.h"
 
@@ -28,9 +29,14 @@ namespace orlim {
  * core dumps and wiped when the job ends, however it ends.
  */
 struct ExportController::Job {
+    enum class Kind { tsv, encryptedFile, encryptedFolder };
     std::uint64_t id = 0;  // messages from its threads name it: a new job may reuse its address
+    Kind kind = Kind::tsv;
+    QString defaultName = QStringLiteral("orlim_export.tsv");
     ResultVector results;
     TsvExport::Text text;
+    crypto::SecretText passphrase;                     // encrypted exports: UTF-8
+    std::vector<EncryptedExport::Item> encrypted;      // one per result, each filled by one thread
     std::atomic<std::size_t> checked{0};
     std::atomic<bool> ok{true};
     std::atomic<int> checkersLeft{0};
@@ -62,12 +68,63 @@ ExportController* ExportController::create(QQmlEngine*, QJSEngine*) {
 
 bool ExportController::prepare() {
     cancel();  // an export the user left without choosing a file
+    // The rows are chosen once, for the file and for its check together.
+    return startChecks(TsvExport::rows(scope_.resultsListProvider()));
+}
+
+bool ExportController::prepareMatches() {
+    cancel();
     const ResultsNotifier& held = scope_.resultsListProvider();
-    if (held.heldSize() == 0) return false;
+    ResultVector rows;
+    rows.reserve(held.filteredSize());
+    for (std::size_t i = 0; i < held.filteredSize(); ++i) rows.push_back(held.filteredAt(i));
+    if (!startChecks(std::move(rows))) return false;
+    job_->defaultName = QStringLiteral("orlim_matches.tsv");
+    return true;
+}
+
+QString ExportController::prepareEncrypted(const QString& passphrase) {
+    cancel();
+    const ResultsNotifier& held = scope_.resultsListProvider();
+    if (held.filteredSize() == 0 || passphrase.isEmpty()) return {};
     auto job = std::make_unique<Job>();
     job->id = ++lastId_;
-    // The rows are chosen once, for the file and for its check together.
-    job->results = TsvExport::rows(held);
+    for (std::size_t i = 0; i < held.filteredSize(); ++i) job->results.push_back(held.filteredAt(i));
+    const bool folder = EncryptedExport::targetFor(job->results) == EncryptedExport::Target::folder;
+    job->kind = folder ? Job::Kind::encryptedFolder : Job::Kind::encryptedFile;
+    job->defaultName = QString::fromUtf8(EncryptedExport::kBip38FileName.data(),
+                                         static_cast<qsizetype>(EncryptedExport::kBip38FileName.size()));
+    const QByteArray utf8 = passphrase.toUtf8();
+    job->passphrase.assign(utf8.begin(), utf8.end());
+    job->encrypted.resize(job->results.size());
+
+    // scrypt makes each key cost a second or two; two threads keep the window free and use
+    // what a laptop has to spare. Each thread takes every other key.
+    constexpr std::size_t kThreads = 2;
+    Job* j = job.get();
+    j->checkersLeft = kThreads;
+    for (std::size_t t = 0; t < kThreads; ++t) {
+        j->threads.emplace_back([this, j, t, params = scrypt_](std::stop_token stop) {
+            const std::string_view pass(j->passphrase.data(), j->passphrase.size());
+            for (std::size_t i = t; i < j->results.size() && j->ok && !stop.stop_requested(); i += kThreads) {
+                auto item = EncryptedExport::encryptChecked(j->results[i], pass, params);
+                if (!item) j->ok = false;
+                else j->encrypted[i] = std::move(*item);
+                ++j->checked;
+            }
+            if (--j->checkersLeft == 0 && !stop.stop_requested())
+                QMetaObject::invokeMethod(this, [this, id = j->id] { onChecked(id); }, Qt::QueuedConnection);
+        });
+    }
+    job_ = std::move(job);
+    return folder ? QStringLiteral("folder") : QStringLiteral("file");
+}
+
+bool ExportController::startChecks(ResultVector rows) {
+    if (rows.empty()) return false;
+    auto job = std::make_unique<Job>();
+    job->id = ++lastId_;
+    job->results = std::move(rows);
     job->text = TsvExport::build(job->results);
 
     constexpr std::size_t kThreads = 2;
@@ -97,15 +154,28 @@ void ExportController::chooseFile(const QString& title) {
     dialog->setObjectName(QStringLiteral("saveDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(QStringLiteral("TSV (*.tsv)"));
-    // A name without an extension gets ".tsv" before the dialog checks for a file to replace.
-    dialog->setDefaultSuffix(QStringLiteral("tsv"));
-    dialog->selectFile(QStringLiteral("orlim_export.tsv"));
+    if (job_->kind == Job::Kind::encryptedFolder) {
+        // Keystore files go one per key into a folder, under the names wallets look for.
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    } else {
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setNameFilter(QStringLiteral("TSV (*.tsv)"));
+        // A name without an extension gets ".tsv" before the dialog checks for a file to replace.
+        dialog->setDefaultSuffix(QStringLiteral("tsv"));
+        dialog->selectFile(job_->defaultName);
+    }
+    const bool folderTarget = job_->kind == Job::Kind::encryptedFolder;
     const std::uint64_t id = job_->id;
-    connect(dialog, &QFileDialog::fileSelected, this, [this, id](const QString& path) {
+    connect(dialog, &QFileDialog::fileSelected, this, [this, id, folderTarget](const QString& path) {
         if (!job_ || job_->id != id) return;
+        if (folderTarget) {
+            folder_ = path;
+            write(QUrl::fromLocalFile(path));
+            return;
+        }
         const QString target = TsvExport::withExtension(path);
         // The dialog asked about the name it was given; ".tsv" appended here makes another.
         if (target != path && QFileInfo::exists(target) &&
@@ -130,7 +200,8 @@ void ExportController::chooseFile(const QString& title) {
 
 void ExportController::write(const QUrl& chosen) {
     if (!job_ || !job_->path.isEmpty()) return;
-    job_->path = TsvExport::withExtension(chosen.isLocalFile() ? chosen.toLocalFile() : chosen.toString());
+    const QString path = chosen.isLocalFile() ? chosen.toLocalFile() : chosen.toString();
+    job_->path = job_->kind == Job::Kind::encryptedFolder ? path : TsvExport::withExtension(path);
     progressTick_.start();
     Q_EMIT busyChanged();
     if (job_->checkersLeft == 0) onChecked(job_->id);
@@ -146,8 +217,16 @@ void ExportController::onChecked(std::uint64_t id) {
     }
     job->writing = true;
     job->threads.emplace_back([this, job](std::stop_token stop) {
-        const QString error = TsvExport::write(
-            job->path, QByteArrayView(job->text.data(), static_cast<qsizetype>(job->text.size())), stop);
+        QString error;
+        if (job->kind == Job::Kind::tsv) {
+            error = TsvExport::write(job->path,
+                                     QByteArrayView(job->text.data(), static_cast<qsizetype>(job->text.size())), stop);
+        } else {
+            error = EncryptedExport::write(job->path,
+                                           job->kind == Job::Kind::encryptedFolder ? EncryptedExport::Target::folder
+                                                                                   : EncryptedExport::Target::file,
+                                           job->encrypted, std::chrono::system_clock::now(), stop);
+        }
         QMetaObject::invokeMethod(this, [this, id = job->id, path = job->path, error] {
             if (!job_ || job_->id != id) return;  // cancelled meanwhile
             QVariantMap r{{QStringLiteral("path"), path}};

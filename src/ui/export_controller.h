@@ -11,6 +11,9 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include "core/crypto/key_encryption.h"
+#include "core/engine/vanity_engine.h"
+
 class QQmlEngine;
 class QJSEngine;
 
@@ -37,6 +40,15 @@ public:
      * background; false when nothing is held.
      */
     Q_INVOKABLE bool prepare();
+    /** The same for the matches alone: the rows of the result list, in its order. */
+    Q_INVOKABLE bool prepareMatches();
+    /**
+     * Starts encrypting every match under `passphrase` in the background, each one decrypted
+     * again and re-derived to its address before it counts. Returns where the export will go:
+     * "file" (Bitcoin alone: a BIP38 TSV), "folder" (keystore files, one per key), or "" when
+     * there are no matches.
+     */
+    Q_INVOKABLE QString prepareEncrypted(const QString& passphrase);
     /**
      * Asks where to save a prepared export, in the desktop's own save dialog where the
      * platform has one and otherwise Qt's: it asks before replacing a file, takes a typed
@@ -54,8 +66,11 @@ public:
     Q_INVOKABLE void cancel();
     /** A file was chosen and the export is being checked or written. */
     [[nodiscard]] bool busy() const;
-    /** The share of pairs checked so far, 0 to 1. */
+    /** The share of pairs checked (or encrypted) so far, 0 to 1. */
     [[nodiscard]] double progress() const;
+
+    /** The cost of keystore encryption; tests lower it, the window never does. */
+    void setScryptParams(crypto::ScryptParams params) { scrypt_ = params; }
 
 Q_SIGNALS:
     void busyChanged();
@@ -65,6 +80,7 @@ Q_SIGNALS:
 
 private:
     struct Job;
+    bool startChecks(ResultVector rows);
     void onChecked(std::uint64_t id);
     void finish(const QVariantMap& result);
 
@@ -75,6 +91,7 @@ private:
     QString folder_;               // where the last export went; the next dialog starts there
     QPointer<QObject> dialog_;     // the save dialog while it is open
     QTimer progressTick_;  // the progress is shown about ten times a second
+    crypto::ScryptParams scrypt_;
 };
 
 }  // namespace orlim

@@ -130,6 +130,21 @@ public:
         acceptButton(d)->click();
     }
 
+    /** Answers the open folder dialog: types `path` and presses its accept button ("Choose"). */
+    static void chooseFolder(const QString& path) {
+        ASSERT_TRUE(waitUntil([] { return saveDialog() != nullptr; }));
+        QFileDialog* d = saveDialog();
+        ASSERT_EQ(d->fileMode(), QFileDialog::Directory);
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        name->setText(path);
+        auto* box = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_TRUE(box);
+        QPushButton* accept = box->button(QDialogButtonBox::Open);
+        ASSERT_TRUE(accept);
+        accept->click();
+    }
+
     static int& saveCount() {
         static int count = 0;
         return count;

@@ -7,6 +7,10 @@
 #include <QSettings>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <map>
+
+#include "core/crypto/generators.h"
+#include "core/crypto/key_encryption.h"
 #include "window_harness.h"
 
 Q_IMPORT_QML_PLUGIN(OrlimPlugin)
@@ -52,6 +56,12 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return w.isOpen(dialog); }));
     }
     static QString text(Window& w, const QString& name) { return w.find(name)->property("text").toString(); }
+    /** Opens the export menu and chooses `item` in it. */
+    static void exportVia(Window& w, const QString& item) {
+        w.click(QStringLiteral("exportButton"));
+        ASSERT_TRUE(waitUntil([&] { return w.isOpen(QStringLiteral("exportMenu")); }));
+        w.click(item);
+    }
     /** Starts a search with the form as it is and stops it once `keys` have been checked. */
     static void searchFor(Window& w, qint64 keys, int limitMs = 20000) {
         w.click(QStringLiteral("startButton"));
@@ -310,9 +320,16 @@ TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
 TEST_F(WindowTest, ExportWithNothingHeldSaysSoAndOpensNoDialog) {
     save(QStringLiteral("show_security_warning"), false);
     auto w = open();
-    w->click(QStringLiteral("exportButton"));
+    exportVia(*w, QStringLiteral("exportAllItem"));
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("No addresses to export."));
     EXPECT_FALSE(Window::saveDialog());
+    for (const QString& item : {QStringLiteral("exportMatchesItem"), QStringLiteral("exportEncryptedItem")}) {
+        Status::clear(*w);
+        exportVia(*w, item);
+        EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("No matches to export."));
+        EXPECT_FALSE(Window::saveDialog());
+        EXPECT_FALSE(w->isOpen(QStringLiteral("passphraseDialog")));
+    }
 }
 
 // The save dialog is a mature one (the desktop's, or Qt Widgets' here): it says "Save", takes a
@@ -327,7 +344,7 @@ TEST_F(WindowTest, ExportWritesTheHeldResultsOrSaysWhyNot) {
         // fades out its shade takes the click, as it would a user's.
         ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("exportProgressDialog")); }));
         Status::clear(*w);
-        w->click(QStringLiteral("exportButton"));
+        exportVia(*w, QStringLiteral("exportAllItem"));
         ASSERT_TRUE(waitUntil([] { return Window::saveDialog() != nullptr; }));
         QFileDialog* d = Window::saveDialog();
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Export TSV"));
@@ -375,13 +392,183 @@ TEST_F(WindowTest, ExportWritesTheHeldResultsOrSaysWhyNot) {
         << text(*w, QStringLiteral("statusText")).toStdString();
 }
 
+// "Matches (TSV)" writes the result list alone, in its order, with the columns of the full
+// export: byte for byte what the rows say.
+TEST_F(WindowTest, ExportOfMatchesWritesTheResultListByteForByte) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
+    searchFor(*w, 3000);
+    const ResultsNotifier& held = w->scope().resultsListProvider();
+    ASSERT_GT(held.filteredSize(), 0u);
+    ASSERT_LT(held.filteredSize(), held.heldSize());
+    QByteArray expected = "Network\tAddress\tPrivateKey\n";
+    for (std::size_t i = 0; i < held.filteredSize(); ++i) {
+        const GeneratorResult& r = held.filteredAt(i);
+        expected += QByteArray(displayName(r.network()).data()) + '\t' + QByteArray(r.address().data(), r.address().size()) +
+                    '\t' + QByteArray(r.privateKey().view().data(), r.privateKey().view().size()) + '\n';
+    }
+    exportVia(*w, QStringLiteral("exportMatchesItem"));
+    ASSERT_TRUE(waitUntil([] { return Window::saveDialog() != nullptr; }));
+    EXPECT_EQ(Window::saveDialog()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(),
+              QStringLiteral("orlim_matches.tsv"));
+    Window::saveAs(dir.filePath(QStringLiteral("matches")));
+    ASSERT_TRUE(waitUntil([&] { return !text(*w, QStringLiteral("statusText")).isEmpty(); }));
+    QFile file(dir.filePath(QStringLiteral("matches.tsv")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), expected);
+}
+
+/** Types the passphrase twice into the open dialog and accepts it. */
+void enterPassphrase(Window& w, const QString& passphrase, const QString& repeat) {
+    ASSERT_TRUE(waitUntil([&] { return w.isOpen(QStringLiteral("passphraseDialog")); }));
+    w.type(QStringLiteral("passphraseField"), passphrase);
+    w.type(QStringLiteral("passphraseRepeatField"), repeat);
+}
+
+// The passphrase is asked twice and hidden unless shown: an empty one or two that differ are
+// not taken, a short one is taken with a warning.
+TEST_F(WindowTest, ThePassphraseIsAskedTwiceAndAShortOneIsWarnedOf) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
+    searchFor(*w, 1000);
+    exportVia(*w, QStringLiteral("exportEncryptedItem"));
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("passphraseDialog")); }));
+    QObject* ok = w->find(QStringLiteral("passphraseOk"));
+    QObject* note = w->find(QStringLiteral("passphraseNote"));
+    EXPECT_FALSE(ok->property("enabled").toBool());  // nothing typed
+    EXPECT_EQ(w->find(QStringLiteral("passphraseField"))->property("echoMode").toInt(), 2);  // Password
+    w->type(QStringLiteral("passphraseField"), QStringLiteral("short"));
+    EXPECT_EQ(note->property("text").toString(), QStringLiteral("Shorter than 8 characters: easy to guess."));
+    w->type(QStringLiteral("passphraseRepeatField"), QStringLiteral("shorT"));
+    EXPECT_EQ(note->property("text").toString(), QStringLiteral("The two passphrases differ."));
+    EXPECT_FALSE(ok->property("enabled").toBool());
+    w->click(QStringLiteral("showPassphrase"));
+    EXPECT_EQ(w->find(QStringLiteral("passphraseField"))->property("echoMode").toInt(), 0);  // Normal
+    w->replaceText(w->item(QStringLiteral("passphraseRepeatField")), QStringLiteral("short"));
+    EXPECT_TRUE(ok->property("enabled").toBool());  // short, but the user's to choose
+    w->click(QStringLiteral("passphraseCancel"));
+    EXPECT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("passphraseDialog")); }));
+    EXPECT_FALSE(Window::saveDialog());
+    // Opened again, it remembers nothing.
+    exportVia(*w, QStringLiteral("exportEncryptedItem"));
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("passphraseDialog")); }));
+    EXPECT_EQ(text(*w, QStringLiteral("passphraseField")), QString());
+    EXPECT_EQ(w->find(QStringLiteral("passphraseField"))->property("echoMode").toInt(), 2);
+}
+
+// Bitcoin matches go to one BIP38 TSV, Ethereum and Tron matches to one keystore file each in a
+// folder; every file opens with the passphrase (decrypted here through the same published
+// formats) to the key of its own address.
+TEST_F(WindowTest, EncryptedExportWritesFilesThatOpenToTheirKeys) {
+    save(QStringLiteral("show_security_warning"), false);
+    const QString passphrase = QStringLiteral("correct horse");
+    for (const int network : {0, 1}) {  // Bitcoin, then Ethereum
+        SCOPED_TRACE(network);
+        auto w = open();
+        w->exporter().setScryptParams({.n = 1024, .r = 8, .p = 1});  // the format, without the wait
+        w->find(QStringLiteral("networkBox"))->setProperty("currentIndex", network);
+        QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, network));
+        w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
+        searchFor(*w, 600);
+        const ResultsNotifier& held = w->scope().resultsListProvider();
+        ASSERT_GT(held.filteredSize(), 0u);
+        std::map<std::string, std::string> keyOf;  // address → key text
+        for (std::size_t i = 0; i < held.filteredSize(); ++i)
+            keyOf[std::string(held.filteredAt(i).address())] = std::string(held.filteredAt(i).privateKey().view());
+        ASSERT_EQ(held.filteredAt(0).network(), network == 0 ? Network::btc : Network::eth);
+
+        Status::clear(*w);  // the network's compatibility hint
+        exportVia(*w, QStringLiteral("exportEncryptedItem"));
+        enterPassphrase(*w, passphrase, passphrase);
+        w->click(QStringLiteral("passphraseOk"));
+        const QString folder = dir.filePath(QStringLiteral("out%1").arg(network));
+        QDir().mkpath(folder);
+        if (network == 0)
+            Window::saveAs(folder + QStringLiteral("/bip38"));
+        else
+            Window::chooseFolder(folder);
+        ASSERT_TRUE(waitUntil([&] { return !text(*w, QStringLiteral("statusText")).isEmpty(); }, 60000));
+        EXPECT_FALSE(text(*w, QStringLiteral("statusText")).startsWith(QStringLiteral("Export failed")))
+            << text(*w, QStringLiteral("statusText")).toStdString();
+
+        std::map<std::string, std::string> opened;
+        const auto open = [&](Network n, const std::string& address, const std::string& encrypted) {
+            const std::string pass = passphrase.toStdString();
+            const crypto::DecryptedKey d =
+                n == Network::btc ? crypto::decryptBip38(encrypted, pass) : crypto::decryptKeystore(encrypted, pass);
+            ASSERT_TRUE(d.ok()) << encrypted;
+            const GeneratorResult r = crypto::derive(n, d.key);
+            EXPECT_EQ(r.address(), address);
+            opened[address] = std::string(r.privateKey().view());
+        };
+        const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        if (network == 0) {
+            QFile file(folder + QStringLiteral("/bip38.tsv"));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_FALSE(file.permissions() & others);
+            const QList<QByteArray> lines = file.readAll().split('\n');
+            EXPECT_EQ(lines[0], "Network\tAddress\tEncryptedKey");
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                if (lines[i].isEmpty()) continue;
+                const QList<QByteArray> f = lines[i].split('\t');
+                ASSERT_EQ(f.size(), 3);
+                EXPECT_EQ(f[0], "Bitcoin (BTC)");
+                EXPECT_TRUE(f[2].startsWith("6P"));
+                open(Network::btc, f[1].toStdString(), f[2].toStdString());
+            }
+        } else {
+            const QStringList files = QDir(folder).entryList(QDir::Files);
+            EXPECT_EQ(static_cast<std::size_t>(files.size()), keyOf.size()) << text(*w, QStringLiteral("statusText")).toStdString();
+            for (const QString& name : files) {
+                EXPECT_TRUE(name.startsWith(QStringLiteral("UTC--")) && name.endsWith(QStringLiteral(".json"))) << name.toStdString();
+                QFile file(QDir(folder).filePath(name));
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                EXPECT_FALSE(file.permissions() & others);
+                const std::string address = "0x" + name.section(QStringLiteral("--"), 2).chopped(5).toStdString();
+                // The file names the address in lower case; the window shows it checksummed.
+                std::string shown;
+                for (const auto& [a, k] : keyOf)
+                    if (QString::fromStdString(a).toLower().toStdString() == address) shown = a;
+                ASSERT_FALSE(shown.empty()) << address;
+                open(Network::eth, shown, file.readAll().toStdString());
+            }
+        }
+        EXPECT_EQ(opened, keyOf);
+    }
+}
+
+// Cancelling an encrypted export leaves no file behind: scrypt at full cost is still running
+// for the later keys when Cancel comes.
+TEST_F(WindowTest, CancellingAnEncryptedExportLeavesNoFile) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    w->find(QStringLiteral("networkBox"))->setProperty("currentIndex", 1);
+    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 1));
+    w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
+    searchFor(*w, 2000);
+    ASSERT_GT(w->scope().resultsListProvider().filteredSize(), 4u);
+    exportVia(*w, QStringLiteral("exportEncryptedItem"));
+    enterPassphrase(*w, QStringLiteral("a long passphrase"), QStringLiteral("a long passphrase"));
+    w->click(QStringLiteral("passphraseOk"));
+    const QString folder = dir.filePath(QStringLiteral("cancelled"));
+    QDir().mkpath(folder);
+    Window::chooseFolder(folder);
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("exportProgressDialog")); }));
+    w->click(w->itemWithText(QStringLiteral("Cancel")));
+    ASSERT_TRUE(waitUntil([&] { return !w->exporter().busy(); }, 30000));
+    QTest::qWait(300);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+}
+
 // Re-deriving a full window's pairs takes seconds. The window must stay free meanwhile, show the
 // check's progress, and let the user cancel it, after which no file is written.
 TEST_F(WindowTest, ExportIsCheckedInTheBackgroundAndCanBeCancelled) {
     save(QStringLiteral("show_security_warning"), false);
     auto w = open();
     searchFor(*w, 100000, 60000);
-    w->click(QStringLiteral("exportButton"));
+    exportVia(*w, QStringLiteral("exportAllItem"));
     // A hundred thousand pairs take far longer to check than this answer takes to return.
     Window::saveAs(dir.filePath(QStringLiteral("slow")));
     const QString target = dir.filePath(QStringLiteral("slow.tsv"));

@@ -29,12 +29,44 @@ Page {
         languageDialog.open()
     }
 
+    /** What the running export does, for the progress dialog: check, or encrypt and check. */
+    property bool _exportEncrypts: false
+
     function _exportTsv() {
         if (!Export.prepare()) {
             Status.show(AppSettings.strings.noAddressesToExport)
             return
         }
+        _exportEncrypts = false
         Export.chooseFile(AppSettings.strings.exportTsv)
+    }
+
+    function _exportMatches() {
+        if (!Export.prepareMatches()) {
+            Status.show(AppSettings.strings.noMatchesToExport)
+            return
+        }
+        _exportEncrypts = false
+        Export.chooseFile(AppSettings.strings.exportMatchesTsv)
+    }
+
+    function _exportEncrypted() {
+        if (Results.list.count === 0) {
+            Status.show(AppSettings.strings.noMatchesToExport)
+            return
+        }
+        passphraseDialog.open()
+    }
+
+    function _encryptWith(passphrase) {
+        const target = Export.prepareEncrypted(passphrase)
+        if (target === "") {
+            Status.show(AppSettings.strings.noMatchesToExport)
+            return
+        }
+        _exportEncrypts = true
+        Export.chooseFile(target === "folder" ? AppSettings.strings.chooseKeystoreFolder
+                                              : AppSettings.strings.exportEncrypted)
     }
 
     Connections {
@@ -77,12 +109,39 @@ Page {
             ToolButton {
                 objectName: "exportButton"
                 icon.source: "qrc:/qt/qml/Orlim/icons/download.svg"
-                ToolTip.visible: hovered
-                ToolTip.text: AppSettings.strings.exportTsv
-                onClicked: home._exportTsv()
+                ToolTip.visible: hovered && !exportMenu.visible
+                ToolTip.text: AppSettings.strings.exportMenu
+                onClicked: exportMenu.open()
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 FocusRing { shown: parent.visualFocus }
+                Menu {
+                    id: exportMenu
+                    objectName: "exportMenu"
+                    y: parent.height
+                    width: Math.max(220, allItem.implicitWidth, matchesItem.implicitWidth, encryptedItem.implicitWidth)
+                    MenuItem {
+                        id: allItem
+                        objectName: "exportAllItem"
+                        height: 48
+                        text: AppSettings.strings.exportAllHeld
+                        onTriggered: home._exportTsv()
+                    }
+                    MenuItem {
+                        id: matchesItem
+                        objectName: "exportMatchesItem"
+                        height: 48
+                        text: AppSettings.strings.exportMatchesTsv
+                        onTriggered: home._exportMatches()
+                    }
+                    MenuItem {
+                        id: encryptedItem
+                        objectName: "exportEncryptedItem"
+                        height: 48
+                        text: AppSettings.strings.exportEncrypted
+                        onTriggered: home._exportEncrypted()
+                    }
+                }
             }
             ToolButton {
                 objectName: "settingsButton"
@@ -183,6 +242,11 @@ Page {
         id: languageDialog
     }
 
+    PassphraseDialog {
+        id: passphraseDialog
+        onChosen: (passphrase) => home._encryptWith(passphrase)
+    }
+
     Connections {
         target: Export
         function onBusyChanged() {
@@ -223,7 +287,7 @@ Page {
             spacing: 16
             Label {
                 Layout.fillWidth: true
-                text: AppSettings.strings.exportChecking
+                text: home._exportEncrypts ? AppSettings.strings.exportEncrypting : AppSettings.strings.exportChecking
                 wrapMode: Text.Wrap
             }
             ProgressBar {

@@ -1,0 +1,96 @@
+#include "ui/encrypted_export.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QSaveFile>
+
+#include "core/crypto/generators.h"
+
+namespace orlim {
+
+namespace {
+
+bool isBip38(Network n) { return networkInfo(n).keyText == KeyText::compressedWif; }
+
+/**
+ * Writes `text` to `path` whole, owner-only; the reason on failure. A file the user did not
+ * name, such as a keystore file's, never replaces one that is there.
+ */
+QString writeWhole(const QString& path, const std::string& text, bool mayReplace) {
+    if (!mayReplace && QFileInfo::exists(path)) return QStringLiteral("%1 already exists").arg(path);
+    QSaveFile file(path);
+    auto failure = [&file] {
+        const QString reason = file.errorString();
+        return reason.isEmpty() ? QStringLiteral("Unknown error") : reason;
+    };
+    if (!file.open(QIODevice::WriteOnly)) return failure();
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return failure();
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
+        return failure();
+    if (!file.commit()) return failure();
+    return {};
+}
+
+}  // namespace
+
+EncryptedExport::Target EncryptedExport::targetFor(const ResultVector& matches) {
+    for (const GeneratorResult& r : matches)
+        if (!isBip38(r.network())) return Target::folder;
+    return Target::file;
+}
+
+std::optional<EncryptedExport::Item> EncryptedExport::encryptChecked(const GeneratorResult& r,
+                                                                      std::string_view passphrase,
+                                                                      crypto::ScryptParams params) {
+    const bool bip38 = isBip38(r.network());
+    Item item{r.network(), std::string(r.address()),
+              bip38 ? crypto::encryptBip38(r.keyBytes(), passphrase)
+                    : crypto::encryptKeystore(r.keyBytes(), passphrase, params)};
+    // What the user will hold is the encrypted text alone: it must open with this passphrase to
+    // the very key of this address, or the export is refused.
+    const crypto::DecryptedKey back = bip38 ? crypto::decryptBip38(item.encrypted, passphrase)
+                                            : crypto::decryptKeystore(item.encrypted, passphrase);
+    if (!back.ok() || crypto::derive(r.network(), back.key).address() != r.address()) return std::nullopt;
+    return item;
+}
+
+std::string EncryptedExport::bip38Tsv(const std::vector<Item>& items) {
+    std::string out = "Network\tAddress\tEncryptedKey\n";
+    for (const Item& i : items) {
+        if (!isBip38(i.network)) continue;
+        out.append(displayName(i.network)).append("\t").append(i.address).append("\t").append(i.encrypted).append("\n");
+    }
+    return out;
+}
+
+QString EncryptedExport::write(const QString& target, Target kind, const std::vector<Item>& items,
+                               std::chrono::system_clock::time_point created, std::stop_token cancel) {
+    // The save dialog has asked before a named file is replaced.
+    if (kind == Target::file) return writeWhole(target, bip38Tsv(items), true);
+    const QDir folder(target);
+    if (!folder.exists()) return QStringLiteral("%1 is not a folder").arg(target);
+    QStringList written;
+    const auto undo = [&written](const QString& reason) {
+        for (const QString& path : written) QFile::remove(path);
+        return reason;
+    };
+    bool anyBip38 = false;
+    for (const Item& i : items) {
+        if (cancel.stop_requested()) return undo(QStringLiteral("Cancelled"));
+        if (isBip38(i.network)) {
+            anyBip38 = true;
+            continue;
+        }
+        const QString path = folder.filePath(QString::fromStdString(crypto::keystoreFileName(created, i.address)));
+        if (const QString error = writeWhole(path, i.encrypted, false); !error.isEmpty()) return undo(error);
+        written << path;
+    }
+    if (anyBip38) {
+        const QString path = folder.filePath(QString::fromUtf8(kBip38FileName.data(), kBip38FileName.size()));
+        if (const QString error = writeWhole(path, bip38Tsv(items), false); !error.isEmpty()) return undo(error);
+    }
+    return {};
+}
+
+}  // namespace orlim

@@ -1,0 +1,104 @@
+// The passphrase of an encrypted export, typed twice. Nothing empty is taken, and a short one
+// is let through with a warning: it is the user's to choose, but they should know.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Orlim
+
+Dialog {
+    id: dialog
+    objectName: "passphraseDialog"
+    modal: true
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.85) }
+    closePolicy: Popup.CloseOnEscape
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(460, Overlay.overlay ? Overlay.overlay.width - 48 : 460)
+    title: AppSettings.strings.exportEncryptedTitle
+
+    /** Emitted with the passphrase once both fields agree and it is not empty. */
+    signal chosen(string passphrase)
+
+    readonly property bool _same: first.text === second.text
+    readonly property bool _acceptable: first.text.length > 0 && _same
+
+    // Nothing typed for one export is offered to the next.
+    onAboutToShow: {
+        first.text = ""
+        second.text = ""
+        show.checked = false
+        first.forceActiveFocus()
+    }
+    onClosed: {
+        first.text = ""
+        second.text = ""
+    }
+
+    function _accept() {
+        if (!_acceptable)
+            return
+        const passphrase = first.text
+        close()
+        chosen(passphrase)
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 8
+        Label {
+            Layout.fillWidth: true
+            text: AppSettings.strings.passphraseExplanation
+            wrapMode: Text.Wrap
+            opacity: 0.85
+        }
+        TextField {
+            id: first
+            objectName: "passphraseField"
+            Layout.fillWidth: true
+            placeholderText: AppSettings.strings.passphrase
+            echoMode: show.checked ? TextInput.Normal : TextInput.Password
+            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+            onAccepted: second.forceActiveFocus()
+        }
+        TextField {
+            id: second
+            objectName: "passphraseRepeatField"
+            Layout.fillWidth: true
+            placeholderText: AppSettings.strings.passphraseRepeat
+            echoMode: show.checked ? TextInput.Normal : TextInput.Password
+            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+            onAccepted: dialog._accept()
+        }
+        CheckBox {
+            id: show
+            objectName: "showPassphrase"
+            text: AppSettings.strings.showPassphrase
+        }
+        Label {
+            objectName: "passphraseNote"
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            color: first.text.length > 0 && !dialog._same ? "#ef9a9a" : "#ffcc80"
+            text: first.text.length > 0 && second.text.length > 0 && !dialog._same
+                  ? AppSettings.strings.passphrasesDiffer
+                  : first.text.length > 0 && first.text.length < 8 ? AppSettings.strings.passphraseShort : ""
+            visible: text !== ""
+        }
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            objectName: "passphraseCancel"
+            text: AppSettings.strings.cancel
+            flat: true
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        }
+        Button {
+            objectName: "passphraseOk"
+            text: AppSettings.strings.encryptAndExport
+            flat: true
+            enabled: dialog._acceptable
+            onClicked: dialog._accept()
+        }
+    }
+}
