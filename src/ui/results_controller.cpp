@@ -12,6 +12,14 @@ namespace orlim {
 
 ResultsController::ResultsController(StateScope& scope, QObject* parent)
     : QObject(parent), model_(std::make_unique<ResultListModel>(scope.resultsListProvider())) {
+    forgetKey_.setSingleShot(true);
+    forgetKey_.setInterval(std::chrono::seconds(60));
+    connect(&forgetKey_, &QTimer::timeout, this, [this] {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (clipboard->text() == copiedKey_) clipboard->clear();
+        copiedKey_.fill(u'\0');
+        copiedKey_.clear();
+    });
     QmlInstance<ResultsController>::set(this);
 }
 
@@ -29,9 +37,15 @@ bool ResultsController::verifyPair(const QString& address, const QString& privat
 }
 
 bool ResultsController::copyVerified(const QString& text, const QString& address, const QString& privateKey,
-                                     int network) const {
+                                     int network) {
     if (!verifyPair(address, privateKey, network)) return false;
     QGuiApplication::clipboard()->setText(text);
+    // An address may stay for as long as the user likes; a key, or part of one, may not linger
+    // where every program can read it.
+    if (!text.isEmpty() && privateKey.contains(text)) {
+        copiedKey_ = text;
+        forgetKey_.start();
+    }
     return true;
 }
 

@@ -9,6 +9,8 @@
 
 #include "core/engine/key_producers.h"
 #include "core/pattern/pattern.h"
+#include "core/settings/settings_provider.h"
+#include "core/state/results_notifier.h"
 #include "l10n/catalogue.h"
 #include "ui/qml_instance.h"
 
@@ -20,11 +22,13 @@ QString fromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static
 
 SearchController::SearchController(StateScope& scope, const Catalogue& catalogue, QObject* parent)
     : QObject(parent), scope_(scope), catalogue_(catalogue) {
+    restoreLastSearch();
     difficulty_ = estimateDifficulty(config());
     requestEstimate(config().network());
     configListener_ = scope_.vanityConfigProvider().subscribe([this](const ConfigPtr&, const ConfigPtr& next) {
         difficulty_ = estimateDifficulty(*next);
         requestEstimate(next->network());
+        rememberSearch();
         Q_EMIT configChanged();
         Q_EMIT estimateChanged();
     });
@@ -61,7 +65,59 @@ SearchController::SearchController(StateScope& scope, const Catalogue& catalogue
         if (scope_.totalHashes() == 0) Q_EMIT totalHashesChanged();
         else if (!totalTick_.isActive()) totalTick_.start();
     });
+    connect(&scope_.resultsListProvider(), &ResultsNotifier::filteredChanged, this,
+            &SearchController::onFilteredChanged);
     QmlInstance<SearchController>::set(this);
+}
+
+void SearchController::restoreLastSearch() {
+    const RememberedSearch last = RememberedSearch::read(scope_.sharedPreferencesProvider());
+    stopAfter_ = last.stopAfter.value_or(0);
+    const VanityConfig& c = config();
+    Network network = c.network();
+    if (last.network) (void)parseNetwork(last.network->toStdString(), network);  // unknown: the default
+    // An empty prefix field stays "no condition yet", as on a first start.
+    const std::string prefixField = last.prefixField.value_or(QString()).toStdString();
+    storeConfig(VanityConfig(network, prefixField.empty() ? c.prefix() : Pattern::prefixFromField(network, prefixField),
+                             last.suffix ? last.suffix->toStdString() : c.suffix(),
+                             last.contains ? last.contains->toStdString() : c.contains(),
+                             last.caseSensitive.value_or(c.caseSensitive()), last.threads.value_or(c.threadCount())));
+}
+
+void SearchController::rememberSearch() {
+    const VanityConfig& c = config();
+    RememberedSearch r;
+    r.network = fromUtf8(name(c.network()));
+    r.prefixField = prefixField();
+    r.suffix = suffix();
+    r.contains = contains();
+    r.caseSensitive = c.caseSensitive();
+    r.threads = static_cast<int>(c.threadCount());
+    r.stopAfter = stopAfter_;
+    try {
+        r.write(scope_.sharedPreferencesProvider());
+    } catch (const StoreError&) {
+        // Remembering the form is a convenience: a store that refuses costs it, nothing else.
+    }
+}
+
+void SearchController::setStopAfter(int value) {
+    stopAfter_ = std::clamp(value, 0, RememberedSearch::kMaxStopAfter);
+    rememberSearch();
+    Q_EMIT configChanged();
+}
+
+void SearchController::onFilteredChanged(const FilteredChange& change) {
+    if (!scope_.isRunning() || change.insertedAtTop == 0) return;
+    const ResultsNotifier& results = scope_.resultsListProvider();
+    const GeneratorResult& newest = results.filteredAt(change.insertedAtTop - 1);
+    Q_EMIT matchesArrived(static_cast<int>(change.insertedAtTop), fromUtf8(displayName(newest.network())),
+                          fromUtf8(newest.address()));
+    const auto found = static_cast<int>(results.filteredSize());
+    if (stopAfter_ > 0 && found >= stopAfter_) {
+        toggleStart();  // stops: the matches found so far stay
+        Q_EMIT stoppedAfter(found);
+    }
 }
 
 SearchController::~SearchController() {

@@ -39,6 +39,7 @@ class SearchController : public QObject {
     Q_PROPERTY(bool caseSensitive READ caseSensitive NOTIFY configChanged)
     Q_PROPERTY(int threadCount READ threadCount NOTIFY configChanged)
     Q_PROPERTY(QString leadingChars READ leadingChars NOTIFY configChanged)
+    Q_PROPERTY(int stopAfter READ stopAfter NOTIFY configChanged)
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
     // Named as the state it shows; it counts keys, one hash pipeline each.
     Q_PROPERTY(qint64 totalHashes READ totalHashes NOTIFY totalHashesChanged)
@@ -90,6 +91,9 @@ public:
     Q_INVOKABLE QString selectNetwork(int index, const QString& prefixField);
     Q_INVOKABLE void setCaseSensitive(bool value);
     Q_INVOKABLE void setThreadCount(int value);
+    /** Matches after which a search stops itself; 0: never. */
+    [[nodiscard]] int stopAfter() const { return stopAfter_; }
+    Q_INVOKABLE void setStopAfter(int value);
     /** Start: clear, total 0, start the engine, running. Stop: stop the engine, not running. */
     Q_INVOKABLE void toggleStart();
 
@@ -98,11 +102,18 @@ Q_SIGNALS:
     void isRunningChanged();
     void totalHashesChanged();
     void estimateChanged();
+    /** The search stopped itself after `matches` matches ("Stop after"). */
+    void stoppedAfter(int matches);
+    /** New matches arrived while a search runs; `address` and `network` are the newest's. */
+    void matchesArrived(int count, const QString& networkName, const QString& address);
 
 private:
     [[nodiscard]] double currentSpeed() const;
     [[nodiscard]] const VanityConfig& config() const;
     void storeConfig(VanityConfig next);
+    void restoreLastSearch();
+    void rememberSearch();
+    void onFilteredChanged(const FilteredChange& change);
 
     StateScope& scope_;
     const Catalogue& catalogue_;
@@ -120,6 +131,7 @@ private:
     std::jthread estimator_;
     QTimer speedTick_;  // the measured speed is refreshed about once a second
     QTimer totalTick_;  // the total changes every 100 keys; the window hears of it once a frame
+    int stopAfter_ = 0;
     Subscription configListener_;
     Subscription statsListener_;
 };

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "ui/export_controller.h"
+#include "ui/match_notifier.h"
 #include "ui/results_controller.h"
 #include "ui/search_controller.h"
 #include "ui/settings_controller.h"
@@ -14,12 +15,13 @@ namespace orlim {
 struct WindowObjects {
     WindowObjects(StateScope& scope, Catalogue& catalogue, QStringList systemLanguages)
         : settings(scope, catalogue, std::move(systemLanguages)), search(scope, catalogue),
-          results(scope), exporter(scope, catalogue) {}
+          results(scope), exporter(scope, catalogue), notifier(search, scope.settingsProvider(), catalogue) {}
 
     SettingsController settings;  // first: the others format in the language it resolves
     SearchController search;
     ResultsController results;
     ExportController exporter;
+    MatchNotifier notifier;
 };
 
 }  // namespace orlim

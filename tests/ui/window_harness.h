@@ -50,6 +50,8 @@ public:
     [[nodiscard]] StateScope& scope() { return scope_; }
     [[nodiscard]] SearchController& search() { return objects_.search; }
     [[nodiscard]] ExportController& exporter() { return objects_.exporter; }
+    [[nodiscard]] ResultsController& results() { return objects_.results; }
+    [[nodiscard]] MatchNotifier& notifier() { return objects_.notifier; }
     [[nodiscard]] Catalogue& strings() { return catalogue_; }
 
     /** Any object of the window by objectName, in the object tree or the item tree. */

@@ -60,6 +60,7 @@ protected:
     static void exportVia(Window& w, const QString& item) {
         w.click(QStringLiteral("exportButton"));
         ASSERT_TRUE(waitUntil([&] { return w.isOpen(QStringLiteral("exportMenu")); }));
+        QTest::qWait(300);  // the menu's opening transition: its items are still moving
         w.click(item);
     }
     /** Starts a search with the form as it is and stops it once `keys` have been checked. */
@@ -289,15 +290,24 @@ TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
     EXPECT_EQ(QGuiApplication::clipboard()->text().size(), 52);  // WIF
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Copied Address (Bitcoin (BTC))"));  // queued
 
-    // The key row of a Bitcoin card is the WIF row and carries the QR button.
+    // Both rows of a card carry a QR button; the address's dialog says it is safe to share, the
+    // key's names the key, so no one shows the one for the other.
     const auto qrButtons = w->visibleItems(QStringLiteral("qrButton"));
-    ASSERT_FALSE(qrButtons.isEmpty());
-    w->click(qrButtons[0]);
-    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("qrDialog")); }));
-    EXPECT_EQ(w->find(QStringLiteral("qrDialog"))->property("title").toString(), QStringLiteral("Private Key (WIF)"));
-    EXPECT_EQ(w->find(QStringLiteral("qrCode"))->property("text").toString().size(), 52);
-    QTest::keyClick(w->window(), Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("qrDialog")); }));
+    ASSERT_GE(qrButtons.size(), 2);
+    const struct {
+        const char* title;
+        qsizetype size;
+    } shownQr[] = {{"Address – safe to share", 34}, {"Private Key (WIF)", 52}};
+    for (int i = 0; i < 2; ++i) {
+        w->click(qrButtons[i]);
+        ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("qrDialog")); }));
+        EXPECT_EQ(w->find(QStringLiteral("qrDialog"))->property("title").toString(), QString::fromUtf8(shownQr[i].title));
+        const QString qrText = w->find(QStringLiteral("qrCode"))->property("text").toString();
+        if (i == 0) EXPECT_TRUE(qrText.startsWith(u'1') && qrText.size() <= shownQr[i].size) << qrText.toStdString();
+        else EXPECT_EQ(qrText.size(), shownQr[i].size);
+        QTest::keyClick(w->window(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("qrDialog")); }));
+    }
     QTest::qWait(300);  // the closing transition ends before the screen takes clicks again
 
     w->type(QStringLiteral("suffixField"), QStringLiteral("zzzzzzzz"));  // nothing new will match
@@ -628,7 +638,8 @@ TEST_F(WindowTest, EveryCopyOfAKeyIsTheCheckedOne) {
     QMetaObject::invokeMethod(key, "select", Q_ARG(int, 0), Q_ARG(int, 10));
     QTest::keyClick(w->window(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), wif.left(10));
-    EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Copied Private Key (WIF)"));
+    EXPECT_EQ(text(*w, QStringLiteral("statusText")),
+              QStringLiteral("Copied Private Key (WIF). The clipboard forgets it in 60 seconds."));
 
     Status::clear(*w);
     QGuiApplication::clipboard()->clear();
@@ -640,7 +651,37 @@ TEST_F(WindowTest, EveryCopyOfAKeyIsTheCheckedOne) {
     QTest::qWait(300);  // the menu's opening transition
     w->click(w->visibleItems(QStringLiteral("copyMenuItem")).value(0));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), wif);
-    EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Copied Private Key (WIF)"));
+    EXPECT_EQ(text(*w, QStringLiteral("statusText")),
+              QStringLiteral("Copied Private Key (WIF). The clipboard forgets it in 60 seconds."));
+}
+
+// A copied key leaves the clipboard after its time, unless the user has copied something else
+// meanwhile; an address stays.
+TEST_F(WindowTest, TheClipboardForgetsACopiedKeyButNotAnAddress) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    w->results().setClipboardKeyLifetime(std::chrono::milliseconds(300));
+    searchFor(*w, 300);
+    QTest::qWait(100);
+    showNewestCards(*w);
+    const auto copyButtons = w->visibleItems(QStringLiteral("copyButton"));
+    ASSERT_GE(copyButtons.size(), 4);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    w->click(copyButtons[1]);  // the key
+    EXPECT_EQ(clipboard->text().size(), 52);
+    EXPECT_TRUE(waitUntil([&] { return clipboard->text().isEmpty(); }, 3000));
+
+    w->click(copyButtons[1]);  // the key, then an address over it
+    w->click(copyButtons[2]);
+    const QString address = clipboard->text();
+    ASSERT_TRUE(address.startsWith(u'1'));
+    QTest::qWait(600);
+    EXPECT_EQ(clipboard->text(), address);
+
+    w->click(copyButtons[0]);  // an address alone
+    QTest::qWait(600);
+    EXPECT_TRUE(clipboard->text().startsWith(u'1'));
 }
 
 // The keyboard alone: Enter in a pattern field starts the search (and does nothing while one
@@ -756,4 +797,109 @@ TEST(WindowObjectsTest, ListenersGoWithTheirOwners) {
     EXPECT_EQ(stats.listenerCount(), statsBefore);
     config.set(std::make_shared<const VanityConfig>(VanityConfig(Network::eth, "0xab", "", "", true, 1)));
     stats.set(1000);
+}
+
+// "Stop after" ends the search by itself once that many matches are in, and says so; empty
+// means never.
+TEST_F(WindowTest, StopAfterEndsTheSearchAtThatManyMatches) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    EXPECT_EQ(text(*w, QStringLiteral("stopAfterField")), QString());
+    w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
+    w->replaceText(w->item(QStringLiteral("stopAfterField")), QStringLiteral("3"));
+    EXPECT_EQ(w->search().stopAfter(), 3);
+    Status::clear(*w);
+    w->click(QStringLiteral("startButton"));
+    ASSERT_TRUE(waitUntil([&] { return !w->search().isRunning(); }, 30000));
+    const std::size_t found = w->scope().resultsListProvider().filteredSize();
+    EXPECT_GE(found, 3u);
+    EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Stopped after %1 matches").arg(found));
+    EXPECT_TRUE(w->item(QStringLiteral("stopAfterField"))->isEnabled());
+
+    // Emptied, the search runs on past any number of matches until it is stopped.
+    w->item(QStringLiteral("stopAfterField"))->forceActiveFocus();
+    QTest::keyClick(w->window(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w->window(), Qt::Key_Backspace);
+    EXPECT_EQ(w->search().stopAfter(), 0);
+    w->click(QStringLiteral("startButton"));
+    EXPECT_FALSE(w->item(QStringLiteral("stopAfterField"))->isEnabled());  // not while it runs
+    ASSERT_TRUE(waitUntil([&] { return w->scope().resultsListProvider().filteredSize() > 3; }, 30000))
+        << w->scope().vanityConfigProvider().read()->prefix();
+    EXPECT_TRUE(w->search().isRunning());
+    w->click(QStringLiteral("startButton"));
+}
+
+// The form comes back as it was left: network, fields, case, workers and "Stop after"; a value
+// that cannot be read falls back to its default and spoils nothing else.
+TEST_F(WindowTest, TheFormIsRememberedAcrossRestarts) {
+    save(QStringLiteral("show_security_warning"), false);
+    {
+        auto w = open();
+        w->find(QStringLiteral("networkBox"))->setProperty("currentIndex", 2);
+        QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 2));
+        w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("AB"));
+        w->replaceText(w->item(QStringLiteral("suffixField")), QStringLiteral("z"));
+        w->replaceText(w->item(QStringLiteral("containsField")), QStringLiteral("q"));
+        w->click(QStringLiteral("caseSwitch"));
+        w->search().setThreadCount(3);
+        w->replaceText(w->item(QStringLiteral("stopAfterField")), QStringLiteral("7"));
+    }
+    {
+        auto w = open();
+        const auto config = w->scope().vanityConfigProvider().read();
+        EXPECT_EQ(config->network(), Network::tron);
+        EXPECT_EQ(config->prefix(), "TAB");
+        EXPECT_EQ(config->suffix(), "z");
+        EXPECT_EQ(config->contains(), "q");
+        EXPECT_FALSE(config->caseSensitive());
+        EXPECT_EQ(config->threadCount(), 3u);
+        EXPECT_EQ(text(*w, QStringLiteral("prefixField")), QStringLiteral("AB"));
+        EXPECT_EQ(text(*w, QStringLiteral("stopAfterField")), QStringLiteral("7"));
+    }
+    save(QStringLiteral("last_network"), QStringLiteral("doge"));
+    save(QStringLiteral("last_threads"), QStringLiteral("99"));
+    save(QStringLiteral("last_stop_after"), QStringLiteral("-4"));
+    {
+        auto w = open();
+        const auto config = w->scope().vanityConfigProvider().read();
+        const VanityConfig defaults = *StateScope().vanityConfigProvider().read();
+        EXPECT_EQ(config->network(), defaults.network());
+        EXPECT_EQ(config->threadCount(), defaults.threadCount());
+        EXPECT_EQ(config->suffix(), "z");  // the good values still come back
+        EXPECT_EQ(text(*w, QStringLiteral("stopAfterField")), QString());
+    }
+}
+
+// A match found while the window is in the background is announced by network and address
+// only, and not at all once the settings menu's switch is off (which is remembered).
+TEST_F(WindowTest, MatchNoticesNameTheAddressNeverTheKeyAndCanBeTurnedOff) {
+    save(QStringLiteral("show_security_warning"), false);
+    {
+        auto w = open();
+        w->notifier().setBackgroundForTesting(true);
+        w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
+        searchFor(*w, 2000);
+        const MatchNotifier::Notice notice = w->notifier().lastNotice();
+        EXPECT_EQ(notice.title, QStringLiteral("Match found"));
+        ASSERT_TRUE(notice.body.startsWith(QStringLiteral("Bitcoin (BTC): 1"))) << notice.body.toStdString();
+        const QString address = notice.body.section(QStringLiteral(": "), 1);
+        bool held = false;
+        w->scope().resultsListProvider().forEachHeld([&](const GeneratorResult& r) {
+            if (QString::fromStdString(std::string(r.address())) == address) held = true;
+            EXPECT_FALSE(notice.body.contains(QString::fromStdString(std::string(r.privateKey().view()))));
+        });
+        EXPECT_TRUE(held);
+
+        w->click(QStringLiteral("settingsButton"));
+        ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("settingsMenu")); }));
+        EXPECT_TRUE(w->find(QStringLiteral("notifyItem"))->property("checked").toBool());
+        w->click(QStringLiteral("notifyItem"));
+        EXPECT_FALSE(w->find(QStringLiteral("notifyItem"))->property("checked").toBool());
+    }
+    EXPECT_FALSE(QSettings(settingsFile(), QSettings::IniFormat).value("notify_on_match").toBool());
+    auto w = open();
+    EXPECT_FALSE(w->scope().settingsProvider().notifyOnMatch());
+    w->notifier().setBackgroundForTesting(true);
+    searchFor(*w, 2000);
+    EXPECT_EQ(w->notifier().lastNotice().title, QString());
 }

@@ -122,15 +122,59 @@ void QSettingsStore::commit(const std::string& what) {
                      quoted(file) + ": " + statusText(status));
 }
 
+// --- RememberedSearch -----------------------------------------------------------------------
+
+namespace {
+const QLatin1String kLastNetwork{"last_network"}, kLastPrefix{"last_prefix"}, kLastSuffix{"last_suffix"},
+    kLastContains{"last_contains"}, kLastCaseSensitive{"last_case_sensitive"}, kLastThreads{"last_threads"},
+    kLastStopAfter{"last_stop_after"};
+
+std::optional<int> readInt(const PreferencesStore& store, QLatin1String key, int min, int max) {
+    const auto text = store.readString(key);
+    if (!text) return std::nullopt;
+    bool ok = false;
+    const int v = text->toInt(&ok);
+    if (!ok || v < min || v > max) return std::nullopt;
+    return v;
+}
+}  // namespace
+
+RememberedSearch RememberedSearch::read(const PreferencesStore& store) {
+    RememberedSearch r;
+    r.network = store.readString(kLastNetwork);
+    r.prefixField = store.readString(kLastPrefix);
+    r.suffix = store.readString(kLastSuffix);
+    r.contains = store.readString(kLastContains);
+    r.caseSensitive = store.readBool(kLastCaseSensitive);
+    r.threads = readInt(store, kLastThreads, 1, 16);
+    r.stopAfter = readInt(store, kLastStopAfter, 0, kMaxStopAfter);
+    return r;
+}
+
+void RememberedSearch::write(PreferencesStore& store) const {
+    const auto text = [&store](QLatin1String key, const std::optional<QString>& v) {
+        if (v && store.readString(key) != v) store.writeString(key, *v);
+    };
+    text(kLastNetwork, network);
+    text(kLastPrefix, prefixField);
+    text(kLastSuffix, suffix);
+    text(kLastContains, contains);
+    if (caseSensitive && store.readBool(kLastCaseSensitive) != caseSensitive)
+        store.writeBool(kLastCaseSensitive, *caseSensitive);
+    if (threads) text(kLastThreads, QString::number(*threads));
+    if (stopAfter) text(kLastStopAfter, QString::number(*stopAfter));
+}
+
 // --- SettingsState --------------------------------------------------------------------------
 
-SettingsState::SettingsState(bool showSecurityWarning, std::optional<QString> locale)
-    : showSecurityWarning_(showSecurityWarning), locale_(std::move(locale)) {}
+SettingsState::SettingsState(bool showSecurityWarning, std::optional<QString> locale, bool notifyOnMatch)
+    : showSecurityWarning_(showSecurityWarning), locale_(std::move(locale)), notifyOnMatch_(notifyOnMatch) {}
 
 SettingsState SettingsState::copyWith(const Changes& c) const {
     std::optional<QString> locale;
     if (!c.clearLocale) locale = c.locale ? c.locale : locale_;
-    return SettingsState(c.showSecurityWarning.value_or(showSecurityWarning_), std::move(locale));
+    return SettingsState(c.showSecurityWarning.value_or(showSecurityWarning_), std::move(locale),
+                         c.notifyOnMatch.value_or(notifyOnMatch_));
 }
 
 SettingsState SettingsState::copyWith() const { return copyWith(Changes{}); }
@@ -141,7 +185,8 @@ SettingsNotifier::SettingsNotifier(PreferencesStore& store, QObject* parent)
     : QObject(parent), store_(store) {
     qRegisterMetaType<std::shared_ptr<const SettingsState>>();
     state_ = std::make_shared<const SettingsState>(
-        store_.readBool(kShowSecurityWarningKey).value_or(true), store_.readString(kAppLocaleKey));
+        store_.readBool(kShowSecurityWarningKey).value_or(true), store_.readString(kAppLocaleKey),
+        store_.readBool(kNotifyOnMatchKey).value_or(true));
 }
 
 void SettingsNotifier::setLocale(const std::optional<QString>& locale) {
@@ -175,6 +220,16 @@ bool SettingsNotifier::requestDontShowAgain() {
     } catch (const StoreError&) {
         return false;
     }
+}
+
+bool SettingsNotifier::requestNotifyOnMatch(bool on) {
+    try {
+        store_.writeBool(kNotifyOnMatchKey, on);
+    } catch (const StoreError&) {
+        return false;
+    }
+    replace(state_->copyWith({.notifyOnMatch = on}));
+    return true;
 }
 
 void SettingsNotifier::replace(SettingsState next) {

@@ -101,7 +101,7 @@ private:
 class SettingsState {
 public:
     explicit SettingsState(bool showSecurityWarning = true,
-                           std::optional<QString> locale = std::nullopt);
+                           std::optional<QString> locale = std::nullopt, bool notifyOnMatch = true);
     SettingsState(const SettingsState&) = default;
     SettingsState& operator=(const SettingsState&) = delete;
 
@@ -109,6 +109,8 @@ public:
     [[nodiscard]] bool showSecurityWarning() const noexcept { return showSecurityWarning_; }
     /** The language the user chose, a bare code such as "ja"; nullopt: follow the system. */
     [[nodiscard]] const std::optional<QString>& locale() const noexcept { return locale_; }
+    /** Whether a match found while the window is in the background is announced. */
+    [[nodiscard]] bool notifyOnMatch() const noexcept { return notifyOnMatch_; }
 
     /** The fields copyWith may change; an absent one keeps this record's value. */
     struct Changes;
@@ -122,17 +124,38 @@ public:
 private:
     bool showSecurityWarning_;
     std::optional<QString> locale_;
+    bool notifyOnMatch_;
 };
 
 struct SettingsState::Changes {
     std::optional<bool> showSecurityWarning;
     std::optional<QString> locale;
     bool clearLocale = false;  // true: the new record has no locale, whatever `locale` says
+    std::optional<bool> notifyOnMatch;
 };
 
 /** The keys of the preferences store; the program uses no others. */
 inline constexpr QLatin1String kAppLocaleKey{"app_locale"};
 inline constexpr QLatin1String kShowSecurityWarningKey{"show_security_warning"};
+inline constexpr QLatin1String kNotifyOnMatchKey{"notify_on_match"};
+
+/**
+ * The search form as the user last left it, restored at the next start. Every field is
+ * optional: what is missing or cannot be read is left to the default.
+ */
+struct RememberedSearch {
+    std::optional<QString> network;  // the command line's code: "btc"
+    std::optional<QString> prefixField, suffix, contains;
+    std::optional<bool> caseSensitive;
+    std::optional<int> threads;    // 1 … 16
+    std::optional<int> stopAfter;  // 0 (never) … kMaxStopAfter
+    static constexpr int kMaxStopAfter = 1'000'000;
+
+    /** Reads what `store` holds; values out of range or of the wrong form are left out. */
+    [[nodiscard]] static RememberedSearch read(const PreferencesStore& store);
+    /** Writes every field that is set and differs from what `store` holds; throws StoreError. */
+    void write(PreferencesStore& store) const;
+};
 
 /**
  * Owns the current SettingsState. Each operation writes the store first and replaces the state
@@ -143,6 +166,7 @@ class SettingsNotifier : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString locale READ localeCode NOTIFY stateChanged)
     Q_PROPERTY(bool showSecurityWarning READ showSecurityWarning NOTIFY stateChanged)
+    Q_PROPERTY(bool notifyOnMatch READ notifyOnMatch NOTIFY stateChanged)
 
 public:
     /** Reads the initial state from `store`, which must outlive the notifier. */
@@ -161,6 +185,9 @@ public:
     /** The saved language, empty when there is none. */
     [[nodiscard]] QString localeCode() const { return state_->locale().value_or(QString()); }
     [[nodiscard]] bool showSecurityWarning() const { return state_->showSecurityWarning(); }
+    [[nodiscard]] bool notifyOnMatch() const { return state_->notifyOnMatch(); }
+    /** Stores the switch under "notify_on_match"; false, state unchanged, when refused. */
+    Q_INVOKABLE bool requestNotifyOnMatch(bool on);
 
     /** setLocale for the window: an empty code goes back to the system language. Returns
      *  false, with the state unchanged, when the store refused the write. */

@@ -202,6 +202,30 @@ Pane {
             }
         }
 
+        // Beside the workers, on a line of its own so that the narrowest window keeps it whole.
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Label {
+                text: AppSettings.strings.stopAfter
+            }
+            TextField {
+                id: stopAfterField
+                objectName: "stopAfterField"
+                Layout.preferredWidth: 96
+                horizontalAlignment: TextInput.AlignRight
+                placeholderText: AppSettings.strings.never
+                inputMethodHints: Qt.ImhDigitsOnly
+                validator: IntValidator { bottom: 0; top: 1000000 }
+                enabled: !Search.isRunning
+                // Empty or 0: the search runs until it is stopped.
+                text: Search.stopAfter > 0 ? Search.stopAfter.toString() : ""
+                onTextEdited: Search.setStopAfter(text === "" ? 0 : parseInt(text))
+                onAccepted: form._startFromField()
+            }
+        }
+
         Button {
             objectName: "startButton"
             Layout.fillWidth: true

@@ -157,7 +157,8 @@ Page {
                     objectName: "settingsMenu"
                     y: parent.height
                     // As wide as its longest entry: the Thai security entry is long.
-                    width: Math.max(200, languageItem.implicitWidth, securityItem.implicitWidth)
+                    width: Math.max(200, languageItem.implicitWidth, securityItem.implicitWidth,
+                                    notifyItem.implicitWidth)
                     MenuItem {
                         id: languageItem
                         objectName: "languageItem"
@@ -173,6 +174,19 @@ Page {
                         icon.source: "qrc:/qt/qml/Orlim/icons/shield.svg"
                         text: AppSettings.strings.securityWarningTitle
                         onTriggered: securityDialog.open()
+                    }
+                    MenuItem {
+                        id: notifyItem
+                        objectName: "notifyItem"
+                        height: 48
+                        checkable: true
+                        checked: AppSettings.settings.notifyOnMatch
+                        text: AppSettings.strings.notifyOnMatch
+                        // The store decides: a refused write leaves the switch as it was.
+                        onTriggered: {
+                            AppSettings.settings.requestNotifyOnMatch(!AppSettings.settings.notifyOnMatch)
+                            checked = Qt.binding(() => AppSettings.settings.notifyOnMatch)
+                        }
                     }
                 }
             }
@@ -245,6 +259,11 @@ Page {
     PassphraseDialog {
         id: passphraseDialog
         onChosen: (passphrase) => home._encryptWith(passphrase)
+    }
+
+    Connections {
+        target: Search
+        function onStoppedAfter(n) { Status.show(AppSettings.strings.stoppedAfterMatches(n)) }
     }
 
     Connections {

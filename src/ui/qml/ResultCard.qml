@@ -34,7 +34,8 @@ Pane {
             label: AppSettings.strings.addressOnNetwork(card.networkName)
             value: card.address
             bold: true
-            showQrButton: false
+            showQrButton: true
+            qrTitle: AppSettings.strings.addressQrTitle
             pairAddress: card.address
             pairKey: card.privateKey
             pairNetwork: card.network
@@ -45,6 +46,7 @@ Pane {
             value: card.privateKey
             bold: false
             showQrButton: true
+            holdsKey: true
             pairAddress: card.address
             pairKey: card.privateKey
             pairNetwork: card.network

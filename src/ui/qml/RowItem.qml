@@ -11,6 +11,10 @@ ColumnLayout {
     property string value
     property bool bold
     property bool showQrButton
+    /** The QR dialog's title: the address's says it is safe to share, so no one takes it for the key's. */
+    property string qrTitle: label
+    /** The value is the private key: a copy of it leaves the clipboard again after a minute. */
+    property bool holdsKey: false
     // The pair the value belongs to: checked once more before anything is done with it.
     property string pairAddress
     property string pairKey
@@ -23,7 +27,7 @@ ColumnLayout {
             Status.showError(AppSettings.strings.selfCheckFailed)
             return
         }
-        const dialog = qrComponent.createObject(Overlay.overlay, { title: row.label, value: row.value })
+        const dialog = qrComponent.createObject(Overlay.overlay, { title: row.qrTitle, value: row.value })
         dialog.closed.connect(dialog.destroy)
         dialog.open()
     }
@@ -31,7 +35,7 @@ ColumnLayout {
     // Every copy, by button, menu or keyboard, goes through the same checked copy.
     function _copyText(text) {
         if (Results.copyVerified(text, pairAddress, pairKey, pairNetwork))
-            Status.show(AppSettings.strings.copiedItem(label))
+            Status.show(holdsKey ? AppSettings.strings.copiedKeyClears(label) : AppSettings.strings.copiedItem(label))
         else
             Status.showError(AppSettings.strings.selfCheckFailed)
     }
@@ -95,7 +99,7 @@ ColumnLayout {
             icon.width: 20
             icon.height: 20
             ToolTip.visible: hovered
-            ToolTip.text: AppSettings.strings.showQrCode
+            ToolTip.text: row.holdsKey ? AppSettings.strings.showQrCode : AppSettings.strings.showAddressQr
             onClicked: row._showQr()
         }
         ToolButton {
