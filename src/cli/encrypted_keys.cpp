@@ -25,9 +25,11 @@ EncryptedKey encryptChecked(Network network, std::span<const std::uint8_t, 32> k
         out.text = bip38 ? crypto::encryptBip38(key, passphrase) : crypto::encryptKeystore(key, passphrase);
         back = bip38 ? crypto::decryptBip38(out.text, passphrase) : crypto::decryptKeystore(out.text, passphrase);
     } catch (const std::exception& e) {
-        // scrypt at the keystore's cost asks for 256 MiB, which a tight memory limit refuses.
+        // What fails here is the machine, not the key: scrypt at the keystore's cost asks for
+        // 256 MiB, which a tight memory limit refuses.
         out.text.clear();
-        out.error = std::string("cannot encrypt the key: ") + e.what();
+        out.error = std::string("cannot encrypt the key") +
+                    (bip38 ? "" : " (a keystore file's scrypt takes 256 MiB of memory)") + ": " + e.what();
         return out;
     }
     if (!back.ok())
