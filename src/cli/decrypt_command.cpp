@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cli/commands.h"
+#include "cli/encrypted_keys.h"
 #include "cli/output.h"
 #include "cli/passphrase.h"
 #include "core/crypto/generators.h"
@@ -49,18 +50,6 @@ void printDecryptHelp() {
         networkChoices().c_str());
 }
 
-/** The form a network's keys are encrypted in, named for messages. */
-enum class Form { bip38, keystore };
-
-Form formOf(Network network) {
-    // BIP38 hashes the P2PKH address; the keystore file names Keccak's 20 address bytes.
-    switch (networkInfo(network).addressHash) {
-    case AddressHash::hash160OfCompressed: return Form::bip38;
-    case AddressHash::keccakOfUncompressed: return Form::keystore;
-    }
-    return Form::bip38;
-}
-
 std::string_view trimmed(std::string_view s) {
     const auto first = s.find_first_not_of(" \r");
     if (first == std::string_view::npos) return {};
@@ -91,10 +80,10 @@ std::string parseLine(Network network, std::string_view text, Line& line) {
                "encrypted key alone";
     }
     if (line.encrypted.empty()) return "the encrypted key is missing";
-    const Form form = formOf(network);
-    if (form == Form::bip38 && line.encrypted.starts_with('{'))
+    const EncryptedForm form = encryptedFormOf(network);
+    if (form == EncryptedForm::bip38 && line.encrypted.starts_with('{'))
         return "a keystore file, but " + std::string(shortName(network)) + " keys are BIP38 (6P...)";
-    if (form == Form::keystore && !line.encrypted.starts_with('{'))
+    if (form == EncryptedForm::keystore && !line.encrypted.starts_with('{'))
         return "not a keystore file, which is what " + std::string(shortName(network)) + " keys are encrypted in";
     return {};
 }
@@ -155,7 +144,7 @@ int runDecrypt(int argc, char** argv) {
             continue;
         }
 
-        const crypto::DecryptedKey key = formOf(network) == Form::bip38
+        const crypto::DecryptedKey key = encryptedFormOf(network) == EncryptedForm::bip38
                                              ? crypto::decryptBip38(line.encrypted, pass)
                                              : crypto::decryptKeystore(line.encrypted, pass);
         if (key.error) {

@@ -48,7 +48,7 @@ WriteOutcome writeLine(std::string_view line, int& error) {
 }
 
 WriteOutcome writeSecretLine(std::initializer_list<std::string_view> parts, int& error) {
-    crypto::Secret<std::array<char, 256>> line;
+    crypto::Secret<std::array<char, kMaxSecretLine>> line;
     std::size_t n = 0;
     for (std::string_view part : parts) {
         if (part.size() > line.size() - n) throw std::length_error("writeSecretLine: line too long");

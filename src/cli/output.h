@@ -2,6 +2,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -31,9 +32,12 @@ enum class WriteOutcome { written, interrupted, failed };
  */
 [[nodiscard]] WriteOutcome writeLine(std::string_view line, int& error);
 
+/** The longest line writeSecretLine takes: room for a keystore file on one line (about 500 bytes). */
+inline constexpr std::size_t kMaxSecretLine = 1024;
+
 /**
- * writeLine for a line that holds a key: `parts` are joined in a stack buffer (at most 255 bytes
- * together) that is wiped once the write is done, whatever its outcome.
+ * writeLine for a line that holds a key: `parts` are joined in a stack buffer (at most
+ * kMaxSecretLine bytes together) that is wiped once the write is done, whatever its outcome.
  */
 [[nodiscard]] WriteOutcome writeSecretLine(std::initializer_list<std::string_view> parts, int& error);
 

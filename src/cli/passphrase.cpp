@@ -1,13 +1,19 @@
 #include "cli/passphrase.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string_view>
+
+#include <QByteArrayView>
 
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "core/crypto/key_encryption.h"
 
 namespace orlim::cli {
 
@@ -137,6 +143,29 @@ Passphrase readPassphraseFromTerminal(const char* prompt) {
     if (tooLong) return failure(tooLongMessage());
     if (p.text.empty()) return failure("no passphrase was typed");
     return p;
+}
+
+Passphrase readNewPassphrase(const char* path) {
+    Passphrase p;
+    if (std::string_view(path) != "-") {
+        p = readPassphraseFile(path);
+    } else {
+        p = readPassphraseFromTerminal("Passphrase: ");
+        if (!p.ok()) return p;
+        Passphrase again = readPassphraseFromTerminal("Repeat the passphrase: ");
+        if (!again.ok()) return again;
+        if (again.text != p.text) return failure("the two passphrases typed differ");
+    }
+    if (p.ok() && !QByteArrayView(p.text.data(), static_cast<qsizetype>(p.text.size())).isValidUtf8())
+        return failure(std::string(crypto::describe(crypto::DecryptError::passphraseNotUtf8)));
+    return p;
+}
+
+std::size_t characterCount(const Passphrase& passphrase) noexcept {
+    // Every UTF-8 sequence has exactly one byte that is not a continuation byte (10xxxxxx).
+    return static_cast<std::size_t>(std::count_if(passphrase.text.begin(), passphrase.text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
 }
 
 }  // namespace orlim::cli

@@ -34,4 +34,15 @@ struct Passphrase {
  */
 [[nodiscard]] Passphrase readPassphraseFromTerminal(const char* prompt);
 
+/**
+ * A passphrase to encrypt keys under: the first line of the file at `path`, or with "-" typed
+ * twice on the terminal, where replies that differ give an error, since a mistyped passphrase
+ * would lock the keys away. Text that is not UTF-8 gives an error too: it has no normal form
+ * that other wallets would derive the same key from.
+ */
+[[nodiscard]] Passphrase readNewPassphrase(const char* path);
+
+/** The passphrase's length in characters (UTF-8 sequences), for a warning about short ones. */
+[[nodiscard]] std::size_t characterCount(const Passphrase& passphrase) noexcept;
+
 }  // namespace orlim::cli

@@ -21,6 +21,8 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/cluster.h"
+#include "cli/encrypted_keys.h"
+#include "cli/passphrase.h"
 #include "core/crypto/encoding.h"
 #include "core/crypto/self_check.h"
 #include "core/crypto/split_key.h"
@@ -37,6 +39,7 @@ namespace {
 
 constexpr int kSearchEndedEarly = 1;
 constexpr int kSelfCheckFailed = 3;
+constexpr std::size_t kShortPassphrase = 8;
 
 struct SearchOptions {
     Network network = Network::btc;
@@ -48,6 +51,8 @@ struct SearchOptions {
     double duration = 0;  // 0: no limit
     std::optional<crypto::UncompressedPoint> publicKey;  // a split-key search for its owner
     bool mpi = false;
+    bool encrypt = false;
+    std::optional<std::string> passphraseFile;  // "-": the terminal
 };
 
 /**
@@ -82,7 +87,7 @@ void printSearchHelp() {
     std::printf(
         "Usage: orlim-cli search --network %s [--prefix P] [--suffix S]\n"
         "         [--contains T] [--ignore-case] [--threads N] [--count N] [--duration SECONDS]\n"
-        "         [--public-key P [--mpi]]\n"
+        "         [--public-key P [--mpi]] [--encrypt --passphrase-file FILE]\n"
         "\n"
         "Generates independent random keys until enough addresses match, and prints each match\n"
         "as soon as it is found: network, address and private key, separated by tabs.\n"
@@ -100,9 +105,17 @@ void printSearchHelp() {
         "                  'orlim-cli split-key combine'\n"
         "  --mpi           one search over all processes of an MPI job (mpirun, srun); the\n"
         "                  first prints every match once; needs --public-key\n"
+        "  --encrypt       print each private key encrypted under a passphrase instead: BIP38\n"
+        "                  (6P...) for Bitcoin, a keystore file on one line for Ethereum and Tron.\n"
+        "                  Each is decrypted again and checked against its address first, which\n"
+        "                  at scrypt's cost takes a few seconds a key. 'orlim-cli decrypt' opens\n"
+        "                  them, as do wallets. Not with --public-key\n"
+        "  --passphrase-file FILE  the passphrase for --encrypt: the first line of FILE, or with\n"
+        "                  '-' typed twice on the terminal, without echo\n"
         "Exit status: 0 when N matches were found, 1 when the duration or a signal ended the\n"
-        "search first, 2 for bad input, 3 when a result failed its independent re-derivation,\n"
-        "4 when standard output could not take a line (a full disk, say).\n",
+        "search first, 2 for bad input, 3 when a result failed its independent re-derivation (or,\n"
+        "with --encrypt, could not be encrypted and decrypted back to its address), 4 when\n"
+        "standard output could not take a line (a full disk, say).\n",
         networkChoices().c_str(), quotedLeadingChars().c_str());
 }
 
@@ -154,6 +167,12 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
         } else if (arg == "--mpi") {
             if (inlineValue) return fail("--mpi takes no value");
             o.mpi = true;
+        } else if (arg == "--encrypt") {
+            if (inlineValue) return fail("--encrypt takes no value");
+            o.encrypt = true;
+        } else if (arg == "--passphrase-file") {
+            if (!takeValue(v)) return fail("--passphrase-file needs a file, or '-' for the terminal");
+            o.passphraseFile = std::string(v);
         } else if (arg == "--public-key") {
             if (!takeValue(v)) return fail("--public-key needs a value (66 hexadecimal digits)");
             o.publicKey = crypto::parsePublicKey(v);
@@ -190,6 +209,15 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
         return fail("--mpi needs --public-key: private keys never travel between machines, so "
                     "a search on many machines is a split-key search (see 'orlim-cli split-key "
                     "new')");
+    if (o.encrypt && o.publicKey)
+        return fail("--encrypt cannot go with --public-key: the lines of a split-key search hold "
+                    "partial keys, which are no keys to encrypt, and the whole key is only ever "
+                    "made by 'orlim-cli split-key combine'");
+    if (o.encrypt && !o.passphraseFile)
+        return fail("--encrypt needs --passphrase-file FILE, or --passphrase-file - to type the "
+                    "passphrase on the terminal");
+    if (o.passphraseFile && !o.encrypt)
+        return fail("--passphrase-file goes with --encrypt; without it keys are printed in the clear");
     if (o.threads == 0)
         o.threads = std::clamp<std::int64_t>(std::thread::hardware_concurrency(), 1, 16);
     const VanityConfig config = searchConfig(o);
@@ -238,8 +266,10 @@ VanityEngine::ProducerFactory producersFor(const SearchOptions& o) {
  */
 class Search {
 public:
-    Search(const SearchOptions& o, const Cluster* cluster)
-        : options_(o), cluster_(cluster), engine_(producersFor(o)), window_(&engine_), config_(searchConfig(o)) {
+    /** `passphrase`: what --encrypt encrypts under; empty without it. */
+    Search(const SearchOptions& o, const Cluster* cluster, std::string_view passphrase)
+        : options_(o), cluster_(cluster), passphrase_(passphrase), engine_(producersFor(o)), window_(&engine_),
+          config_(searchConfig(o)) {
         window_.setConfig(config_);
         QObject::connect(&window_, &ResultsNotifier::filteredChanged, [this](FilteredChange c) {
             if (cluster_ && !cluster_->isRoot())
@@ -358,6 +388,8 @@ private:
         if (finished_ || limitReached()) return;
         // The batch's matches stand at the top in generation order.
         for (std::size_t i = 0; i < c.insertedAtTop && found_ < options_.count; ++i) {
+            // An encrypted line takes seconds: a stop waits for the line under way, not the batch.
+            if (i > 0 && limitReached()) return;
             const GeneratorResult& r = window_.filteredAt(i);
             if (!printMatch(r.address(), r.keyBytes())) return;
         }
@@ -386,6 +418,17 @@ private:
             crypto::hexEncode(key, partial.data());
             outcome = writeSecretLine(
                 {displayName(n), "\t", address, "\t", std::string_view(partial.data(), partial.size()), "\n"}, error);
+        } else if (options_.encrypt) {
+            // Here, between lines, rather than on a thread of its own: a stop then waits for at
+            // most this one key, and the line it makes is printed and counted like any other.
+            const EncryptedKey encrypted = encryptChecked(n, key, address, passphrase_);
+            if (!encrypted.ok()) {
+                std::fprintf(stderr, "\norlim-cli search: %s; it was not printed.%s\n", encrypted.error.c_str(),
+                             encrypted.internal ? " Please report this." : "");
+                finish(kSelfCheckFailed);
+                return false;
+            }
+            outcome = writeSecretLine({displayName(n), "\t", address, "\t", encrypted.text, "\n"}, error);
         } else {
             const auto text = crypto::keyText(n, key);
             outcome = writeSecretLine({displayName(n), "\t", address, "\t", text.view(), "\n"}, error);
@@ -497,6 +540,7 @@ private:
 
     SearchOptions options_;
     const Cluster* cluster_;  // null unless the search spans an MPI job
+    std::string_view passphrase_;
     VanityEngine engine_;
     ResultsNotifier window_;
     VanityConfig config_;
@@ -519,6 +563,14 @@ int runSearch(int argc, char** argv) {
         if (std::string_view(argv[i]) == "--mpi") quietErrors = !speaksForTheJob();
     SearchOptions options;
     if (const int status = parseOptions(argc, argv, options); status >= 0) return status;
+    Passphrase passphrase;
+    if (options.encrypt) {
+        passphrase = readNewPassphrase(options.passphraseFile->c_str());
+        if (!passphrase.ok()) return fail(passphrase.error);
+        if (characterCount(passphrase) < kShortPassphrase)
+            std::fprintf(stderr, "orlim-cli search: warning: a passphrase of fewer than %zu characters is "
+                                 "quickly guessed by whoever gets the encrypted keys\n", kShortPassphrase);
+    }
 
     std::unique_ptr<Cluster> cluster;
     if (options.mpi) {
@@ -532,7 +584,7 @@ int runSearch(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     QCoreApplication app(qtArgc, qtArgv);
     installStopHandlers();
-    return Search(options, cluster.get()).run();
+    return Search(options, cluster.get(), {passphrase.text.data(), passphrase.text.size()}).run();
 }
 
 }  // namespace orlim::cli

@@ -4,22 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include "test_support.h"
 
 using orlim::test::CliRun;
+using orlim::test::OnTerminal;
 using orlim::test::runCli;
 
 namespace {
@@ -200,76 +196,8 @@ TEST_F(CliDecryptTest, AFullDeviceFailsWithStatus4) {
     EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
 }
 
-namespace {
-
-/** orlim-cli decrypt on a pseudo-terminal of its own, as when a user types at it. */
-class OnTerminal {
-public:
-    OnTerminal() {
-        pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
-        if (pid_ == 0) {
-            ::execl(ORLIM_CLI, "orlim-cli", "decrypt", "--network", "btc", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-    }
-    ~OnTerminal() {
-        if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (master_ >= 0) ::close(master_);
-    }
-    OnTerminal(const OnTerminal&) = delete;
-    OnTerminal& operator=(const OnTerminal&) = delete;
-
-    [[nodiscard]] bool started() const { return pid_ > 0; }
-
-    /** Reads what the terminal shows until `text` is among it, for at most 30 seconds. */
-    bool waitFor(std::string_view text) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (shown_.find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            pollfd p{master_, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) continue;
-            char buf[512];
-            const ssize_t n = ::read(master_, buf, sizeof buf);
-            if (n <= 0) return shown_.find(text) != std::string::npos;  // EIO: the program is gone
-            shown_.append(buf, static_cast<std::size_t>(n));
-        }
-        return true;
-    }
-
-    void type(std::string_view keys) { ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
-
-    /** Whether the terminal echoes what is typed; the master side reports the terminal's own modes. */
-    [[nodiscard]] bool echoes() const {
-        termios t{};
-        ::tcgetattr(master_, &t);
-        return (t.c_lflag & ECHO) != 0;
-    }
-
-    /** The exit status, or 128 + the signal that ended the program. */
-    int wait() {
-        int st = 0;
-        ::waitpid(pid_, &st, 0);
-        exited_ = true;
-        waitFor("\x01never\x01");  // collect what it printed last
-        return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    }
-
-    [[nodiscard]] const std::string& shown() const { return shown_; }
-
-private:
-    int master_ = -1;
-    pid_t pid_ = -1;
-    bool exited_ = false;
-    std::string shown_;
-};
-
-}  // namespace
-
 TEST(CliDecryptTerminalTest, ThePassphraseIsTypedWithoutEcho) {
-    OnTerminal t;
+    OnTerminal t({"decrypt", "--network", "btc"});
     if (!t.started()) GTEST_SKIP() << "no pseudo-terminal here";
     ASSERT_TRUE(t.waitFor("Passphrase: ")) << t.shown();
     EXPECT_FALSE(t.echoes());
@@ -283,7 +211,7 @@ TEST(CliDecryptTerminalTest, ThePassphraseIsTypedWithoutEcho) {
 }
 
 TEST(CliDecryptTerminalTest, CtrlCAtThePromptLeavesEchoOn) {
-    OnTerminal t;
+    OnTerminal t({"decrypt", "--network", "btc"});
     if (!t.started()) GTEST_SKIP() << "no pseudo-terminal here";
     ASSERT_TRUE(t.waitFor("Passphrase: ")) << t.shown();
     ASSERT_FALSE(t.echoes());

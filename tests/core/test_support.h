@@ -1,17 +1,23 @@
-// Helpers shared by the core tests: the key vectors file and running a program.
+// Helpers shared by the core tests: the key vectors file and running a program, also on a terminal.
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace orlim::test {
@@ -97,6 +103,76 @@ inline CliRun runCli(const std::string& args, const std::string& prefix = "") {
     std::remove(errFile.c_str());
     return r;
 }
+
+/** orlim-cli with `args` on a pseudo-terminal of its own, as when a user types at it. */
+class OnTerminal {
+public:
+    explicit OnTerminal(const std::vector<std::string>& args) {
+        args_.push_back("orlim-cli");
+        args_.insert(args_.end(), args.begin(), args.end());
+        std::vector<char*> argv;  // made before the fork: the child only calls exec
+        for (auto& a : args_) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+        if (pid_ == 0) {
+            ::execv(ORLIM_CLI, argv.data());
+            ::_exit(127);
+        }
+    }
+    ~OnTerminal() {
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) ::close(master_);
+    }
+    OnTerminal(const OnTerminal&) = delete;
+    OnTerminal& operator=(const OnTerminal&) = delete;
+
+    [[nodiscard]] bool started() const { return pid_ > 0; }
+
+    /** Reads what the terminal shows until `text` is among it, for at most 30 seconds. */
+    bool waitFor(std::string_view text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (shown_.find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char buf[512];
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n <= 0) return shown_.find(text) != std::string::npos;  // EIO: the program is gone
+            shown_.append(buf, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
+    void type(std::string_view keys) { ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+
+    /** Whether the terminal echoes what is typed; the master side reports the terminal's own modes. */
+    [[nodiscard]] bool echoes() const {
+        termios t{};
+        ::tcgetattr(master_, &t);
+        return (t.c_lflag & ECHO) != 0;
+    }
+
+    /** The exit status, or 128 + the signal that ended the program. */
+    int wait() {
+        int st = 0;
+        ::waitpid(pid_, &st, 0);
+        exited_ = true;
+        waitFor("\x01never\x01");  // collect what it printed last
+        return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    }
+
+    [[nodiscard]] const std::string& shown() const { return shown_; }
+
+private:
+    std::vector<std::string> args_;
+    int master_ = -1;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    std::string shown_;
+};
 #endif  // ORLIM_CLI
 
 }  // namespace orlim::test
