@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "cli/commands.h"
-#include "cli/encrypted_keys.h"
+#include "core/crypto/encrypted_keys.h"
 #include "cli/output.h"
 #include "cli/passphrase.h"
 #include "core/crypto/generators.h"
@@ -80,10 +80,10 @@ std::string parseLine(Network network, std::string_view text, Line& line) {
                "encrypted key alone";
     }
     if (line.encrypted.empty()) return "the encrypted key is missing";
-    const EncryptedForm form = encryptedFormOf(network);
-    if (form == EncryptedForm::bip38 && line.encrypted.starts_with('{'))
+    const crypto::EncryptedForm form = crypto::encryptedFormOf(network);
+    if (form == crypto::EncryptedForm::bip38 && line.encrypted.starts_with('{'))
         return "a keystore file, but " + std::string(shortName(network)) + " keys are BIP38 (6P...)";
-    if (form == EncryptedForm::keystore && !line.encrypted.starts_with('{'))
+    if (form == crypto::EncryptedForm::keystore && !line.encrypted.starts_with('{'))
         return "not a keystore file, which is what " + std::string(shortName(network)) + " keys are encrypted in";
     return {};
 }
@@ -144,7 +144,7 @@ int runDecrypt(int argc, char** argv) {
             continue;
         }
 
-        const crypto::DecryptedKey key = encryptedFormOf(network) == EncryptedForm::bip38
+        const crypto::DecryptedKey key = crypto::encryptedFormOf(network) == crypto::EncryptedForm::bip38
                                              ? crypto::decryptBip38(line.encrypted, pass)
                                              : crypto::decryptKeystore(line.encrypted, pass);
         if (key.error) {

@@ -21,7 +21,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/cluster.h"
-#include "cli/encrypted_keys.h"
+#include "core/crypto/encrypted_keys.h"
 #include "cli/passphrase.h"
 #include "core/crypto/encoding.h"
 #include "core/crypto/self_check.h"
@@ -421,7 +421,7 @@ private:
         } else if (options_.encrypt) {
             // Here, between lines, rather than on a thread of its own: a stop then waits for at
             // most this one key, and the line it makes is printed and counted like any other.
-            const EncryptedKey encrypted = encryptChecked(n, key, address, passphrase_);
+            const crypto::EncryptedKey encrypted = crypto::encryptChecked(n, key, address, passphrase_);
             if (!encrypted.ok()) {
                 std::fprintf(stderr, "\norlim-cli search: %s; it was not printed.%s\n", encrypted.error.c_str(),
                              encrypted.internal ? " Please report this." : "");

@@ -5,13 +5,13 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include "core/crypto/generators.h"
+#include "core/crypto/encrypted_keys.h"
 
 namespace orlim {
 
 namespace {
 
-bool isBip38(Network n) { return networkInfo(n).keyText == KeyText::compressedWif; }
+bool isBip38(Network n) { return crypto::encryptedFormOf(n) == crypto::EncryptedForm::bip38; }
 
 /**
  * Writes `text` to `path` whole, owner-only; the reason on failure. A file the user did not
@@ -40,19 +40,10 @@ EncryptedExport::Target EncryptedExport::targetFor(const ResultVector& matches) 
     return Target::file;
 }
 
-std::optional<EncryptedExport::Item> EncryptedExport::encryptChecked(const GeneratorResult& r,
-                                                                      std::string_view passphrase,
-                                                                      crypto::ScryptParams params) {
-    const bool bip38 = isBip38(r.network());
-    Item item{r.network(), std::string(r.address()),
-              bip38 ? crypto::encryptBip38(r.keyBytes(), passphrase)
-                    : crypto::encryptKeystore(r.keyBytes(), passphrase, params)};
-    // What the user will hold is the encrypted text alone: it must open with this passphrase to
-    // the very key of this address, or the export is refused.
-    const crypto::DecryptedKey back = bip38 ? crypto::decryptBip38(item.encrypted, passphrase)
-                                            : crypto::decryptKeystore(item.encrypted, passphrase);
-    if (!back.ok() || crypto::derive(r.network(), back.key).address() != r.address()) return std::nullopt;
-    return item;
+EncryptedExport::Item EncryptedExport::encryptChecked(const GeneratorResult& r, std::string_view passphrase,
+                                                      crypto::ScryptParams params) {
+    crypto::EncryptedKey e = crypto::encryptChecked(r.network(), r.keyBytes(), r.address(), passphrase, params);
+    return {r.network(), std::string(r.address()), std::move(e.text), std::move(e.error), e.internal};
 }
 
 std::string EncryptedExport::bip38Tsv(const std::vector<Item>& items) {

@@ -22,6 +22,8 @@ struct EncryptedExport {
         Network network{};
         std::string address;
         std::string encrypted;  // "6P…" or a keystore file's one-line JSON
+        std::string error;      // why there is no encrypted key; empty when there is one
+        bool internal = false;  // the error is this program's fault, not the machine's
     };
 
     /** Where the export goes: a TSV file for BIP38 keys alone, otherwise a folder. */
@@ -35,11 +37,11 @@ struct EncryptedExport {
 
     /**
      * Encrypts `r`'s key under `passphrase`, then decrypts the result again and derives its
-     * address through libsecp256k1: nullopt unless that gives `r`'s address back. Costs about a
-     * second (scrypt) twice. `params` is for tests; the export uses the default strength.
+     * address through libsecp256k1: an item with an error unless that gives `r`'s address back.
+     * Costs about a second (scrypt) twice. `params` is for tests; the export uses geth's cost.
      */
-    [[nodiscard]] static std::optional<Item> encryptChecked(const GeneratorResult& r, std::string_view passphrase,
-                                                            crypto::ScryptParams params = {});
+    [[nodiscard]] static Item encryptChecked(const GeneratorResult& r, std::string_view passphrase,
+                                             crypto::ScryptParams params = {});
 
     /** "Network\tAddress\tEncryptedKey" and one line per BIP38 item, LF after each. */
     [[nodiscard]] static std::string bip38Tsv(const std::vector<Item>& items);

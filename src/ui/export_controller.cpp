@@ -107,9 +107,8 @@ QString ExportController::prepareEncrypted(const QString& passphrase) {
         j->threads.emplace_back([this, j, t, params = scrypt_](std::stop_token stop) {
             const std::string_view pass(j->passphrase.data(), j->passphrase.size());
             for (std::size_t i = t; i < j->results.size() && j->ok && !stop.stop_requested(); i += kThreads) {
-                auto item = EncryptedExport::encryptChecked(j->results[i], pass, params);
-                if (!item) j->ok = false;
-                else j->encrypted[i] = std::move(*item);
+                j->encrypted[i] = EncryptedExport::encryptChecked(j->results[i], pass, params);
+                if (!j->encrypted[i].error.empty()) j->ok = false;
                 ++j->checked;
             }
             if (--j->checkersLeft == 0 && !stop.stop_requested())
@@ -212,7 +211,15 @@ void ExportController::onChecked(std::uint64_t id) {
     Job* job = job_.get();
     if (!job || job->id != id || job->path.isEmpty() || job->writing || job->checkersLeft != 0) return;
     if (!job->ok) {
-        finish({{QStringLiteral("path"), job->path}, {QStringLiteral("error"), catalogue_.selfCheckFailed()}});
+        QString error = catalogue_.selfCheckFailed();
+        // A key that could not be encrypted at all (scrypt refused its memory) is the machine's
+        // trouble, told in its own words; a key that did not decrypt back is ours.
+        for (const EncryptedExport::Item& item : job->encrypted)
+            if (!item.error.empty()) {
+                if (!item.internal) error = QString::fromStdString(item.error);
+                break;
+            }
+        finish({{QStringLiteral("path"), job->path}, {QStringLiteral("error"), error}});
         return;
     }
     job->writing = true;

@@ -1,5 +1,5 @@
-// Keys under a passphrase on the command line: the form each network's keys take, and an
-// encryption that is trusted only once it has been undone.
+// Keys under a passphrase, for the command line and the export alike: the form each network's
+// keys take, and an encryption that is trusted only once it has been undone.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/crypto/key_encryption.h"
 #include "core/models/network.h"
 
-namespace orlim::cli {
+namespace orlim::crypto {
 
 /** BIP38 for Bitcoin; a keystore file on one line for Ethereum and Tron. */
 enum class EncryptedForm { bip38, keystore };
@@ -32,6 +33,7 @@ struct EncryptedKey {
  * until the day it is needed. The passphrase must be UTF-8.
  */
 [[nodiscard]] EncryptedKey encryptChecked(Network network, std::span<const std::uint8_t, 32> key,
-                                          std::string_view address, std::string_view passphrase);
+                                          std::string_view address, std::string_view passphrase,
+                                          ScryptParams keystoreCost = {});
 
-}  // namespace orlim::cli
+}  // namespace orlim::crypto

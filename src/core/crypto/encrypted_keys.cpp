@@ -1,11 +1,11 @@
-#include "cli/encrypted_keys.h"
+#include "core/crypto/encrypted_keys.h"
 
 #include <exception>
 
 #include "core/crypto/generators.h"
 #include "core/crypto/key_encryption.h"
 
-namespace orlim::cli {
+namespace orlim::crypto {
 
 EncryptedForm encryptedFormOf(Network network) {
     // BIP38 hashes the P2PKH address; the keystore file names Keccak's 20 address bytes.
@@ -17,13 +17,13 @@ EncryptedForm encryptedFormOf(Network network) {
 }
 
 EncryptedKey encryptChecked(Network network, std::span<const std::uint8_t, 32> key, std::string_view address,
-                            std::string_view passphrase) {
+                            std::string_view passphrase, ScryptParams keystoreCost) {
     const bool bip38 = encryptedFormOf(network) == EncryptedForm::bip38;
     EncryptedKey out;
-    crypto::DecryptedKey back;
+    DecryptedKey back;
     try {
-        out.text = bip38 ? crypto::encryptBip38(key, passphrase) : crypto::encryptKeystore(key, passphrase);
-        back = bip38 ? crypto::decryptBip38(out.text, passphrase) : crypto::decryptKeystore(out.text, passphrase);
+        out.text = bip38 ? encryptBip38(key, passphrase) : encryptKeystore(key, passphrase, keystoreCost);
+        back = bip38 ? decryptBip38(out.text, passphrase) : decryptKeystore(out.text, passphrase);
     } catch (const std::exception& e) {
         // What fails here is the machine, not the key: scrypt at the keystore's cost asks for
         // 256 MiB, which a tight memory limit refuses.
@@ -33,8 +33,8 @@ EncryptedKey encryptChecked(Network network, std::span<const std::uint8_t, 32> k
         return out;
     }
     if (!back.ok())
-        out.error = "INTERNAL ERROR: the encrypted key did not decrypt (" + std::string(crypto::describe(*back.error)) + ")";
-    else if (!back.compressed || crypto::derive(network, back.key).address() != address)
+        out.error = "INTERNAL ERROR: the encrypted key did not decrypt (" + std::string(describe(*back.error)) + ")";
+    else if (!back.compressed || derive(network, back.key).address() != address)
         out.error = "INTERNAL ERROR: the encrypted key decrypted to a key of another address";
     if (!out.ok()) {
         out.text.clear();
@@ -43,4 +43,4 @@ EncryptedKey encryptChecked(Network network, std::span<const std::uint8_t, 32> k
     return out;
 }
 
-}  // namespace orlim::cli
+}  // namespace orlim::crypto
