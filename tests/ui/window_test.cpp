@@ -70,6 +70,13 @@ protected:
         w.click(QStringLiteral("startButton"));
         ASSERT_FALSE(w.search().isRunning());
     }
+    /** Starts a search and stops it once at least `matches` results match the form. */
+    static void searchUntilMatches(Window& w, std::size_t matches) {
+        w.click(QStringLiteral("startButton"));
+        ASSERT_TRUE(waitUntil([&] { return w.scope().resultsListProvider().filteredSize() >= matches; }, 30000));
+        w.click(QStringLiteral("startButton"));
+        ASSERT_FALSE(w.search().isRunning());
+    }
     /** Scrolls the page down to the list (it scrolls when the form and two cards do not fit)
      *  and the list to its newest card. */
     static void showNewestCards(Window& w) {
@@ -408,9 +415,8 @@ TEST_F(WindowTest, ExportOfMatchesWritesTheResultListByteForByte) {
     save(QStringLiteral("show_security_warning"), false);
     auto w = open();
     w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
-    searchFor(*w, 3000);
+    searchUntilMatches(*w, 2);
     const ResultsNotifier& held = w->scope().resultsListProvider();
-    ASSERT_GT(held.filteredSize(), 0u);
     ASSERT_LT(held.filteredSize(), held.heldSize());
     QByteArray expected = "Network\tAddress\tPrivateKey\n";
     for (std::size_t i = 0; i < held.filteredSize(); ++i) {
@@ -442,7 +448,7 @@ TEST_F(WindowTest, ThePassphraseIsAskedTwiceAndAShortOneIsWarnedOf) {
     save(QStringLiteral("show_security_warning"), false);
     auto w = open();
     w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
-    searchFor(*w, 1000);
+    searchUntilMatches(*w, 1);
     exportVia(*w, QStringLiteral("exportEncryptedItem"));
     ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("passphraseDialog")); }));
     QObject* ok = w->find(QStringLiteral("passphraseOk"));
@@ -481,7 +487,7 @@ TEST_F(WindowTest, EncryptedExportWritesFilesThatOpenToTheirKeys) {
         w->find(QStringLiteral("networkBox"))->setProperty("currentIndex", network);
         QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, network));
         w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
-        searchFor(*w, 600);
+        searchUntilMatches(*w, 3);
         const ResultsNotifier& held = w->scope().resultsListProvider();
         ASSERT_GT(held.filteredSize(), 0u);
         std::map<std::string, std::string> keyOf;  // address → key text
@@ -557,8 +563,7 @@ TEST_F(WindowTest, CancellingAnEncryptedExportLeavesNoFile) {
     w->find(QStringLiteral("networkBox"))->setProperty("currentIndex", 1);
     QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 1));
     w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
-    searchFor(*w, 2000);
-    ASSERT_GT(w->scope().resultsListProvider().filteredSize(), 4u);
+    searchUntilMatches(*w, 5);
     exportVia(*w, QStringLiteral("exportEncryptedItem"));
     enterPassphrase(*w, QStringLiteral("a long passphrase"), QStringLiteral("a long passphrase"));
     w->click(QStringLiteral("passphraseOk"));
@@ -878,7 +883,7 @@ TEST_F(WindowTest, MatchNoticesNameTheAddressNeverTheKeyAndCanBeTurnedOff) {
         auto w = open();
         w->notifier().setBackgroundForTesting(true);
         w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
-        searchFor(*w, 2000);
+        searchUntilMatches(*w, 1);
         const MatchNotifier::Notice notice = w->notifier().lastNotice();
         EXPECT_EQ(notice.title, QStringLiteral("Match found"));
         ASSERT_TRUE(notice.body.startsWith(QStringLiteral("Bitcoin (BTC): 1"))) << notice.body.toStdString();
@@ -900,6 +905,6 @@ TEST_F(WindowTest, MatchNoticesNameTheAddressNeverTheKeyAndCanBeTurnedOff) {
     auto w = open();
     EXPECT_FALSE(w->scope().settingsProvider().notifyOnMatch());
     w->notifier().setBackgroundForTesting(true);
-    searchFor(*w, 2000);
+    searchUntilMatches(*w, 1);  // the remembered prefix
     EXPECT_EQ(w->notifier().lastNotice().title, QString());
 }
