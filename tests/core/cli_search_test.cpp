@@ -45,7 +45,7 @@ std::vector<Line> parseLines(const std::string& out, bool* allComplete = nullptr
 
 /** The key's hexadecimal form, as `derive` takes it; Bitcoin prints WIF. */
 std::string keyHex(const std::string& network, const std::string& key) {
-    if (network != "btc") return key;
+    if (network != "btc" && network != "segwit") return key;
     const auto wif = orlim::crypto::base58Decode(key);
     return orlim::crypto::hexEncode(std::span(*wif).subspan(1, 32));
 }
@@ -72,6 +72,7 @@ TEST(CliSearchTest, MatchesAreRealAndConfirmedByDerive) {
         {"tron", "--prefix A --count 3", "Tron (TRX)", "TA"},
         {"btc", "--prefix a --ignore-case --count 2", "Bitcoin (BTC)", "1"},
         {"eth", "--prefix a --suffix 0 --count 2", "Ethereum (ETH)", "0xa"},
+        {"segwit", "--prefix Q --suffix 7 --ignore-case --count 2", "Bitcoin SegWit (BTC)", "bc1qq"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -120,6 +121,10 @@ TEST(CliSearchTest, BadInputGivesStatus2AndNamesTheProblem) {
         {"search --network tron --prefix I", {"--prefix", "'I'"}},
         {"search --network eth --prefix g", {"--prefix", "'g'"}},
         {"search --network eth --contains \xc3\xa9", {"--contains", "\xc3\xa9"}},
+        // Segwit addresses are lower case and have no "1", "b", "i" or "o" after "bc1q".
+        {"search --network segwit --prefix Q", {"--prefix", "'Q'", "case is distinguished"}},
+        {"search --network segwit --suffix xb", {"--suffix", "'b'"}},
+        {"search --network segwit --contains O --ignore-case", {"--contains", "'O'"}},
         {"search --network btc --prefix 0 --ignore-case", {"--prefix", "'0'"}},
         // Each field alone can match, but one Ethereum address cannot hold both.
         {"search --network eth --prefix " + std::string(40, '0') + " --suffix 1", {"--prefix", "--suffix"}},

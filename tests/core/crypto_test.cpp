@@ -30,7 +30,7 @@ std::vector<std::uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end
 
 }  // namespace
 
-// Every column of every vector row, for all three networks.
+// Every column of every vector row, for every network.
 TEST(KeyVectorsTest, EveryRowEveryNetwork) {
     const auto rows = test::loadKeyVectors();
     ASSERT_EQ(rows.size(), 60u);
@@ -55,6 +55,9 @@ TEST(KeyVectorsTest, EveryRowEveryNetwork) {
         const auto tron = TronGenerator::derive(key);
         EXPECT_EQ(tron.address(), v.tronAddress);
         EXPECT_EQ(tron.privateKey(), v.keyHex);
+        const auto segwit = derive(Network::segwit, key);
+        EXPECT_EQ(segwit.address(), v.segwitAddress);
+        EXPECT_EQ(segwit.privateKey(), v.btcWif);
 
         for (Network n : kAllNetworks) {
             const GeneratorResult r = derive(n, key);

@@ -203,8 +203,12 @@ TEST_F(WindowTest, FormWritesTheConfigurationAsTheUserEdits) {
     EXPECT_EQ(config()->prefix(), "1");  // any edit gives the lead, even with an empty field
     EXPECT_EQ(config()->suffix(), "z");
 
-    w->item(QStringLiteral("networkBox"))->setProperty("currentIndex", 1);
-    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 1));
+    // The networks in the order of every list, SegWit right after Bitcoin.
+    EXPECT_EQ(w->find(QStringLiteral("networkBox"))->property("model").toStringList(),
+              (QStringList{QStringLiteral("Bitcoin (BTC)"), QStringLiteral("Bitcoin SegWit (BTC)"),
+                           QStringLiteral("Ethereum (ETH)"), QStringLiteral("Tron (TRX)")}));
+    w->item(QStringLiteral("networkBox"))->setProperty("currentIndex", 2);
+    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 2));
     w->type(QStringLiteral("prefixField"), QStringLiteral("abc"));
     EXPECT_EQ(config()->network(), Network::eth);
     EXPECT_EQ(config()->prefix(), "0xabc");
@@ -212,9 +216,13 @@ TEST_F(WindowTest, FormWritesTheConfigurationAsTheUserEdits) {
     EXPECT_TRUE(w->find(QStringLiteral("statusText"))->property("text").toString().startsWith(
         QStringLiteral("Private keys and public address from Ethereum are also compatible with BSC")));
 
-    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 2));
+    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 3));
     EXPECT_EQ(config()->prefix(), "Tabc");  // the field is untouched; the lead follows the network
     EXPECT_TRUE(text(*w, QStringLiteral("statusText")).contains(QStringLiteral("BTTC")));
+    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 1));
+    EXPECT_EQ(config()->network(), Network::segwit);
+    EXPECT_EQ(config()->prefix(), "bc1qabc");
+    EXPECT_EQ(text(*w, QStringLiteral("leadingChars")), QStringLiteral("bc1q"));
     QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 0));
     EXPECT_EQ(config()->prefix(), "1abc");
     EXPECT_EQ(config()->suffix(), "z");
