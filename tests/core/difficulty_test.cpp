@@ -395,7 +395,9 @@ TEST(DifficultyTest, NeverMatchingPatternsNameTheCharacter) {
                                                       : d.contains;
         EXPECT_EQ(d.p, 0.0);
         EXPECT_EQ(v.probability, 0.0);
-        EXPECT_EQ(v.badCharIndex.value_or(kNone), r.badIndex);
+        ASSERT_EQ(v.impossible.size(), 1u);
+        EXPECT_EQ(v.impossible[0].text, r.text);
+        EXPECT_EQ(v.impossible[0].badCharIndex.value_or(kNone), r.badIndex);
     }
 }
 
@@ -412,7 +414,7 @@ TEST(DifficultyTest, CaseFoldingFollowsTheFilter) {
 
     const Difficulty empty = difficulty(Network::btc, {});
     EXPECT_EQ(empty.p, 1.0);
-    EXPECT_FALSE(empty.prefix.badCharIndex);
+    EXPECT_TRUE(empty.prefix.impossible.empty());
 }
 
 TEST(DifficultyTest, ExpectedKeysAndChanceStayExactForRarePatterns) {
@@ -585,6 +587,104 @@ TEST(DifficultyTest, PrefixAndSuffixMustAgreeWhereTheyOverlap) {
         EXPECT_EQ(d.prefixSuffixClash, r.clash);
         EXPECT_EQ(d.p == 0, r.clash);
     }
+}
+
+// A field of several alternatives matches when one of them does. Prefixes (and suffixes) of
+// which none begins (ends) with another meet disjoint addresses, so their chances add up
+// exactly; one that begins with another adds nothing, nor does a repeat or an empty part; an
+// alternative that can never match adds nothing and is named.
+TEST(DifficultyAlternativesTest, UnionOfAFieldsAlternatives) {
+    enum Field { prefix, suffix, contains };
+    const auto one = [](Network n, Field f, const std::string& t, bool cs = true) {
+        return f == prefix ? difficulty(n, t, {}, {}, cs).p : f == suffix ? difficulty(n, {}, t, {}, cs).p
+                                                                          : difficulty(n, {}, {}, t, cs).p;
+    };
+    struct Row {
+        Network n;
+        Field field;
+        std::string text;
+        bool caseSensitive;
+        double p;
+        std::vector<std::string> impossible;
+    };
+    const Row rows[] = {
+        {Network::btc, prefix, "1a,1b", true, one(Network::btc, prefix, "1a") + one(Network::btc, prefix, "1b"), {}},
+        {Network::btc, prefix, "1a,1ab,1abc", true, one(Network::btc, prefix, "1a"), {}},
+        {Network::btc, prefix, "1ab,1a", true, one(Network::btc, prefix, "1a"), {}},
+        {Network::btc, prefix, "1a,1a", true, one(Network::btc, prefix, "1a"), {}},
+        {Network::btc, prefix, ",1a,, ,", true, one(Network::btc, prefix, "1a"), {}},
+        {Network::btc, prefix, " 1a , 1b ", true, one(Network::btc, prefix, "1a") + one(Network::btc, prefix, "1b"), {}},
+        {Network::btc, prefix, "1A,1a", false, one(Network::btc, prefix, "1a", false), {}},
+        {Network::btc, prefix, "1a,10,1b", true, one(Network::btc, prefix, "1a") + one(Network::btc, prefix, "1b"), {"10"}},
+        {Network::btc, prefix, "10,1I", true, 0.0, {"10", "1I"}},
+        {Network::btc, prefix, "1,1zz", true, 1.0, {}},  // the leading "1" alone: every address
+        {Network::eth, suffix, "a,b", true, one(Network::eth, suffix, "a") + one(Network::eth, suffix, "b"), {}},
+        {Network::eth, suffix, "ab,b", true, one(Network::eth, suffix, "b"), {}},
+        {Network::eth, suffix, "AB,ab", false, one(Network::eth, suffix, "ab", false), {}},
+        {Network::eth, suffix, "ab,AB", true, one(Network::eth, suffix, "ab") + one(Network::eth, suffix, "AB"), {}},
+        {Network::eth, contains, "ab,cd,xx", true, one(Network::eth, contains, "ab") + one(Network::eth, contains, "cd"), {"xx"}},
+        {Network::segwit, prefix, "bc1qq,bc1qp,bc1qB", true, 2.0 / 32, {"bc1qB"}},
+        {Network::segwit, suffix, "l,7l,ql", true, 1.0 / 32, {}},
+        {Network::tron, prefix, "TR,TRon,T1", true, one(Network::tron, prefix, "TR"), {"T1"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(name(r.n)) + " '" + r.text + "'");
+        const Difficulty d = r.field == prefix   ? difficulty(r.n, r.text, {}, {}, r.caseSensitive)
+                             : r.field == suffix ? difficulty(r.n, {}, r.text, {}, r.caseSensitive)
+                                                 : difficulty(r.n, {}, {}, r.text, r.caseSensitive);
+        const PatternVerdict& v = r.field == prefix ? d.prefix : r.field == suffix ? d.suffix : d.contains;
+        EXPECT_NEAR(v.probability, r.p, r.p * 1e-12);
+        std::vector<std::string> named;
+        for (const ImpossibleAlternative& a : v.impossible) named.push_back(a.text);
+        EXPECT_EQ(named, r.impossible);
+    }
+}
+
+// The union of Base58 prefixes against an exhaustive count over the payload space: a payload's
+// key says, for each alternative, whether its text comes before, begins with, or comes after it,
+// which is monotone in the text, so the count is exact.
+TEST(DifficultyAlternativesTest, PrefixUnionMatchesExhaustiveCount) {
+    const struct {
+        Network n;
+        std::vector<std::string> alternatives;
+        bool caseSensitive;
+    } cases[] = {
+        {Network::btc, {"1A", "1AB", "1z", "1Q1"}, true},
+        {Network::btc, {"11", "1a", "12"}, true},
+        {Network::btc, {"1ab", "1AC"}, false},
+        {Network::tron, {"TR", "TZ", "TZJ", "T9"}, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> spelled;  // every text the filter accepts
+        for (const std::string& a : c.alternatives)
+            for (const std::string& v : c.caseSensitive ? std::vector<std::string>{a} : caseVariants(a)) spelled.push_back(v);
+        std::string joined;
+        for (const std::string& a : c.alternatives) joined += (joined.empty() ? "" : ",") + a;
+        SCOPED_TRACE(joined);
+        const auto shares = exhaustiveShares(networkInfo(c.n).versionByte, [&](const std::string& s) {
+            std::string key;
+            for (const std::string& a : spelled) {
+                const int cmp = s.compare(0, a.size(), a);
+                key += cmp < 0 ? '<' : cmp > 0 ? '>' : '=';
+            }
+            return key;
+        });
+        double exact = 0;
+        for (const auto& [key, share] : shares)
+            if (key.find('=') != std::string::npos) exact += share;
+        EXPECT_NEAR(prefixP(c.n, joined, c.caseSensitive), exact, exact * 1e-9);
+    }
+}
+
+// A prefix and a suffix clash only when no alternative of one fits any alternative of the other.
+TEST(DifficultyAlternativesTest, PrefixAndSuffixClashOnlyWhenNoPairFits) {
+    const std::string p40 = "0x" + std::string(40, '0');
+    EXPECT_TRUE(difficulty(Network::eth, p40, "1").prefixSuffixClash);
+    EXPECT_FALSE(difficulty(Network::eth, p40, "1,0").prefixSuffixClash);
+    EXPECT_FALSE(difficulty(Network::eth, p40 + ",0x1", "1").prefixSuffixClash);
+    EXPECT_TRUE(difficulty(Network::eth, p40 + ",0x" + std::string(40, '2'), "1,3").prefixSuffixClash);
+    // An impossible suffix is no partner: the possible one must fit on its own.
+    EXPECT_TRUE(difficulty(Network::eth, p40, "1,g0").prefixSuffixClash);
 }
 
 // Every network in the table, whichever it is: its keys carry its leading characters, survive

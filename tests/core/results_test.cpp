@@ -37,7 +37,7 @@ ResultBatch makeBatch(std::mt19937& rng, std::size_t size, std::string_view alph
         std::string addr;
         const std::size_t len = 3 + rng() % 6;
         for (std::size_t k = 0; k < len; ++k) addr += alphabet[rng() % alphabet.size()];
-        b->emplace_back(addr, keyNumbered(++serial), kAllNetworks[rng() % 3]);
+        b->emplace_back(addr, keyNumbered(++serial), kAllNetworks[rng() % kNetworkCount]);
     }
     return b;
 }
@@ -298,6 +298,92 @@ TEST(MatchFilterTest, Rules) {
     }
 }
 
+// A field of alternatives separated by commas matches when one of them does; each field is
+// still required. Empty parts, blanks around a part and repeats change nothing; an alternative
+// that can never match leaves the others as they were.
+TEST(MatchFilterTest, Alternatives) {
+    struct Case {
+        const char* address;
+        VanityConfig config;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"1beef", cfg(Network::btc, "1dead,1beef,1cafe"), true},
+        {"1bee", cfg(Network::btc, "1dead,1beef,1cafe"), false},
+        {"1dead", cfg(Network::btc, "1beef,,1dead,"), true},
+        {"1dead", cfg(Network::btc, " 1beef , 1dead "), true},
+        {"1dead", cfg(Network::btc, "1dead,1dead"), true},
+        {"1dead", cfg(Network::btc, ",,"), true},                   // no alternative: as an empty field
+        {"1DEAD", cfg(Network::btc, "1beef,1dead"), false},         // case is distinguished
+        {"1DEAD", cfg(Network::btc, "1beef,1dead", "", "", false), true},
+        {"1Dead", cfg(Network::btc, "1beef,1DEAD", "", "", false), true},
+        {"1dead", cfg(Network::btc, "10,1dead"), true},             // "0" never stands in an address
+        {"1dead", cfg(Network::btc, "1d\u00e9,1de"), true},         // neither does a non-ASCII letter
+        {"1dead", cfg(Network::btc, "1d\u00e9"), false},
+        {"1xdeadx", cfg(Network::btc, "", "", "beef,dea"), true},
+        {"1xdeadx", cfg(Network::btc, "", "x,y", "beef,dea"), true},
+        {"1xdeadx", cfg(Network::btc, "", "y,z", "beef,dea"), false},  // every field must match
+        {"1xdeadx", cfg(Network::btc, "1y,1z", "x", "dea"), false},
+        {"1abcab", cfg(Network::btc, "", "", "bcb,cab"), true},     // one part overlaps another's start
+        {"1abcab", cfg(Network::btc, "", "cab,b,ab"), true},
+        {"Tk", cfg(Network::tron, "", "z,\u212A", "", false), true},  // Kelvin sign: "k" ignoring case
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.address) + " / " + c.config.prefix() + " | " + c.config.suffix() + " | " +
+                     c.config.contains());
+        EXPECT_EQ(MatchFilter(c.config).matchesAddress(c.address), c.expected);
+    }
+}
+
+// The trie, and the automaton it becomes for "contains", against the plain definition: some
+// alternative, split, trimmed and lower-cased as written here, begins, ends or stands in the
+// address. Two letters in two cases keep alternatives overlapping everywhere, and hundreds of
+// them make deep and wide tries.
+TEST(MatchFilterTest, AlternativesAgreeWithThePlainDefinition) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const std::string alphabet = "abAB";
+    const auto randomText = [&](std::size_t maxLen) {
+        std::string t;
+        for (std::size_t k = 0, n = 1 + rng() % maxLen; k < n; ++k) t += alphabet[rng() % alphabet.size()];
+        return t;
+    };
+    for (int round = 0; round < 400; ++round) {
+        const std::size_t count = round % 10 == 0 ? 300 : 1 + rng() % 6;
+        std::string field;
+        std::vector<std::string> parts;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::string part = rng() % 20 == 0 ? std::string() : randomText(round % 10 == 0 ? 9 : 4);
+            if (rng() % 20 == 0) part = " " + part;
+            field += (i ? "," : "") + part;
+            parts.push_back(part);
+        }
+        const bool caseSensitive = rng() % 2 == 0;
+        const PatternField which = static_cast<PatternField>(rng() % 3);
+        const VanityConfig config(Network::btc, which == PatternField::prefix ? field : "",
+                                  which == PatternField::suffix ? field : "",
+                                  which == PatternField::contains ? field : "", caseSensitive, 1);
+        const MatchFilter filter(config);
+        std::vector<std::string> wanted;
+        for (std::string p : parts) {
+            p.erase(0, p.find_first_not_of(' ') == std::string::npos ? p.size() : p.find_first_not_of(' '));
+            if (!p.empty()) wanted.push_back(caseSensitive ? p : Model::lower(p));
+        }
+        for (int k = 0; k < 200; ++k) {
+            const std::string address = "1" + randomText(12);
+            const std::string a = caseSensitive ? address : Model::lower(address);
+            const bool expected = wanted.empty() || std::ranges::any_of(wanted, [&](const std::string& w) {
+                return which == PatternField::prefix   ? a.starts_with(w)
+                       : which == PatternField::suffix ? a.ends_with(w)
+                                                       : a.find(w) != std::string::npos;
+            });
+            ASSERT_EQ(filter.matchesAddress(address), expected)
+                << "field " << static_cast<int>(which) << " '" << field << "' address " << address;
+        }
+    }
+}
+
 // The incremental structures against the plain model, step by step, over a random stream of
 // batches, clears and configuration edits. Small capacities make results leave the window and
 // the kept list often.
@@ -322,7 +408,7 @@ TEST(ResultsEquivalenceTest, RandomStreamMatchesThePlainModel) {
                 m.clear();
             } else {
                 auto c = std::make_shared<VanityConfig>(
-                    kAllNetworks[rng() % 3], patterns[rng() % std::size(patterns)],
+                    kAllNetworks[rng() % kNetworkCount], patterns[rng() % std::size(patterns)],
                     patterns[rng() % std::size(patterns)], patterns[rng() % std::size(patterns)],
                     rng() % 2 == 0, 1);
                 n.setConfig(*c);

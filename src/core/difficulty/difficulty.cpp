@@ -558,7 +558,13 @@ std::vector<std::uint64_t> charMasks(const std::vector<Pattern::Char>& chars,
     return masks;
 }
 
-PatternVerdict judge(Network network, const Pattern& pattern) {
+/** One alternative's chance, and where it can never match the character to blame, if one is. */
+struct AlternativeChance {
+    double probability = 1.0;
+    std::optional<std::size_t> badCharIndex;
+};
+
+AlternativeChance judgeAlternative(Network network, const Pattern& pattern) {
     if (pattern.empty()) return {};
     const Field field = pattern.field();
     const auto& chars = pattern.chars();
@@ -596,9 +602,9 @@ PatternVerdict judge(Network network, const Pattern& pattern) {
  * and the characters they put on the same place must be the same as the filter compares them.
  * Where addresses come in several lengths (Bitcoin's), one length where they agree is enough.
  */
-bool prefixAndSuffixFit(Network network, const ConfigPatterns& patterns) {
-    const auto& pre = patterns.prefix.chars();
-    const auto& suf = patterns.suffix.chars();
+bool prefixAndSuffixFit(Network network, const Pattern& prefix, const Pattern& suffix) {
+    const auto& pre = prefix.chars();
+    const auto& suf = suffix.chars();
     const auto [shortest, longest] = addressLengths(network);
     for (int len = longest; len >= shortest; --len) {
         const auto l = static_cast<std::size_t>(len);
@@ -611,19 +617,80 @@ bool prefixAndSuffixFit(Network network, const ConfigPatterns& patterns) {
     return false;
 }
 
+/** Whether some prefix and some suffix, each of which can match, fit one address together. */
+bool somePrefixAndSuffixFit(Network network, const std::vector<const Pattern*>& prefixes,
+                            const std::vector<const Pattern*>& suffixes) {
+    // The shortest two never overlap in the longest address: nearly always the answer.
+    const auto shortestOf = [](const std::vector<const Pattern*>& ps) {
+        std::size_t n = std::numeric_limits<std::size_t>::max();
+        for (const Pattern* p : ps) n = std::min(n, p->chars().size());
+        return n;
+    };
+    if (shortestOf(prefixes) + shortestOf(suffixes) <= static_cast<std::size_t>(addressLengths(network).longest))
+        return true;
+    // Every pair overlaps; past this many pairs they are taken to fit, as a too-long search would
+    // say nothing a person could act on.
+    constexpr std::size_t kMaxPairs = 1'000'000;
+    if (prefixes.size() * suffixes.size() > kMaxPairs) return true;
+    for (const Pattern* pre : prefixes)
+        for (const Pattern* suf : suffixes)
+            if (prefixAndSuffixFit(network, *pre, *suf)) return true;
+    return false;
+}
+
+/**
+ * The verdict on a field: the chance that some alternative matches, and each alternative that
+ * never can. Prefixes of which none begins with another meet disjoint sets of addresses (they
+ * differ at some place both reach), and so do such suffixes: their chance is the exact sum. An
+ * alternative that begins (ends) with another adds nothing to it. "Contains" sums each
+ * alternative's bound, which keeps the union's bound an upper one.
+ */
+PatternVerdict judge(Network network, const PatternSet& set, std::vector<const Pattern*>& possible) {
+    PatternVerdict v;
+    if (set.empty()) return v;
+    std::vector<std::pair<std::string, double>> chances;  // by the text compared, reversed for a suffix
+    for (const Pattern& alternative : set.alternatives()) {
+        const AlternativeChance c = judgeAlternative(network, alternative);
+        if (c.probability <= 0) {
+            v.impossible.push_back({alternative.text(), c.badCharIndex});
+            continue;
+        }
+        possible.push_back(&alternative);
+        std::string key = alternative.compared();
+        if (set.field() == Field::suffix) std::reverse(key.begin(), key.end());
+        chances.emplace_back(std::move(key), c.probability);
+    }
+    double sum = 0;
+    if (set.field() == Field::contains) {
+        for (const auto& c : chances) sum += c.second;
+    } else {
+        std::sort(chances.begin(), chances.end());
+        const std::string* kept = nullptr;
+        for (const auto& [key, p] : chances) {
+            if (kept && key.starts_with(*kept)) continue;  // within the kept one's addresses
+            kept = &key;
+            sum += p;
+        }
+    }
+    v.probability = std::min(sum, 1.0);
+    return v;
+}
+
 }  // namespace
 
 Difficulty estimateDifficulty(const VanityConfig& config) {
     Difficulty d;
     const Network n = config.network();
     const ConfigPatterns patterns(config);
-    d.prefix = judge(n, patterns.prefix);
-    d.suffix = judge(n, patterns.suffix);
-    d.contains = judge(n, patterns.contains);
+    std::vector<const Pattern*> prefixes, suffixes, ignored;
+    d.prefix = judge(n, patterns.prefix, prefixes);
+    d.suffix = judge(n, patterns.suffix, suffixes);
+    d.contains = judge(n, patterns.contains, ignored);
     // The filter checks the three fields on the same address; they are treated as independent,
     // which holds closely unless the texts overlap in the address (a long prefix and suffix).
     d.p = d.prefix.probability * d.suffix.probability * d.contains.probability;
-    if (d.p > 0 && !config.prefix().empty() && !config.suffix().empty() && !prefixAndSuffixFit(n, patterns)) {
+    if (d.p > 0 && !patterns.prefix.empty() && !patterns.suffix.empty() &&
+        !somePrefixAndSuffixFit(n, prefixes, suffixes)) {
         d.prefixSuffixClash = true;
         d.p = 0;
     }
