@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "ui/tsv_export.h"
 #include "window_harness.h"
 
 Q_IMPORT_QML_PLUGIN(OrlimPlugin)
@@ -240,6 +241,55 @@ TEST_F(WindowTest, FormWritesTheConfigurationAsTheUserEdits) {
     EXPECT_TRUE(w->item(QStringLiteral("prefixImpossible"))->isVisible());
     EXPECT_EQ(text(*w, QStringLiteral("prefixImpossible")), QStringLiteral("This pattern can never match"));
     EXPECT_EQ(text(*w, QStringLiteral("difficultyLabel")), QStringLiteral("Difficulty: —"));
+}
+
+// A SegWit search for a list of prefixes: the note names the one that can never match, the
+// difficulty counts the others together, and the cards, their QR code and the export carry
+// SegWit pairs.
+TEST_F(WindowTest, SegwitSearchForAListOfPrefixes) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 1));
+    w->type(QStringLiteral("prefixField"), QStringLiteral("q,p,b"));
+    EXPECT_EQ(w->scope().vanityConfigProvider().read()->prefix(), "bc1qq,bc1qp,bc1qb");
+    EXPECT_TRUE(w->item(QStringLiteral("prefixImpossible"))->isVisible());
+    EXPECT_EQ(text(*w, QStringLiteral("prefixImpossible")), QStringLiteral("Can never match: b"));
+    EXPECT_EQ(text(*w, QStringLiteral("difficultyLabel")), QStringLiteral("Difficulty: 1 in 16"));
+
+    // SegWit addresses are lower case: an upper-case letter needs case to be ignored.
+    w->type(QStringLiteral("suffixField"), QStringLiteral("Q"));
+    EXPECT_EQ(text(*w, QStringLiteral("suffixImpossible")), QStringLiteral("Can never match while Case Sensitive is on"));
+    EXPECT_EQ(text(*w, QStringLiteral("difficultyLabel")), QStringLiteral("Difficulty: —"));
+    w->click(QStringLiteral("caseSwitch"));
+    EXPECT_FALSE(w->item(QStringLiteral("suffixImpossible"))->isVisible());
+    EXPECT_EQ(text(*w, QStringLiteral("difficultyLabel")), QStringLiteral("Difficulty: 1 in 512"));
+    w->item(QStringLiteral("suffixField"))->forceActiveFocus();
+    QTest::keyClick(w->window(), Qt::Key_Backspace);
+
+    searchFor(*w, 400);
+    ASSERT_GT(w->scope().foundCount(), 0);
+    showNewestCards(*w);
+    const auto values = w->visibleItems(QStringLiteral("valueText"));
+    ASSERT_GE(values.size(), 2);
+    const QString address = values[0]->property("text").toString();
+    EXPECT_TRUE(address.startsWith(QStringLiteral("bc1qq")) || address.startsWith(QStringLiteral("bc1qp"))) << address.toStdString();
+    EXPECT_EQ(address.size(), 42);
+    EXPECT_EQ(values[1]->property("text").toString().size(), 52);  // the WIF
+    w->click(w->visibleItems(QStringLiteral("copyButton"))[0]);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+    EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Copied Address (Bitcoin SegWit (BTC))"));
+
+    w->click(w->visibleItems(QStringLiteral("qrButton"))[0]);
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("qrDialog")); }));
+    EXPECT_EQ(w->find(QStringLiteral("qrCode"))->property("text").toString(), values[1]->property("text").toString());
+    QTest::keyClick(w->window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("qrDialog")); }));
+
+    const TsvExport::Text exported = TsvExport::build(w->scope().resultsListProvider());
+    const std::string tsv(exported.begin(), exported.end());
+    EXPECT_NE(tsv.find("\nBitcoin SegWit (BTC)\t" + address.toStdString() + "\t" +
+                       values[1]->property("text").toString().toStdString() + "\n"),
+              std::string::npos);
 }
 
 TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
