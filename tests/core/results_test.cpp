@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "core/pattern/pattern.h"
 #include "core/state/results_notifier.h"
 #include "test_support.h"
 
@@ -380,6 +381,46 @@ TEST(MatchFilterTest, AlternativesAgreeWithThePlainDefinition) {
             });
             ASSERT_EQ(filter.matchesAddress(address), expected)
                 << "field " << static_cast<int>(which) << " '" << field << "' address " << address;
+        }
+    }
+}
+
+// The matcher alone, with its transitions in a table and searched among a node's edges (the
+// way past the table's size), against the plain definition; a match names an alternative that
+// really is where the field puts it.
+TEST(AlternativeMatcherTest, TableAndEdgesAgreeWithThePlainDefinition) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const auto randomText = [&](std::size_t maxLen, std::string_view alphabet) {
+        std::string t;
+        for (std::size_t k = 0, n = 1 + rng() % maxLen; k < n; ++k) t += alphabet[rng() % alphabet.size()];
+        return t;
+    };
+    const auto at = [](PatternField f, std::string_view a, std::string_view w) {
+        return f == PatternField::prefix   ? a.starts_with(w)
+               : f == PatternField::suffix ? a.ends_with(w)
+                                           : a.find(w) != std::string_view::npos;
+    };
+    for (int round = 0; round < 300; ++round) {
+        const std::string_view alphabet = round % 3 == 0 ? "ab" : "abcdefgh";
+        std::vector<std::string> texts;
+        for (std::size_t i = 0, n = 1 + rng() % (round % 5 == 0 ? 400 : 8); i < n; ++i) texts.push_back(randomText(6, alphabet));
+        const std::vector<std::string_view> views(texts.begin(), texts.end());
+        const auto field = static_cast<PatternField>(rng() % 3);
+        const AlternativeMatcher table(field, views);
+        const AlternativeMatcher edges(field, views, 0);
+        for (int k = 0; k < 100; ++k) {
+            const std::string a = randomText(16, alphabet);
+            const bool expected = std::ranges::any_of(texts, [&](const std::string& w) { return at(field, a, w); });
+            for (const AlternativeMatcher* m : {&table, &edges}) {
+                const std::size_t i = m->find(a);
+                ASSERT_EQ(i != AlternativeMatcher::kNone, expected) << "field " << static_cast<int>(field) << " " << a;
+                if (expected) {
+                    ASSERT_LT(i, texts.size());
+                    ASSERT_TRUE(at(field, a, texts[i])) << texts[i] << " in " << a;
+                }
+            }
         }
     }
 }

@@ -127,7 +127,8 @@ std::string Pattern::fieldFromPrefix(Network network, std::string_view prefix) {
     return out;
 }
 
-AlternativeMatcher::AlternativeMatcher(PatternField field, const std::vector<std::string_view>& texts)
+AlternativeMatcher::AlternativeMatcher(PatternField field, const std::vector<std::string_view>& texts,
+                                       std::size_t maxTableEntries)
     : field_(field) {
     struct Building {
         std::vector<std::pair<unsigned char, std::int32_t>> edges;
@@ -170,8 +171,6 @@ AlternativeMatcher::AlternativeMatcher(PatternField field, const std::vector<std
             if (n == 0) rootNext_[c] = next;
         }
     }
-    if (field != PatternField::contains) return;
-
     // Breadth first, so that a node's fail link is known before its children's: the fail of a
     // child by c is where c leads from the parent's fail (or from its fail's fail, and so on).
     std::vector<std::int32_t> queue{0};
@@ -180,6 +179,8 @@ AlternativeMatcher::AlternativeMatcher(PatternField field, const std::vector<std
         const Node& un = nodes_[static_cast<std::size_t>(u)];
         for (std::uint32_t e = un.firstEdge; e < un.firstEdge + un.edgeCount; ++e) {
             const std::int32_t v = edgeNode_[e];
+            queue.push_back(v);
+            if (field != PatternField::contains) continue;
             std::int32_t f = 0;
             if (u != 0) {
                 f = un.fail;
@@ -189,7 +190,35 @@ AlternativeMatcher::AlternativeMatcher(PatternField field, const std::vector<std
             Node& vn = nodes_[static_cast<std::size_t>(v)];
             vn.fail = f;
             if (vn.match < 0) vn.match = nodes_[static_cast<std::size_t>(f)].match;
-            queue.push_back(v);
+        }
+    }
+    buildTable(queue, maxTableEntries);
+}
+
+void AlternativeMatcher::buildTable(const std::vector<std::int32_t>& breadthFirst, std::size_t maxEntries) {
+    std::vector<unsigned char> chars;  // by column, from 1
+    for (const unsigned char c : edgeChar_) {
+        if (symbol_[c] != 0) continue;
+        chars.push_back(c);
+        symbol_[c] = static_cast<std::uint8_t>(chars.size());
+    }
+    symbols_ = chars.size() + 1;
+    if (nodes_.size() * symbols_ > maxEntries) {
+        symbol_.fill(0);
+        symbols_ = 1;
+        return;
+    }
+    const bool contains = field_ == PatternField::contains;
+    table_.assign(nodes_.size() * symbols_, contains ? 0 : -1);
+    // For contains, a character without an edge leads where it leads from the fail link: a row
+    // that breadth first has already filled.
+    for (const std::int32_t u : breadthFirst) {
+        const std::size_t row = static_cast<std::size_t>(u) * symbols_;
+        const std::size_t failRow = static_cast<std::size_t>(nodes_[static_cast<std::size_t>(u)].fail) * symbols_;
+        for (std::size_t k = 1; k < symbols_; ++k) {
+            const std::int32_t next = child(u, chars[k - 1]);
+            if (next >= 0) table_[row + k] = next;
+            else if (contains && u != 0) table_[row + k] = table_[failRow + k];
         }
     }
 }
@@ -208,6 +237,16 @@ std::size_t AlternativeMatcher::find(std::string_view a) const noexcept {
     if (nodes_.empty()) return kNone;
     const auto found = [](std::int32_t m) { return m < 0 ? kNone : static_cast<std::size_t>(m); };
     std::int32_t node = 0;
+    if (!table_.empty()) {
+        const bool back = field_ == PatternField::suffix;
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            const auto c = static_cast<unsigned char>(back ? a[a.size() - 1 - k] : a[k]);
+            node = table_[static_cast<std::size_t>(node) * symbols_ + (c < 0x80 ? symbol_[c] : 0)];
+            if (node < 0) return kNone;
+            if (nodes_[static_cast<std::size_t>(node)].match >= 0) return found(nodes_[static_cast<std::size_t>(node)].match);
+        }
+        return kNone;
+    }
     switch (field_) {
     case PatternField::prefix:
     case PatternField::suffix: {

@@ -121,14 +121,26 @@ public:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
     AlternativeMatcher() = default;
-    /** `texts[i]` as the filter compares it, for `field`; a match reports its index i. */
-    AlternativeMatcher(PatternField field, const std::vector<std::string_view>& texts);
+    /**
+     * `texts[i]` as the filter compares it, for `field`; a match reports its index i. The
+     * transitions go in a table when it takes at most `maxTableEntries`.
+     */
+    AlternativeMatcher(PatternField field, const std::vector<std::string_view>& texts,
+                       std::size_t maxTableEntries = kMaxTableEntries);
 
     /** The index of an alternative the folded address meets where `field` puts it; kNone if none. */
     [[nodiscard]] std::size_t find(std::string_view foldedAddress) const noexcept;
 
+    /**
+     * Transitions in a table of nodes × characters, while it takes no more entries than this:
+     * one look-up a character instead of a search among a node's edges (and, for contains, its
+     * fail links). Some thousands of short alternatives fit; past that the edges are searched.
+     */
+    static constexpr std::size_t kMaxTableEntries = std::size_t{1} << 20;
+
 private:
     [[nodiscard]] std::int32_t child(std::int32_t node, unsigned char c) const noexcept;
+    void buildTable(const std::vector<std::int32_t>& breadthFirst, std::size_t maxEntries);
 
     PatternField field_ = PatternField::prefix;
     struct Node {
@@ -139,7 +151,10 @@ private:
     std::vector<Node> nodes_;
     std::vector<unsigned char> edgeChar_;  // each node's edges, sorted by character
     std::vector<std::int32_t> edgeNode_;
-    std::array<std::int32_t, 128> rootNext_{};  // the root's edges; 0: none
+    std::array<std::int32_t, 128> rootNext_{};  // the root's edges; -1: none
+    std::array<std::uint8_t, 128> symbol_{};     // a character's column in the table; 0: in no alternative
+    std::size_t symbols_ = 1;
+    std::vector<std::int32_t> table_;  // next node by node and column; -1: no alternative goes on
 };
 
 /**
