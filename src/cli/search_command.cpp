@@ -162,14 +162,17 @@ void addAlternatives(std::string& field, std::string_view more) {
 
 /**
  * A file of alternatives, one a line, as one comma-separated text; an error message, or empty.
- * Lines are trimmed, and empty ones skipped, by the pattern's own reading of the commas.
+ * Lines are trimmed, and empty ones skipped, by the pattern's own reading of the commas. A file
+ * with none is refused: as an empty field it would match every address.
  */
 std::string readAlternativesFile(const std::string& path, std::string& out) {
     std::ifstream in(path);
     if (!in) return std::strerror(errno);
-    std::string line;
-    while (std::getline(in, line)) addAlternatives(out, line);
+    std::string text, line;
+    while (std::getline(in, line)) addAlternatives(text, line);
     if (in.bad()) return std::strerror(errno);
+    if (splitAlternatives(text).empty()) return "it holds no alternative";
+    out = std::move(text);
     return {};
 }
 

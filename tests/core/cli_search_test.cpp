@@ -134,6 +134,8 @@ TEST(CliSearchTest, BadInputGivesStatus2AndNamesTheProblem) {
         {"search --network btc --prefix 0a,Il", {"--prefix", "'0a'", "'0' cannot", "'Il'", "'I' cannot"}},
         {"search --network segwit --suffix-file /nonexistent/list", {"--suffix-file", "No such file"}},
         {"search --network btc --contains-file", {"--contains-file"}},
+        {"search --network btc --prefix-file /dev/null", {"--prefix-file", "no alternative"}},  // not "any address"
+        {"search --network btc --contains-file /", {"--contains-file"}},
         // Control characters of a bad argument are shown escaped, never raw.
         {"search --network \"$(printf 'x\\ny\\033[2J')\"", {"x\\ny\\x1B[2J"}},
         {"search --network btc --threads \"$(printf '1\\r\\t')\"", {"1\\r\\t"}},

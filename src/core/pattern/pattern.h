@@ -119,6 +119,12 @@ private:
 class AlternativeMatcher {
 public:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    /**
+     * Transitions in a table of nodes × characters, while it takes no more entries than this:
+     * one look-up a character instead of a search among a node's edges (and, for contains, its
+     * fail links). Some thousands of short alternatives fit; past that the edges are searched.
+     */
+    static constexpr std::size_t kMaxTableEntries = std::size_t{1} << 20;
 
     AlternativeMatcher() = default;
     /**
@@ -130,13 +136,6 @@ public:
 
     /** The index of an alternative the folded address meets where `field` puts it; kNone if none. */
     [[nodiscard]] std::size_t find(std::string_view foldedAddress) const noexcept;
-
-    /**
-     * Transitions in a table of nodes × characters, while it takes no more entries than this:
-     * one look-up a character instead of a search among a node's edges (and, for contains, its
-     * fail links). Some thousands of short alternatives fit; past that the edges are searched.
-     */
-    static constexpr std::size_t kMaxTableEntries = std::size_t{1} << 20;
 
 private:
     [[nodiscard]] std::int32_t child(std::int32_t node, unsigned char c) const noexcept;
