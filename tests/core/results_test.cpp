@@ -333,7 +333,11 @@ TEST(MatchFilterTest, Alternatives) {
         SCOPED_TRACE(std::string(c.address) + " / " + c.config.prefix() + " | " + c.config.suffix() + " | " +
                      c.config.contains());
         EXPECT_EQ(MatchFilter(c.config).matchesAddress(c.address), c.expected);
-    }
+    }    // The leading characters alone among the alternatives let every address through: then the
+    // field asks for nothing, and matches leaving the window are not kept for it.
+    EXPECT_FALSE(MatchFilter(cfg(Network::btc, "1a,1")).hasPattern());
+    EXPECT_TRUE(MatchFilter(cfg(Network::btc, "1a,1b")).hasPattern());
+    EXPECT_FALSE(MatchFilter(cfg(Network::segwit, "BC1Q,bc1qx", "", "", false)).hasPattern());
 }
 
 // The trie, and the automaton it becomes for "contains", against the plain definition: some
