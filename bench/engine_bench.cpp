@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <random>
+#include <set>
+#include <string>
 #include <thread>
 
 #include <sys/resource.h>
@@ -13,6 +15,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "core/crypto/encoding.h"
 #include "core/crypto/generators.h"
 #include "core/engine/key_producers.h"
 #include "core/engine/vanity_engine.h"
@@ -21,6 +24,19 @@
 using namespace orlim;
 
 namespace {
+
+/** `count` different Base58 texts of `length` characters, comma-separated, each after `lead`. */
+std::string alternativesText(std::size_t count, std::size_t length, std::string_view lead) {
+    std::mt19937_64 rng(count);
+    std::set<std::string> seen;
+    std::string out;
+    while (seen.size() < count) {
+        std::string t(lead);
+        for (std::size_t k = 0; k < length; ++k) t += crypto::kBase58Alphabet[rng() % crypto::kBase58Alphabet.size()];
+        if (seen.insert(t).second) out += (out.empty() ? "" : ",") + t;
+    }
+    return out;
+}
 
 // One worker's key source alone, on this thread: the reference path and the fast path, each
 // reporting every key (the window) or only the matches of a suffix that never matches (the
@@ -36,12 +52,27 @@ void producerKeysPerSecond(benchmark::State& state, Network n, bool fast, Report
 BENCHMARK_CAPTURE(producerKeysPerSecond, btc_reference, Network::btc, false, Report::all);
 BENCHMARK_CAPTURE(producerKeysPerSecond, btc_fast, Network::btc, true, Report::all);
 BENCHMARK_CAPTURE(producerKeysPerSecond, btc_fast_matches, Network::btc, true, Report::matches);
+BENCHMARK_CAPTURE(producerKeysPerSecond, segwit_fast, Network::segwit, true, Report::all);
+BENCHMARK_CAPTURE(producerKeysPerSecond, segwit_fast_matches, Network::segwit, true, Report::matches);
 BENCHMARK_CAPTURE(producerKeysPerSecond, eth_reference, Network::eth, false, Report::all);
 BENCHMARK_CAPTURE(producerKeysPerSecond, eth_fast, Network::eth, true, Report::all);
 BENCHMARK_CAPTURE(producerKeysPerSecond, eth_fast_matches, Network::eth, true, Report::matches);
 BENCHMARK_CAPTURE(producerKeysPerSecond, tron_reference, Network::tron, false, Report::all);
 BENCHMARK_CAPTURE(producerKeysPerSecond, tron_fast, Network::tron, true, Report::all);
 BENCHMARK_CAPTURE(producerKeysPerSecond, tron_fast_matches, Network::tron, true, Report::matches);
+
+// A worker reporting the matches of 1, 100 or 10,000 Bitcoin prefixes of five characters: the
+// union of their ranges rules most keys out before their checksum is hashed.
+void producerPrefixes(benchmark::State& state) {
+    const VanityConfig config(Network::btc, alternativesText(static_cast<std::size_t>(state.range(0)), 5, "1"), "", "",
+                              true, 1);
+    const auto produce = fastProducers(Report::matches)(config);
+    GeneratorResult r;
+    for (int i = 0; i < 512; ++i) benchmark::DoNotOptimize(produce(r));
+    for (auto _ : state) benchmark::DoNotOptimize(produce(r));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(producerPrefixes)->Arg(1)->Arg(100)->Arg(10000);
 
 // The same with a split-key search's extra addition of the owner's point: the cost of
 // searching for someone else's key instead of one's own.
@@ -117,6 +148,19 @@ BENCHMARK_CAPTURE(ingest, noPattern, VanityConfig(Network::btc, "", "", "", true
 BENCHMARK_CAPTURE(ingest, allPatternsIgnoringCase,
                   VanityConfig(Network::btc, "1ab", "xy", "q", false, 1));
 BENCHMARK_CAPTURE(ingest, everyResultMatchesIgnoringCase, VanityConfig(Network::btc, "1", "", "", false, 1));
+
+// (b') The same with a field of 1, 100 or 10,000 alternatives: the trie keeps the cost per
+// result near that of one.
+void ingestPrefixes(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    ingest(state, VanityConfig(Network::btc, alternativesText(n, 4, "1"), "", "", true, 1));
+}
+BENCHMARK(ingestPrefixes)->Arg(1)->Arg(100)->Arg(10000);
+void ingestContains(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    ingest(state, VanityConfig(Network::btc, "", "", alternativesText(n, 4, ""), false, 1));
+}
+BENCHMARK(ingestContains)->Arg(1)->Arg(100)->Arg(10000);
 
 // (c) A configuration edit with 200,000 results held (a full window and full kept results).
 void rescanAfterEdit(benchmark::State& state) {

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -86,7 +88,8 @@ std::string quotedLeadingChars() {
 void printSearchHelp() {
     std::printf(
         "Usage: orlim-cli search --network %s [--prefix P] [--suffix S]\n"
-        "         [--contains T] [--ignore-case] [--threads N] [--count N] [--duration SECONDS]\n"
+        "         [--contains T] [--prefix-file F] [--suffix-file F] [--contains-file F]\n"
+        "         [--ignore-case] [--threads N] [--count N] [--duration SECONDS]\n"
         "         [--public-key P [--mpi]] [--encrypt --passphrase-file FILE]\n"
         "\n"
         "Generates independent random keys until enough addresses match, and prints each match\n"
@@ -95,6 +98,10 @@ void printSearchHelp() {
         "                  so --network eth --prefix dead looks for 0xdead...\n"
         "  --suffix S      text the address must end with\n"
         "  --contains T    text the address must contain\n"
+        "                  Each of the three takes alternatives separated by commas\n"
+        "                  (--prefix dead,beef): an address matches when it has one of them\n"
+        "  --prefix-file F, --suffix-file F, --contains-file F\n"
+        "                  alternatives from a file, one a line, added to the option's own\n"
         "  --ignore-case   compare without regard to case\n"
         "  --threads N     workers, 1 to 16 (default: the number of processors)\n"
         "  --count N       stop after N matches (default 1)\n"
@@ -135,6 +142,51 @@ std::string utf8CharAt(const std::string& text, std::size_t i) {
     std::size_t len = 1;
     while (i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80) ++len;
     return text.substr(i, len);
+}
+
+/** ": 'x' cannot stand there", ": it is longer than any address", or nothing. */
+std::string whyImpossible(const ImpossibleAlternative& a, std::size_t typedFrom) {
+    if (!a.badCharIndex) return ": it is longer than any address";
+    // The network's own leading characters are never to blame: the user did not type them.
+    if (*a.badCharIndex < typedFrom) return {};
+    return ": '" + printable(utf8CharAt(a.text, *a.badCharIndex)) + "' cannot stand there";
+}
+
+/** The alternatives as typed, each with its reason; a long list ends with how many are left out. */
+std::string describeImpossible(const std::vector<ImpossibleAlternative>& impossible, std::size_t typedFrom) {
+    constexpr std::size_t kShown = 5;
+    std::string out;
+    for (std::size_t i = 0; i < impossible.size() && i < kShown; ++i) {
+        if (i > 0) out += ", ";
+        const std::string& text = impossible[i].text;
+        out += "'" + printable(text.substr(std::min(typedFrom, text.size()))) + "'";
+        if (const std::string why = whyImpossible(impossible[i], typedFrom); !why.empty())
+            out += " (" + why.substr(2) + ")";
+    }
+    if (impossible.size() > kShown) out += " and " + std::to_string(impossible.size() - kShown) + " more";
+    return out;
+}
+
+/** Adds `more`'s alternatives (comma-separated) to a field's. */
+void addAlternatives(std::string& field, std::string_view more) {
+    if (!field.empty() && !more.empty()) field += ',';
+    field += more;
+}
+
+/**
+ * A file of alternatives, one a line, as one comma-separated text; an error message, or empty.
+ * Lines are trimmed, and empty ones skipped, by the pattern's own reading of the commas. A file
+ * with none is refused: as an empty field it would match every address.
+ */
+std::string readAlternativesFile(const std::string& path, std::string& out) {
+    std::ifstream in(path);
+    if (!in) return std::strerror(errno);
+    std::string text, line;
+    while (std::getline(in, line)) addAlternatives(text, line);
+    if (in.bad()) return std::strerror(errno);
+    if (splitAlternatives(text).empty()) return "it holds no alternative";
+    out = std::move(text);
+    return {};
 }
 
 /** Parses the arguments; returns -1 to go on, or the exit status to end with. */
@@ -187,7 +239,13 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
             o.haveNetwork = true;
         } else if (arg == "--prefix" || arg == "--suffix" || arg == "--contains") {
             if (!takeValue(v)) return fail(std::string(arg) + " needs a value");
-            (arg == "--prefix" ? o.prefix : arg == "--suffix" ? o.suffix : o.contains) = v;
+            addAlternatives(arg == "--prefix" ? o.prefix : arg == "--suffix" ? o.suffix : o.contains, v);
+        } else if (arg == "--prefix-file" || arg == "--suffix-file" || arg == "--contains-file") {
+            if (!takeValue(v)) return fail(std::string(arg) + " needs a file");
+            std::string lines;
+            if (const std::string error = readAlternativesFile(std::string(v), lines); !error.empty())
+                return fail("cannot read " + std::string(arg) + " '" + printable(v) + "': " + error);
+            addAlternatives(arg == "--prefix-file" ? o.prefix : arg == "--suffix-file" ? o.suffix : o.contains, lines);
         } else if (arg == "--threads") {
             if (!takeValue(v)) return fail("--threads needs a value (1 to 16)");
             if (!parseNumber(v, o.threads) || o.threads < 1 || o.threads > 16)
@@ -226,21 +284,25 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
     const struct {
         const char* option;
         const PatternVerdict& verdict;
-        const std::string& field;  // as the filter sees it
-        std::size_t typedFrom;     // where the user's own text begins in it
-    } fields[] = {{"--prefix", d.prefix, config.prefix(), lead},
-                  {"--suffix", d.suffix, config.suffix(), 0},
-                  {"--contains", d.contains, config.contains(), 0}};
+        std::size_t typedFrom;  // where the user's own text begins in an alternative
+    } fields[] = {{"--prefix", d.prefix, lead}, {"--suffix", d.suffix, 0}, {"--contains", d.contains, 0}};
+    const std::string caseNote = o.ignoreCase ? "" : " (case is distinguished; see --ignore-case)";
     for (const auto& f : fields) {
-        if (f.verdict.probability > 0) continue;
-        std::string why = std::string(f.option) + " can never match a " +
-                          std::string(shortName(o.network)) + " address";
-        if (f.verdict.badCharIndex && *f.verdict.badCharIndex >= f.typedFrom)
-            why += ": '" + printable(utf8CharAt(f.field, *f.verdict.badCharIndex)) + "' cannot stand there";
-        else if (!f.verdict.badCharIndex)
-            why += ": it is longer than any address";
-        if (!o.ignoreCase) why += " (case is distinguished; see --ignore-case)";
-        return fail(why);
+        if (f.verdict.impossible.empty()) continue;
+        const std::string network = std::string(shortName(o.network));
+        if (f.verdict.probability > 0) {
+            // The others can match: the search goes on, and says which never will.
+            if (!quietErrors)
+                std::fprintf(stderr, "orlim-cli search: note: %s alternatives that can never match a %s address: %s%s\n",
+                             f.option, network.c_str(), describeImpossible(f.verdict.impossible, f.typedFrom).c_str(),
+                             caseNote.c_str());
+            continue;
+        }
+        if (f.verdict.impossible.size() == 1)
+            return fail(std::string(f.option) + " can never match a " + network + " address" +
+                        whyImpossible(f.verdict.impossible[0], f.typedFrom) + caseNote);
+        return fail("no alternative of " + std::string(f.option) + " can ever match a " + network +
+                    " address: " + describeImpossible(f.verdict.impossible, f.typedFrom) + caseNote);
     }
     if (d.prefixSuffixClash)
         return fail("--prefix and --suffix can never match one " + std::string(shortName(o.network)) +

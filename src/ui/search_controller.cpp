@@ -23,14 +23,15 @@ QString fromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static
 SearchController::SearchController(StateScope& scope, const Catalogue& catalogue, QObject* parent)
     : QObject(parent), scope_(scope), catalogue_(catalogue) {
     restoreLastSearch();
-    difficulty_ = estimateDifficulty(config());
+    refreshDifficulty(config());
     requestEstimate(config().network());
     configListener_ = scope_.vanityConfigProvider().subscribe([this](const ConfigPtr&, const ConfigPtr& next) {
-        difficulty_ = estimateDifficulty(*next);
+        refreshDifficulty(*next);
         requestEstimate(next->network());
         rememberSearch();
         Q_EMIT configChanged();
         Q_EMIT estimateChanged();
+        Q_EMIT notesChanged();
     });
     speedTick_.setInterval(1000);
     connect(&speedTick_, &QTimer::timeout, this, &SearchController::estimateChanged);
@@ -48,6 +49,7 @@ SearchController::SearchController(StateScope& scope, const Catalogue& catalogue
     connect(&scope_, &StateScope::isRunningChanged, this, &SearchController::isRunningChanged);
     // Numbers and durations are written in the interface language.
     connect(&catalogue_, &Catalogue::languageChanged, this, &SearchController::estimateChanged);
+    connect(&catalogue_, &Catalogue::languageChanged, this, &SearchController::notesChanged);
 
     // The statistics line copies every total the engine publishes into the shown total.
     statsListener_ = scope_.statsProvider().subscribe(
@@ -120,6 +122,18 @@ void SearchController::onFilteredChanged(const FilteredChange& change) {
     }
 }
 
+void SearchController::refreshDifficulty(const VanityConfig& c) {
+    difficulty_ = orlim::estimateDifficulty(c);
+    const ConfigPatterns patterns(c);
+    alternativeCounts_ = {patterns.prefix.alternatives().size(), patterns.suffix.alternatives().size(),
+                          patterns.contains.alternatives().size()};
+    const bool someImpossible = !difficulty_.prefix.impossible.empty() || !difficulty_.suffix.impossible.empty() ||
+                                !difficulty_.contains.impossible.empty();
+    caselessDifficulty_ = someImpossible && c.caseSensitive()
+                              ? orlim::estimateDifficulty(c.copyWith({.caseSensitive = false}))
+                              : difficulty_;
+}
+
 SearchController::~SearchController() {
     estimator_ = {};  // stops and joins a measurement still under way
     QmlInstance<SearchController>::clear(this);
@@ -176,6 +190,31 @@ bool SearchController::suffixImpossible() const {
     return difficulty_.suffix.probability == 0 || difficulty_.prefixSuffixClash;
 }
 bool SearchController::containsImpossible() const { return difficulty_.contains.probability == 0; }
+
+QString SearchController::noteFor(const PatternVerdict& verdict, const PatternVerdict& caseless,
+                                  std::size_t alternatives, std::size_t typedFrom, bool clash) const {
+    if (verdict.impossible.empty()) return clash ? catalogue_.impossiblePattern() : QString();
+    if (alternatives > 1) {
+        QStringList typed;
+        for (const ImpossibleAlternative& a : verdict.impossible)
+            typed << fromUtf8(std::string_view(a.text).substr(std::min(typedFrom, a.text.size())));
+        return catalogue_.impossibleAlternatives(typed.join(QStringLiteral(", ")));
+    }
+    // Segwit addresses are lower case, and Base58 lacks some letters in one case: say so.
+    return caseless.probability > 0 ? catalogue_.impossibleWithCase() : catalogue_.impossiblePattern();
+}
+
+QString SearchController::prefixNote() const {
+    return noteFor(difficulty_.prefix, caselessDifficulty_.prefix, alternativeCounts_[0],
+                   orlim::leadingChars(config().network()).size(), false);
+}
+QString SearchController::suffixNote() const {
+    return noteFor(difficulty_.suffix, caselessDifficulty_.suffix, alternativeCounts_[1], 0,
+                   difficulty_.prefixSuffixClash);
+}
+QString SearchController::containsNote() const {
+    return noteFor(difficulty_.contains, caselessDifficulty_.contains, alternativeCounts_[2], 0, false);
+}
 
 double SearchController::currentSpeed() const {
     const double measured = scope_.isRunning() ? speed_.keysPerSecond() : 0;

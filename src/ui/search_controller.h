@@ -51,6 +51,10 @@ class SearchController : public QObject {
     Q_PROPERTY(bool prefixImpossible READ prefixImpossible NOTIFY configChanged)
     Q_PROPERTY(bool suffixImpossible READ suffixImpossible NOTIFY configChanged)
     Q_PROPERTY(bool containsImpossible READ containsImpossible NOTIFY configChanged)
+    // What the note under each field says: "" when every alternative can match.
+    Q_PROPERTY(QString prefixNote READ prefixNote NOTIFY notesChanged)
+    Q_PROPERTY(QString suffixNote READ suffixNote NOTIFY notesChanged)
+    Q_PROPERTY(QString containsNote READ containsNote NOTIFY notesChanged)
 public:
     SearchController(StateScope& scope, const Catalogue& catalogue, QObject* parent = nullptr);
     ~SearchController() override;
@@ -73,6 +77,13 @@ public:
     [[nodiscard]] bool prefixImpossible() const;
     [[nodiscard]] bool suffixImpossible() const;
     [[nodiscard]] bool containsImpossible() const;
+    /**
+     * The note under a field: the alternatives that can never match, as typed, when the field
+     * has several; for one, that it can never match, or that it could with case ignored.
+     */
+    [[nodiscard]] QString prefixNote() const;
+    [[nodiscard]] QString suffixNote() const;
+    [[nodiscard]] QString containsNote() const;
 
     /** "1 in N" for the current pattern; "—" when it can never match. */
     [[nodiscard]] QString difficultyText() const;
@@ -106,6 +117,7 @@ Q_SIGNALS:
     void stoppedAfter(int matches);
     /** New matches arrived while a search runs; `address` and `network` are the newest's. */
     void matchesArrived(int count, const QString& networkName, const QString& address);
+    void notesChanged();
 
 private:
     [[nodiscard]] double currentSpeed() const;
@@ -115,9 +127,15 @@ private:
     void rememberSearch();
     void onFilteredChanged(const FilteredChange& change);
 
+    [[nodiscard]] QString noteFor(const PatternVerdict& verdict, const PatternVerdict& caseless, std::size_t alternatives,
+                                  std::size_t typedFrom, bool clash) const;
+    void refreshDifficulty(const VanityConfig& config);
+
     StateScope& scope_;
     const Catalogue& catalogue_;
     Difficulty difficulty_;
+    Difficulty caselessDifficulty_;  // the same pattern with case ignored, for the notes
+    std::array<std::size_t, 3> alternativeCounts_{};  // prefix, suffix, contains
     SpeedMeter speed_;
     struct LastRun {
         Network network{};

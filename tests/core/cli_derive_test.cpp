@@ -15,6 +15,7 @@ TEST(CliDeriveTest, AgreesWithEveryVectorRow) {
         EXPECT_EQ(runCli("derive --network btc " + v.keyHex).out, v.btcAddress + "\n" + v.btcWif + "\n");
         EXPECT_EQ(runCli("derive --network eth " + v.keyHex).out, v.ethAddress + "\n" + v.keyHex + "\n");
         EXPECT_EQ(runCli("derive --network tron " + v.keyHex).out, v.tronAddress + "\n" + v.keyHex + "\n");
+        EXPECT_EQ(runCli("derive --network segwit " + v.keyHex).out, v.segwitAddress + "\n" + v.btcWif + "\n");
     }
 }
 
@@ -66,6 +67,7 @@ TEST(CliDeriveTest, TakesTheKeyFromStandardInputAndBitcoinWif) {
         EXPECT_EQ(runCli("derive --network btc " + v.btcWif).out, v.btcAddress + "\n" + v.btcWif + "\n");
         EXPECT_EQ(runCli("derive --network btc", "printf '%s' " + v.btcWif + " |").out,
                   v.btcAddress + "\n" + v.btcWif + "\n");
+        EXPECT_EQ(runCli("derive --network segwit " + v.btcWif).out, v.segwitAddress + "\n" + v.btcWif + "\n");
     }
 }
 

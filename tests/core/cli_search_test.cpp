@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -45,7 +46,7 @@ std::vector<Line> parseLines(const std::string& out, bool* allComplete = nullptr
 
 /** The key's hexadecimal form, as `derive` takes it; Bitcoin prints WIF. */
 std::string keyHex(const std::string& network, const std::string& key) {
-    if (network != "btc") return key;
+    if (network != "btc" && network != "segwit") return key;
     const auto wif = orlim::crypto::base58Decode(key);
     return orlim::crypto::hexEncode(std::span(*wif).subspan(1, 32));
 }
@@ -72,6 +73,7 @@ TEST(CliSearchTest, MatchesAreRealAndConfirmedByDerive) {
         {"tron", "--prefix A --count 3", "Tron (TRX)", "TA"},
         {"btc", "--prefix a --ignore-case --count 2", "Bitcoin (BTC)", "1"},
         {"eth", "--prefix a --suffix 0 --count 2", "Ethereum (ETH)", "0xa"},
+        {"segwit", "--prefix Q --suffix 7 --ignore-case --count 2", "Bitcoin SegWit (BTC)", "bc1qq"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -120,10 +122,20 @@ TEST(CliSearchTest, BadInputGivesStatus2AndNamesTheProblem) {
         {"search --network tron --prefix I", {"--prefix", "'I'"}},
         {"search --network eth --prefix g", {"--prefix", "'g'"}},
         {"search --network eth --contains \xc3\xa9", {"--contains", "\xc3\xa9"}},
+        // Segwit addresses are lower case and have no "1", "b", "i" or "o" after "bc1q".
+        {"search --network segwit --prefix Q", {"--prefix", "'Q'", "case is distinguished"}},
+        {"search --network segwit --suffix xb", {"--suffix", "'b'"}},
+        {"search --network segwit --contains O --ignore-case", {"--contains", "'O'"}},
         {"search --network btc --prefix 0 --ignore-case", {"--prefix", "'0'"}},
         // Each field alone can match, but one Ethereum address cannot hold both.
         {"search --network eth --prefix " + std::string(40, '0') + " --suffix 1", {"--prefix", "--suffix"}},
         {"search --network eth --prefix " + std::string(39, '0') + "a --suffix A", {"--suffix", "case"}},
+        // Every alternative of a field can never match: each is named, as typed, with its reason.
+        {"search --network btc --prefix 0a,Il", {"--prefix", "'0a'", "'0' cannot", "'Il'", "'I' cannot"}},
+        {"search --network segwit --suffix-file /nonexistent/list", {"--suffix-file", "No such file"}},
+        {"search --network btc --contains-file", {"--contains-file"}},
+        {"search --network btc --prefix-file /dev/null", {"--prefix-file", "no alternative"}},  // not "any address"
+        {"search --network btc --contains-file /", {"--contains-file"}},
         // Control characters of a bad argument are shown escaped, never raw.
         {"search --network \"$(printf 'x\\ny\\033[2J')\"", {"x\\ny\\x1B[2J"}},
         {"search --network btc --threads \"$(printf '1\\r\\t')\"", {"1\\r\\t"}},
@@ -142,6 +154,27 @@ TEST(CliSearchTest, BadInputGivesStatus2AndNamesTheProblem) {
     // Overlapping in agreement is possible.
     EXPECT_EQ(runCli("search --network eth --prefix " + std::string(39, '0') + "a --suffix A --ignore-case --duration 0.2").status, 1);
     EXPECT_EQ(runCli("search --network eth --prefix " + std::string(40, '0') + " --suffix 00 --duration 0.2").status, 1);
+}
+
+// Alternatives from the command line and from a file (one a line: blank lines, blanks and
+// carriage returns count for nothing) are one field: every match has one of them, and one that
+// can never match is named while the others are searched for.
+TEST(CliSearchTest, AlternativesFromOptionsAndFiles) {
+    const std::string file = ::testing::TempDir() + "orlim_prefixes_" + std::to_string(::getpid()) + ".txt";
+    {
+        std::ofstream out(file);
+        out << "B\r\n\n  C \n0\n";
+    }
+    const CliRun r = runCli("search --network tron --prefix A --prefix-file " + file + " --count 6 --threads 2");
+    std::remove(file.c_str());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = parseLines(r.out);
+    ASSERT_EQ(lines.size(), 6u);
+    for (const auto& l : lines) {
+        EXPECT_TRUE(l.address.starts_with("TA") || l.address.starts_with("TB") || l.address.starts_with("TC")) << l.address;
+        EXPECT_EQ(runCli("derive --network tron " + l.key).out, l.address + "\n" + l.key + "\n");
+    }
+    EXPECT_NE(r.err.find("note: --prefix alternatives that can never match a Tron address: '0'"), std::string::npos) << r.err;
 }
 
 // Every result matches an empty pattern, so lines stream out as fast as keys are made; a signal

@@ -134,6 +134,7 @@ TEST_F(CliSplitKeyTest, SearchOnEveryNetworkCombinesToKeysThatDeriveConfirms) {
         const char* pattern;
         const char* displayName;
     } cases[] = {{"btc", "--prefix A", "Bitcoin (BTC)"},
+                 {"segwit", "--prefix x", "Bitcoin SegWit (BTC)"},
                  {"eth", "--prefix a --suffix 0", "Ethereum (ETH)"},
                  {"tron", "--prefix A", "Tron (TRX)"}};
     for (const auto& c : cases) {

@@ -30,7 +30,7 @@ std::vector<std::uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end
 
 }  // namespace
 
-// Every column of every vector row, for all three networks.
+// Every column of every vector row, for every network.
 TEST(KeyVectorsTest, EveryRowEveryNetwork) {
     const auto rows = test::loadKeyVectors();
     ASSERT_EQ(rows.size(), 60u);
@@ -55,6 +55,9 @@ TEST(KeyVectorsTest, EveryRowEveryNetwork) {
         const auto tron = TronGenerator::derive(key);
         EXPECT_EQ(tron.address(), v.tronAddress);
         EXPECT_EQ(tron.privateKey(), v.keyHex);
+        const auto segwit = derive(Network::segwit, key);
+        EXPECT_EQ(segwit.address(), v.segwitAddress);
+        EXPECT_EQ(segwit.privateKey(), v.btcWif);
 
         for (Network n : kAllNetworks) {
             const GeneratorResult r = derive(n, key);
@@ -110,6 +113,91 @@ TEST(EncodingTest, Base58LeadingZerosAndRoundTrip) {
         for (auto& x : b) x = static_cast<std::uint8_t>(rng() % 4 == 0 ? 0 : rng());
         ASSERT_EQ(plain(*base58Decode(base58Encode(b))), b) << "case " << i;
     }
+}
+
+// BIP173's own vectors: Bech32 texts that are valid and invalid, and segwit addresses with the
+// witness version and program they stand for.
+TEST(Bech32Test, PublishedVectors) {
+    const std::string valid[] = {
+        "A12UEL5L",
+        "a12uel5l",
+        "an83characterlonghumanreadablepartthatcontainsthenumber1andtheexcludedcharactersbio1tt5tgs",
+        "abcdef1qpzry9x8gf2tvdw0s3jn54khce6mua7lmqqqxw",
+        "11qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqc8247j",
+        "split1checkupstagehandshakeupstreamerranterredcaperred2y9e3w",
+        "?1ezyfcl",
+    };
+    for (const std::string& text : valid) {
+        SCOPED_TRACE(text);
+        const auto parts = bech32Decode(text);
+        ASSERT_TRUE(parts.has_value());
+        std::string lower = text;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::string again(parts->hrp.size() + parts->data.size() + 7, '\0');
+        EXPECT_EQ(bech32Encode(parts->hrp, parts->data, again.data()), again.size());
+        EXPECT_EQ(again, lower);
+    }
+    const std::string invalid[] = {
+        "\x20" "1nwldj5",  // hrp character out of range
+        "\x7f" "1axkwrx",
+        "\x80" "1eym55h",
+        "an84characterslonghumanreadablepartthatcontainsthenumber1andtheexcludedcharactersbio1569pvx",
+        "pzry9x0s0muk",  // no separator
+        "1pzry9x0s0muk",  // empty hrp
+        "x1b4n0q5v",      // "b" is no data character
+        "li1dgmt3",       // checksum too short
+        "de1lg7wt\xff",
+        "A1G7SGD8",       // checksum of the upper-case hrp
+        "10a06t8",
+        "1qzzfhee",
+    };
+    for (const std::string& text : invalid) EXPECT_FALSE(bech32Decode(text)) << text;
+
+    const struct {
+        const char* address;
+        const char* hrp;
+        const char* scriptPubKey;  // OP_n, the program's length, the program
+    } addresses[] = {
+        {"BC1QW508D6QEJXTDG4Y5R3ZARVARY0C5XW7KV8F3T4", "bc", "0014751e76e8199196d454941c45d1b3a323f1433bd6"},
+        {"tb1qrp33g0q5c5txsp9arysrx4k6zdkfs4nce4xj0gdcccefvpysxf3q0sl5k7", "tb",
+         "00201863143c14c5166804bd19203356da136c985678cd4d27a1b8c6329604903262"},
+        {"bc1pw508d6qejxtdg4y5r3zarvary0c5xw7kw508d6qejxtdg4y5r3zarvary0c5xw7k7grplx", "bc",
+         "5128751e76e8199196d454941c45d1b3a323f1433bd6751e76e8199196d454941c45d1b3a323f1433bd6"},
+        {"BC1SW50QA3JX3S", "bc", "6002751e"},
+        {"bc1zw508d6qejxtdg4y5r3zarvaryvg6kdaj", "bc", "5210751e76e8199196d454941c45d1b3a323"},
+        {"tb1qqqqqp399et2xygdj5xreqhjjvcmzhxw4aywxecjdzew6hylgvsesrxh6hy", "tb",
+         "0020000000c4a5cad46221b2a187905e5266362b99d5e91c6ce24d165dab93e86433"},
+    };
+    for (const auto& a : addresses) {
+        SCOPED_TRACE(a.address);
+        const auto script = plain(*hexDecode(a.scriptPubKey));
+        const std::uint8_t version = script[0] == 0 ? 0 : static_cast<std::uint8_t>(script[0] - 0x50);
+        const std::vector<std::uint8_t> program(script.begin() + 2, script.end());
+        const auto decoded = segwitAddressDecode(a.hrp, a.address);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(decoded->witnessVersion, version);
+        EXPECT_EQ(decoded->program, program);
+        std::string lower = a.address;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(segwitAddressEncode(a.hrp, version, program), lower);
+    }
+    const struct {
+        const char* address;
+        const char* hrp;
+    } refused[] = {
+        {"tc1qw508d6qejxtdg4y5r3zarvary0c5xw7kg3g4ty", "bc"},  // another hrp
+        {"tc1qw508d6qejxtdg4y5r3zarvary0c5xw7kg3g4ty", "tb"},
+        {"bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t5", "bc"},  // checksum
+        {"BC13W508D6QEJXTDG4Y5R3ZARVARY0C5XW7KN40WF2", "bc"},  // witness version 17
+        {"bc1rw5uspcuh", "bc"},                                 // program of one byte
+        {"bc10w508d6qejxtdg4y5r3zarvary0c5xw7kw508d6qejxtdg4y5r3zarvary0c5xw7kw5rljs90", "bc"},  // of 41
+        {"BC1QR508D6QEJXTDG4Y5R3ZARVARYV98GJ9P", "bc"},  // version 0 of 16 bytes
+        {"tb1qrp33g0q5c5txsp9arysrx4k6zdkfs4nce4xj0gdcccefvpysxf3q0sL5k7", "tb"},  // mixed case
+        {"bc1zw508d6qejxtdg4y5r3zarvaryvqyzf3du", "bc"},  // more than four bits of padding
+        {"tb1qrp33g0q5c5txsp9arysrx4k6zdkfs4nce4xj0gdcccefvpysxf3pjxtptv", "tb"},  // padding not zero
+        {"bc1gmk9yu", "bc"},  // no data
+    };
+    for (const auto& r : refused) EXPECT_FALSE(segwitAddressDecode(r.hrp, r.address)) << r.address;
 }
 
 TEST(KeyRangeTest, ValidityBounds) {

@@ -313,6 +313,9 @@ TEST(DifficultyTest, GeneratedAddressesMatchAtThePredictedRate) {
         {Network::tron,
          {{FieldCheck::prefix, "TR", true}, {FieldCheck::suffix, "k", false},
           {FieldCheck::contains, "TT", true}}},
+        {Network::segwit,
+         {{FieldCheck::prefix, "bc1qz", true}, {FieldCheck::suffix, "Q", false},
+          {FieldCheck::contains, "qq", true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(name(c.n)));
@@ -368,6 +371,17 @@ TEST(DifficultyTest, NeverMatchingPatternsNameTheCharacter) {
         {Network::eth, suffix, "\u00e9a", false, 0},
         {Network::eth, contains, "0X", true, 1},
         {Network::eth, contains, "12g4", false, 2},
+        // Segwit addresses are lower case, and have no "1", "b", "i" or "o" after "bc1q".
+        {Network::segwit, prefix, "bc1qA", true, 4},
+        {Network::segwit, prefix, "BC1Q", true, 0},
+        {Network::segwit, prefix, "bc1p", true, 3},
+        {Network::segwit, prefix, "bc1qxyb", false, 6},
+        {Network::segwit, suffix, "1", true, 0},
+        {Network::segwit, suffix, "qqI", false, 2},
+        {Network::segwit, contains, "zo", false, 1},
+        {Network::segwit, contains, "c1qQ", true, 3},
+        {Network::segwit, contains, "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4q", true, kNone},
+        {Network::segwit, prefix, "bc1q" + std::string(33, 'q'), true, 36},  // not the zero program's checksum
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(name(r.n)) + " field " + std::to_string(r.field) + " '" +
@@ -381,7 +395,9 @@ TEST(DifficultyTest, NeverMatchingPatternsNameTheCharacter) {
                                                       : d.contains;
         EXPECT_EQ(d.p, 0.0);
         EXPECT_EQ(v.probability, 0.0);
-        EXPECT_EQ(v.badCharIndex.value_or(kNone), r.badIndex);
+        ASSERT_EQ(v.impossible.size(), 1u);
+        EXPECT_EQ(v.impossible[0].text, r.text);
+        EXPECT_EQ(v.impossible[0].badCharIndex.value_or(kNone), r.badIndex);
     }
 }
 
@@ -398,7 +414,7 @@ TEST(DifficultyTest, CaseFoldingFollowsTheFilter) {
 
     const Difficulty empty = difficulty(Network::btc, {});
     EXPECT_EQ(empty.p, 1.0);
-    EXPECT_FALSE(empty.prefix.badCharIndex);
+    EXPECT_TRUE(empty.prefix.impossible.empty());
 }
 
 TEST(DifficultyTest, ExpectedKeysAndChanceStayExactForRarePatterns) {
@@ -417,6 +433,113 @@ TEST(DifficultyTest, ExpectedKeysAndChanceStayExactForRarePatterns) {
     EXPECT_EQ(chanceFoundBy(1.0, 0), 0.0);
     EXPECT_EQ(chanceFoundBy(1.0, 1), 1.0);
     EXPECT_NEAR(chanceFoundBy(1e-6, keysForHalfChance(1e-6)), 0.5, 1e-12);
+}
+
+namespace {
+
+/** A random 20-byte program. */
+std::array<std::uint8_t, 20> randomProgram(std::mt19937_64& rng) {
+    std::array<std::uint8_t, 20> p;
+    for (auto& b : p) b = static_cast<std::uint8_t>(rng());
+    return p;
+}
+
+std::string segwitOf(std::span<const std::uint8_t> program) { return crypto::segwitAddressEncode("bc", 0, program); }
+
+}  // namespace
+
+// Each of the 32 characters after "bc1q" carries five bits of the program; the six after them
+// are its checksum. Every chance is exact: 32 to the minus the program characters a pattern
+// fixes, and for the checksum's characters 2 to the minus the rank of what they ask of the rest.
+TEST(DifficultySegwitTest, ProgramCharactersCountFiveBitsEachAndCaseNeverHelps) {
+    const struct {
+        const char *prefix, *suffix, *contains;
+        bool caseSensitive;
+        double p;
+    } rows[] = {
+        {"bc1q", "", "", true, 1.0},
+        {"BC1Q", "", "", false, 1.0},
+        {"bc1qq", "", "", true, 1.0 / 32},
+        {"bc1qdead", "", "", true, std::pow(32.0, -4)},
+        {"bc1qDEAD", "", "", false, std::pow(32.0, -4)},
+        {"", "l", "", true, 1.0 / 32},  // the checksum's last character, uniform
+        {"", "7l", "", true, 1.0 / 1024},
+        {"", "", "b", true, 1.0},  // the "b" of "bc1q" alone
+        {"", "", "c1q", true, 1.0},
+        {"", "", "q", true, 1.0},  // 38 places of 1/32, capped
+        // 35 places after "bc1q", and one that begins on its "q"
+        {"", "", "qqqq", true, 35 * std::pow(32.0, -4) + std::pow(32.0, -3)},
+        {"", "", "QQQQ", false, 35 * std::pow(32.0, -4) + std::pow(32.0, -3)},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.prefix) + "|" + r.suffix + "|" + r.contains);
+        EXPECT_NEAR(difficulty(Network::segwit, r.prefix, r.suffix, r.contains, r.caseSensitive).p, r.p, r.p * 1e-12);
+    }
+}
+
+// Texts long enough to reach from the checksum into the program: the checksum then asks for
+// particular values of the few program bits left free, or for values no program gives. Counted
+// here by going through every value of the free characters.
+TEST(DifficultySegwitTest, LongSuffixesMatchAnExhaustiveCount) {
+    std::mt19937_64 rng(0xbec32);
+    for (const int free : {1, 2, 4}) {
+        for (int trial = 0; trial < (free == 4 ? 2 : 6); ++trial) {
+            auto program = randomProgram(rng);
+            std::string suffix = segwitOf(program).substr(4 + static_cast<std::size_t>(free));
+            // Half of the trials ask for a checksum of another program: mostly none fits.
+            if (trial % 2 == 1) suffix.replace(suffix.size() - 6, 6, segwitOf(randomProgram(rng)).substr(36));
+            SCOPED_TRACE(suffix);
+            // Programs that share the suffix's program characters, by their first `free` characters.
+            std::uint64_t count = 0;
+            for (std::uint32_t head = 0; head < (1u << (5 * free)); ++head) {
+                // Rewrite the first 5·free bits of the program.
+                std::uint64_t top = 0;
+                for (int i = 0; i < 8; ++i) top = top << 8 | program[static_cast<std::size_t>(i)];
+                const int bits = 5 * free;
+                top = (top & (~std::uint64_t{0} >> bits)) | std::uint64_t{head} << (64 - bits);
+                auto p = program;
+                for (int i = 0; i < 8; ++i) p[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(top >> (56 - 8 * i));
+                count += segwitOf(p).ends_with(suffix) ? 1 : 0;
+            }
+            const double exact = std::ldexp(static_cast<double>(count), -160);
+            const double model = difficulty(Network::segwit, {}, suffix).p;
+            EXPECT_EQ(model, exact) << count << " of " << (1u << (5 * free));
+            if (trial % 2 == 0) {
+                EXPECT_GT(count, 0u);
+            }
+        }
+    }
+}
+
+// Random programs, counted: a share of them within four standard deviations of the model for
+// each field, the checksum's characters among them.
+TEST(DifficultySegwitTest, RandomProgramsMatchAtThePredictedRate) {
+    std::mt19937_64 rng(20251);
+    std::vector<std::string> addresses;
+    for (int i = 0; i < 100000; ++i) addresses.push_back(segwitOf(randomProgram(rng)));
+    const std::vector<FieldCheck> checks = {
+        {FieldCheck::prefix, "bc1qx", true},  {FieldCheck::prefix, "bc1qa9", true},
+        {FieldCheck::suffix, "z", true},      {FieldCheck::suffix, "q7", true},
+        {FieldCheck::suffix, "XY", false},    {FieldCheck::suffix, "kq7ls", true},  // four checksum, one program
+        {FieldCheck::contains, "zz", true},   {FieldCheck::contains, "7l8", true},
+    };
+    for (const FieldCheck& f : checks) expectRateNear(addresses, f, f.modelP(Network::segwit));
+}
+
+// Only its own program gives an address that begins with, ends with or contains a whole
+// address; one checksum character changed, no program does.
+TEST(DifficultySegwitTest, WholeKnownAddressIsOneProgram) {
+    const double one = std::ldexp(1.0, -160);
+    for (const auto& v : test::loadKeyVectors()) {
+        SCOPED_TRACE(v.segwitAddress);
+        EXPECT_EQ(difficulty(Network::segwit, v.segwitAddress).p, one);
+        EXPECT_EQ(difficulty(Network::segwit, {}, v.segwitAddress).p, one);
+        EXPECT_EQ(difficulty(Network::segwit, {}, v.segwitAddress.substr(4)).p, one);
+        EXPECT_EQ(difficulty(Network::segwit, {}, {}, v.segwitAddress).p, one);
+        std::string wrong = v.segwitAddress;
+        wrong[39] = wrong[39] == 'q' ? 'p' : 'q';
+        EXPECT_EQ(difficulty(Network::segwit, {}, wrong).p, 0.0);
+    }
 }
 
 // A prefix and a suffix that each can match, but that an address too short for both would need
@@ -464,6 +587,104 @@ TEST(DifficultyTest, PrefixAndSuffixMustAgreeWhereTheyOverlap) {
         EXPECT_EQ(d.prefixSuffixClash, r.clash);
         EXPECT_EQ(d.p == 0, r.clash);
     }
+}
+
+// A field of several alternatives matches when one of them does. Prefixes (and suffixes) of
+// which none begins (ends) with another meet disjoint addresses, so their chances add up
+// exactly; one that begins with another adds nothing, nor does a repeat or an empty part; an
+// alternative that can never match adds nothing and is named.
+TEST(DifficultyAlternativesTest, UnionOfAFieldsAlternatives) {
+    enum Field { prefix, suffix, contains };
+    const auto one = [](Network n, Field f, const std::string& t, bool cs = true) {
+        return f == prefix ? difficulty(n, t, {}, {}, cs).p : f == suffix ? difficulty(n, {}, t, {}, cs).p
+                                                                          : difficulty(n, {}, {}, t, cs).p;
+    };
+    struct Row {
+        Network n;
+        Field field;
+        std::string text;
+        bool caseSensitive;
+        double p;
+        std::vector<std::string> impossible;
+    };
+    const Row rows[] = {
+        {Network::btc, prefix, "1a,1b", true, one(Network::btc, prefix, "1a") + one(Network::btc, prefix, "1b"), {}},
+        {Network::btc, prefix, "1a,1ab,1abc", true, one(Network::btc, prefix, "1a"), {}},
+        {Network::btc, prefix, "1ab,1a", true, one(Network::btc, prefix, "1a"), {}},
+        {Network::btc, prefix, "1a,1a", true, one(Network::btc, prefix, "1a"), {}},
+        {Network::btc, prefix, ",1a,, ,", true, one(Network::btc, prefix, "1a"), {}},
+        {Network::btc, prefix, " 1a , 1b ", true, one(Network::btc, prefix, "1a") + one(Network::btc, prefix, "1b"), {}},
+        {Network::btc, prefix, "1A,1a", false, one(Network::btc, prefix, "1a", false), {}},
+        {Network::btc, prefix, "1a,10,1b", true, one(Network::btc, prefix, "1a") + one(Network::btc, prefix, "1b"), {"10"}},
+        {Network::btc, prefix, "10,1I", true, 0.0, {"10", "1I"}},
+        {Network::btc, prefix, "1,1zz", true, 1.0, {}},  // the leading "1" alone: every address
+        {Network::eth, suffix, "a,b", true, one(Network::eth, suffix, "a") + one(Network::eth, suffix, "b"), {}},
+        {Network::eth, suffix, "ab,b", true, one(Network::eth, suffix, "b"), {}},
+        {Network::eth, suffix, "AB,ab", false, one(Network::eth, suffix, "ab", false), {}},
+        {Network::eth, suffix, "ab,AB", true, one(Network::eth, suffix, "ab") + one(Network::eth, suffix, "AB"), {}},
+        {Network::eth, contains, "ab,cd,xx", true, one(Network::eth, contains, "ab") + one(Network::eth, contains, "cd"), {"xx"}},
+        {Network::segwit, prefix, "bc1qq,bc1qp,bc1qB", true, 2.0 / 32, {"bc1qB"}},
+        {Network::segwit, suffix, "l,7l,ql", true, 1.0 / 32, {}},
+        {Network::tron, prefix, "TR,TRon,T1", true, one(Network::tron, prefix, "TR"), {"T1"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(name(r.n)) + " '" + r.text + "'");
+        const Difficulty d = r.field == prefix   ? difficulty(r.n, r.text, {}, {}, r.caseSensitive)
+                             : r.field == suffix ? difficulty(r.n, {}, r.text, {}, r.caseSensitive)
+                                                 : difficulty(r.n, {}, {}, r.text, r.caseSensitive);
+        const PatternVerdict& v = r.field == prefix ? d.prefix : r.field == suffix ? d.suffix : d.contains;
+        EXPECT_NEAR(v.probability, r.p, r.p * 1e-12);
+        std::vector<std::string> named;
+        for (const ImpossibleAlternative& a : v.impossible) named.push_back(a.text);
+        EXPECT_EQ(named, r.impossible);
+    }
+}
+
+// The union of Base58 prefixes against an exhaustive count over the payload space: a payload's
+// key says, for each alternative, whether its text comes before, begins with, or comes after it,
+// which is monotone in the text, so the count is exact.
+TEST(DifficultyAlternativesTest, PrefixUnionMatchesExhaustiveCount) {
+    const struct {
+        Network n;
+        std::vector<std::string> alternatives;
+        bool caseSensitive;
+    } cases[] = {
+        {Network::btc, {"1A", "1AB", "1z", "1Q1"}, true},
+        {Network::btc, {"11", "1a", "12"}, true},
+        {Network::btc, {"1ab", "1AC"}, false},
+        {Network::tron, {"TR", "TZ", "TZJ", "T9"}, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> spelled;  // every text the filter accepts
+        for (const std::string& a : c.alternatives)
+            for (const std::string& v : c.caseSensitive ? std::vector<std::string>{a} : caseVariants(a)) spelled.push_back(v);
+        std::string joined;
+        for (const std::string& a : c.alternatives) joined += (joined.empty() ? "" : ",") + a;
+        SCOPED_TRACE(joined);
+        const auto shares = exhaustiveShares(networkInfo(c.n).versionByte, [&](const std::string& s) {
+            std::string key;
+            for (const std::string& a : spelled) {
+                const int cmp = s.compare(0, a.size(), a);
+                key += cmp < 0 ? '<' : cmp > 0 ? '>' : '=';
+            }
+            return key;
+        });
+        double exact = 0;
+        for (const auto& [key, share] : shares)
+            if (key.find('=') != std::string::npos) exact += share;
+        EXPECT_NEAR(prefixP(c.n, joined, c.caseSensitive), exact, exact * 1e-9);
+    }
+}
+
+// A prefix and a suffix clash only when no alternative of one fits any alternative of the other.
+TEST(DifficultyAlternativesTest, PrefixAndSuffixClashOnlyWhenNoPairFits) {
+    const std::string p40 = "0x" + std::string(40, '0');
+    EXPECT_TRUE(difficulty(Network::eth, p40, "1").prefixSuffixClash);
+    EXPECT_FALSE(difficulty(Network::eth, p40, "1,0").prefixSuffixClash);
+    EXPECT_FALSE(difficulty(Network::eth, p40 + ",0x1", "1").prefixSuffixClash);
+    EXPECT_TRUE(difficulty(Network::eth, p40 + ",0x" + std::string(40, '2'), "1,3").prefixSuffixClash);
+    // An impossible suffix is no partner: the possible one must fit on its own.
+    EXPECT_TRUE(difficulty(Network::eth, p40, "1,g0").prefixSuffixClash);
 }
 
 // Every network in the table, whichever it is: its keys carry its leading characters, survive

@@ -98,6 +98,10 @@ TEST(KeyProducersTest, ReportingMatchesOnlyGivesRealMatchesAndCountsEveryKey) {
         {VanityConfig(Network::eth, "", "e", "", true, 1), "", 100},
         {VanityConfig(Network::tron, "TR", "", "", true, 1), "TR", 80},  // about 1 in 58
         {VanityConfig(Network::btc, "", "", "x", false, 1), "", 300},
+        // Alternatives: the caseless pre-filter and the prefix ranges take their union.
+        {VanityConfig(Network::eth, "0xA,0xb", "", "", true, 1), "", 300},   // about 1 in 16
+        {VanityConfig(Network::tron, "TR,TZ,T1", "", "", true, 1), "", 160},  // about 1 in 29
+        {VanityConfig(Network::segwit, "bc1qq,bc1qp", "", "", true, 1), "", 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config.prefix() + "|" + c.config.suffix() + "|" + c.config.contains());
@@ -136,11 +140,12 @@ TEST(Base58PrefixRangesTest, NeverRulesOutAnAddressThatCouldMatch) {
         {Network::tron, "TR", true}, {Network::tron, "Tz", true}, {Network::tron, "tr", false},
         {Network::btc, "1A", true},  {Network::btc, "1a", false}, {Network::btc, "1z", true},
         {Network::btc, "12", true},  {Network::btc, "1QQ", true},
+        {Network::tron, "TR,TZ,T9", true}, {Network::btc, "1A,1AB,1z", true}, {Network::btc, "1a,1Q,1QQ", false},
     };
     std::mt19937_64 rng(20261217);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prefix);
-        const Pattern pattern(PatternField::prefix, c.prefix, c.caseSensitive);
+        const PatternSet pattern(PatternField::prefix, c.prefix, c.caseSensitive);
         const auto ranges = Base58PrefixRanges::of(c.network, pattern);
         ASSERT_TRUE(ranges.has_value());
         const std::uint8_t version = networkInfo(c.network).versionByte;
@@ -174,8 +179,9 @@ TEST(Base58PrefixRangesTest, NeverRulesOutAnAddressThatCouldMatch) {
         // Where the prefix's texts begin and end, at every length an address has, and one
         // step either side: there the checksum can carry a number into or out of a range.
         for (std::size_t length = 26; length <= 35; ++length) {
-            for (const char pad : {'1', 'z'}) {
-                const auto v = crypto::base58Decode(c.prefix + std::string(length - c.prefix.size(), pad));
+            for (const Pattern& alternative : pattern.alternatives()) for (const char pad : {'1', 'z'}) {
+                const std::string& text = alternative.text();
+                const auto v = crypto::base58Decode(text + std::string(length - text.size(), pad));
                 if (!v || v->size() != 25 || (*v)[0] != version) continue;
                 for (const int step : {-1, 0, 1}) {
                     std::array<std::uint8_t, 20> payload;
@@ -187,6 +193,8 @@ TEST(Base58PrefixRangesTest, NeverRulesOutAnAddressThatCouldMatch) {
         }
     }
     // Nothing but leading "1"s (zero bytes), and Ethereum, are left to the address text.
-    EXPECT_FALSE(Base58PrefixRanges::of(Network::btc, Pattern(PatternField::prefix, "11", true)));
-    EXPECT_FALSE(Base58PrefixRanges::of(Network::eth, Pattern(PatternField::prefix, "0xab", true)));
+    EXPECT_FALSE(Base58PrefixRanges::of(Network::btc, PatternSet(PatternField::prefix, "11", true)));
+    EXPECT_FALSE(Base58PrefixRanges::of(Network::btc, PatternSet(PatternField::prefix, "1a,11", true)));
+    EXPECT_FALSE(Base58PrefixRanges::of(Network::eth, PatternSet(PatternField::prefix, "0xab", true)));
+    EXPECT_FALSE(Base58PrefixRanges::of(Network::segwit, PatternSet(PatternField::prefix, "bc1qab", true)));
 }

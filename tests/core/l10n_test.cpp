@@ -350,10 +350,12 @@ TEST(CatalogueTest, SwitchingEmitsAndChangesEveryText) {
     catalogue.setLanguage(QStringLiteral("ja"));
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(catalogue.languageCode(), u"ja");
-    // Every text is a property of the object, with the text of the language in force.
-    for (const TableRow& row : readTable()) {
+    // Every text is a property of the object, with the text of the language in force (a plain
+    // text may name another one).
+    const auto rows = readTable();
+    for (const TableRow& row : rows) {
         if (!row.params.isEmpty()) continue;
-        EXPECT_EQ(catalogue.property(row.key.c_str()).toString(), resolved({}, row, 1)) << row.key;
+        EXPECT_EQ(catalogue.property(row.key.c_str()).toString(), resolved(rows, row, 1)) << row.key;
     }
     EXPECT_EQ(catalogue.property("languageCode").toString(), u"ja");
     QString hint;

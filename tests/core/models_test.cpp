@@ -15,9 +15,10 @@ TEST(NetworkTest, PerNetworkTable) {
     };
     const Row rows[] = {
         {Network::btc, 0, "btc", "Bitcoin (BTC)", "Bitcoin", "1", {}},
-        {Network::eth, 1, "eth", "Ethereum (ETH)", "Ethereum", "0x",
+        {Network::segwit, 1, "segwit", "Bitcoin SegWit (BTC)", "Bitcoin SegWit", "bc1q", {}},
+        {Network::eth, 2, "eth", "Ethereum (ETH)", "Ethereum", "0x",
          {"BSC", "Polygon", "Avalanche", "Arbitrum", "Optimism", "Base"}},
-        {Network::tron, 2, "tron", "Tron (TRX)", "Tron", "T", {"BTTC"}},
+        {Network::tron, 3, "tron", "Tron (TRX)", "Tron", "T", {"BTTC"}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -34,6 +35,7 @@ TEST(NetworkTest, PerNetworkTable) {
     }
     Network ignored{};
     EXPECT_FALSE(parseNetwork("BTC", ignored));
+    EXPECT_EQ(networkCodes(), "btc, segwit, eth or tron");
 }
 
 TEST(NetworkTest, CompatibleChainsIsANewListEachCall) {

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "core/pattern/pattern.h"
 #include "core/state/results_notifier.h"
 #include "test_support.h"
 
@@ -37,7 +38,7 @@ ResultBatch makeBatch(std::mt19937& rng, std::size_t size, std::string_view alph
         std::string addr;
         const std::size_t len = 3 + rng() % 6;
         for (std::size_t k = 0; k < len; ++k) addr += alphabet[rng() % alphabet.size()];
-        b->emplace_back(addr, keyNumbered(++serial), kAllNetworks[rng() % 3]);
+        b->emplace_back(addr, keyNumbered(++serial), kAllNetworks[rng() % kNetworkCount]);
     }
     return b;
 }
@@ -298,6 +299,136 @@ TEST(MatchFilterTest, Rules) {
     }
 }
 
+// A field of alternatives separated by commas matches when one of them does; each field is
+// still required. Empty parts, blanks around a part and repeats change nothing; an alternative
+// that can never match leaves the others as they were.
+TEST(MatchFilterTest, Alternatives) {
+    struct Case {
+        const char* address;
+        VanityConfig config;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"1beef", cfg(Network::btc, "1dead,1beef,1cafe"), true},
+        {"1bee", cfg(Network::btc, "1dead,1beef,1cafe"), false},
+        {"1dead", cfg(Network::btc, "1beef,,1dead,"), true},
+        {"1dead", cfg(Network::btc, " 1beef , 1dead "), true},
+        {"1dead", cfg(Network::btc, "1dead,1dead"), true},
+        {"1dead", cfg(Network::btc, ",,"), true},                   // no alternative: as an empty field
+        {"1DEAD", cfg(Network::btc, "1beef,1dead"), false},         // case is distinguished
+        {"1DEAD", cfg(Network::btc, "1beef,1dead", "", "", false), true},
+        {"1Dead", cfg(Network::btc, "1beef,1DEAD", "", "", false), true},
+        {"1dead", cfg(Network::btc, "10,1dead"), true},             // "0" never stands in an address
+        {"1dead", cfg(Network::btc, "1d\u00e9,1de"), true},         // neither does a non-ASCII letter
+        {"1dead", cfg(Network::btc, "1d\u00e9"), false},
+        {"1xdeadx", cfg(Network::btc, "", "", "beef,dea"), true},
+        {"1xdeadx", cfg(Network::btc, "", "x,y", "beef,dea"), true},
+        {"1xdeadx", cfg(Network::btc, "", "y,z", "beef,dea"), false},  // every field must match
+        {"1xdeadx", cfg(Network::btc, "1y,1z", "x", "dea"), false},
+        {"1abcab", cfg(Network::btc, "", "", "bcb,cab"), true},     // one part overlaps another's start
+        {"1abcab", cfg(Network::btc, "", "cab,b,ab"), true},
+        {"Tk", cfg(Network::tron, "", "z,\u212A", "", false), true},  // Kelvin sign: "k" ignoring case
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.address) + " / " + c.config.prefix() + " | " + c.config.suffix() + " | " +
+                     c.config.contains());
+        EXPECT_EQ(MatchFilter(c.config).matchesAddress(c.address), c.expected);
+    }    // The leading characters alone among the alternatives let every address through: then the
+    // field asks for nothing, and matches leaving the window are not kept for it.
+    EXPECT_FALSE(MatchFilter(cfg(Network::btc, "1a,1")).hasPattern());
+    EXPECT_TRUE(MatchFilter(cfg(Network::btc, "1a,1b")).hasPattern());
+    EXPECT_FALSE(MatchFilter(cfg(Network::segwit, "BC1Q,bc1qx", "", "", false)).hasPattern());
+}
+
+// The trie, and the automaton it becomes for "contains", against the plain definition: some
+// alternative, split, trimmed and lower-cased as written here, begins, ends or stands in the
+// address. Two letters in two cases keep alternatives overlapping everywhere, and hundreds of
+// them make deep and wide tries.
+TEST(MatchFilterTest, AlternativesAgreeWithThePlainDefinition) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const std::string alphabet = "abAB";
+    const auto randomText = [&](std::size_t maxLen) {
+        std::string t;
+        for (std::size_t k = 0, n = 1 + rng() % maxLen; k < n; ++k) t += alphabet[rng() % alphabet.size()];
+        return t;
+    };
+    for (int round = 0; round < 400; ++round) {
+        const std::size_t count = round % 10 == 0 ? 300 : 1 + rng() % 6;
+        std::string field;
+        std::vector<std::string> parts;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::string part = rng() % 20 == 0 ? std::string() : randomText(round % 10 == 0 ? 9 : 4);
+            if (rng() % 20 == 0) part = " " + part;
+            field += (i ? "," : "") + part;
+            parts.push_back(part);
+        }
+        const bool caseSensitive = rng() % 2 == 0;
+        const PatternField which = static_cast<PatternField>(rng() % 3);
+        const VanityConfig config(Network::btc, which == PatternField::prefix ? field : "",
+                                  which == PatternField::suffix ? field : "",
+                                  which == PatternField::contains ? field : "", caseSensitive, 1);
+        const MatchFilter filter(config);
+        std::vector<std::string> wanted;
+        for (std::string p : parts) {
+            p.erase(0, p.find_first_not_of(' ') == std::string::npos ? p.size() : p.find_first_not_of(' '));
+            if (!p.empty()) wanted.push_back(caseSensitive ? p : Model::lower(p));
+        }
+        for (int k = 0; k < 200; ++k) {
+            const std::string address = "1" + randomText(12);
+            const std::string a = caseSensitive ? address : Model::lower(address);
+            const bool expected = wanted.empty() || std::ranges::any_of(wanted, [&](const std::string& w) {
+                return which == PatternField::prefix   ? a.starts_with(w)
+                       : which == PatternField::suffix ? a.ends_with(w)
+                                                       : a.find(w) != std::string::npos;
+            });
+            ASSERT_EQ(filter.matchesAddress(address), expected)
+                << "field " << static_cast<int>(which) << " '" << field << "' address " << address;
+        }
+    }
+}
+
+// The matcher alone, with its transitions in a table and searched among a node's edges (the
+// way past the table's size), against the plain definition; a match names an alternative that
+// really is where the field puts it.
+TEST(AlternativeMatcherTest, TableAndEdgesAgreeWithThePlainDefinition) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const auto randomText = [&](std::size_t maxLen, std::string_view alphabet) {
+        std::string t;
+        for (std::size_t k = 0, n = 1 + rng() % maxLen; k < n; ++k) t += alphabet[rng() % alphabet.size()];
+        return t;
+    };
+    const auto at = [](PatternField f, std::string_view a, std::string_view w) {
+        return f == PatternField::prefix   ? a.starts_with(w)
+               : f == PatternField::suffix ? a.ends_with(w)
+                                           : a.find(w) != std::string_view::npos;
+    };
+    for (int round = 0; round < 300; ++round) {
+        const std::string_view alphabet = round % 3 == 0 ? "ab" : "abcdefgh";
+        std::vector<std::string> texts;
+        for (std::size_t i = 0, n = 1 + rng() % (round % 5 == 0 ? 400 : 8); i < n; ++i) texts.push_back(randomText(6, alphabet));
+        const std::vector<std::string_view> views(texts.begin(), texts.end());
+        const auto field = static_cast<PatternField>(rng() % 3);
+        const AlternativeMatcher table(field, views);
+        const AlternativeMatcher edges(field, views, 0);
+        for (int k = 0; k < 100; ++k) {
+            const std::string a = randomText(16, alphabet);
+            const bool expected = std::ranges::any_of(texts, [&](const std::string& w) { return at(field, a, w); });
+            for (const AlternativeMatcher* m : {&table, &edges}) {
+                const std::size_t i = m->find(a);
+                ASSERT_EQ(i != AlternativeMatcher::kNone, expected) << "field " << static_cast<int>(field) << " " << a;
+                if (expected) {
+                    ASSERT_LT(i, texts.size());
+                    ASSERT_TRUE(at(field, a, texts[i])) << texts[i] << " in " << a;
+                }
+            }
+        }
+    }
+}
+
 // The incremental structures against the plain model, step by step, over a random stream of
 // batches, clears and configuration edits. Small capacities make results leave the window and
 // the kept list often.
@@ -322,7 +453,7 @@ TEST(ResultsEquivalenceTest, RandomStreamMatchesThePlainModel) {
                 m.clear();
             } else {
                 auto c = std::make_shared<VanityConfig>(
-                    kAllNetworks[rng() % 3], patterns[rng() % std::size(patterns)],
+                    kAllNetworks[rng() % kNetworkCount], patterns[rng() % std::size(patterns)],
                     patterns[rng() % std::size(patterns)], patterns[rng() % std::size(patterns)],
                     rng() % 2 == 0, 1);
                 n.setConfig(*c);

@@ -31,7 +31,7 @@ inline std::array<std::uint8_t, 32> keyOf(std::uint8_t last) {
 
 /** One row of tests/data/keys.tsv, vectors derived independently of this code base. */
 struct KeyVector {
-    std::string keyHex, compressedPubkeyHex, hash160Hex, btcAddress, btcWif, ethAddress, tronAddress;
+    std::string keyHex, compressedPubkeyHex, hash160Hex, btcAddress, btcWif, ethAddress, tronAddress, segwitAddress;
 };
 
 inline std::vector<KeyVector> loadKeyVectors() {
@@ -50,6 +50,7 @@ inline std::vector<KeyVector> loadKeyVectors() {
         std::getline(fields, v.btcWif, '\t');
         std::getline(fields, v.ethAddress, '\t');
         std::getline(fields, v.tronAddress, '\t');
+        std::getline(fields, v.segwitAddress, '\t');
         rows.push_back(v);
     }
     return rows;

@@ -11,6 +11,7 @@
 
 #include "core/crypto/generators.h"
 #include "core/crypto/key_encryption.h"
+#include "ui/tsv_export.h"
 #include "window_harness.h"
 
 Q_IMPORT_QML_PLUGIN(OrlimPlugin)
@@ -221,8 +222,12 @@ TEST_F(WindowTest, FormWritesTheConfigurationAsTheUserEdits) {
     EXPECT_EQ(config()->prefix(), "1");  // any edit gives the lead, even with an empty field
     EXPECT_EQ(config()->suffix(), "z");
 
-    w->item(QStringLiteral("networkBox"))->setProperty("currentIndex", 1);
-    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 1));
+    // The networks in the order of every list, SegWit right after Bitcoin.
+    EXPECT_EQ(w->find(QStringLiteral("networkBox"))->property("model").toStringList(),
+              (QStringList{QStringLiteral("Bitcoin (BTC)"), QStringLiteral("Bitcoin SegWit (BTC)"),
+                           QStringLiteral("Ethereum (ETH)"), QStringLiteral("Tron (TRX)")}));
+    w->item(QStringLiteral("networkBox"))->setProperty("currentIndex", 2);
+    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 2));
     w->type(QStringLiteral("prefixField"), QStringLiteral("abc"));
     EXPECT_EQ(config()->network(), Network::eth);
     EXPECT_EQ(config()->prefix(), "0xabc");
@@ -230,9 +235,13 @@ TEST_F(WindowTest, FormWritesTheConfigurationAsTheUserEdits) {
     EXPECT_TRUE(w->find(QStringLiteral("statusText"))->property("text").toString().startsWith(
         QStringLiteral("Private keys and public address from Ethereum are also compatible with BSC")));
 
-    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 2));
+    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 3));
     EXPECT_EQ(config()->prefix(), "Tabc");  // the field is untouched; the lead follows the network
     EXPECT_TRUE(text(*w, QStringLiteral("statusText")).contains(QStringLiteral("BTTC")));
+    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 1));
+    EXPECT_EQ(config()->network(), Network::segwit);
+    EXPECT_EQ(config()->prefix(), "bc1qabc");
+    EXPECT_EQ(text(*w, QStringLiteral("leadingChars")), QStringLiteral("bc1q"));
     QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 0));
     EXPECT_EQ(config()->prefix(), "1abc");
     EXPECT_EQ(config()->suffix(), "z");
@@ -250,6 +259,55 @@ TEST_F(WindowTest, FormWritesTheConfigurationAsTheUserEdits) {
     EXPECT_TRUE(w->item(QStringLiteral("prefixImpossible"))->isVisible());
     EXPECT_EQ(text(*w, QStringLiteral("prefixImpossible")), QStringLiteral("This pattern can never match"));
     EXPECT_EQ(text(*w, QStringLiteral("difficultyLabel")), QStringLiteral("Difficulty: —"));
+}
+
+// A SegWit search for a list of prefixes: the note names the one that can never match, the
+// difficulty counts the others together, and the cards, their QR code and the export carry
+// SegWit pairs.
+TEST_F(WindowTest, SegwitSearchForAListOfPrefixes) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 1));
+    w->type(QStringLiteral("prefixField"), QStringLiteral("q,p,b"));
+    EXPECT_EQ(w->scope().vanityConfigProvider().read()->prefix(), "bc1qq,bc1qp,bc1qb");
+    EXPECT_TRUE(w->item(QStringLiteral("prefixImpossible"))->isVisible());
+    EXPECT_EQ(text(*w, QStringLiteral("prefixImpossible")), QStringLiteral("Can never match: b"));
+    EXPECT_EQ(text(*w, QStringLiteral("difficultyLabel")), QStringLiteral("Difficulty: 1 in 16"));
+
+    // SegWit addresses are lower case: an upper-case letter needs case to be ignored.
+    w->type(QStringLiteral("suffixField"), QStringLiteral("Q"));
+    EXPECT_EQ(text(*w, QStringLiteral("suffixImpossible")), QStringLiteral("Can never match while Case Sensitive is on"));
+    EXPECT_EQ(text(*w, QStringLiteral("difficultyLabel")), QStringLiteral("Difficulty: —"));
+    w->click(QStringLiteral("caseSwitch"));
+    EXPECT_FALSE(w->item(QStringLiteral("suffixImpossible"))->isVisible());
+    EXPECT_EQ(text(*w, QStringLiteral("difficultyLabel")), QStringLiteral("Difficulty: 1 in 512"));
+    w->item(QStringLiteral("suffixField"))->forceActiveFocus();
+    QTest::keyClick(w->window(), Qt::Key_Backspace);
+
+    searchFor(*w, 400);
+    ASSERT_GT(w->scope().foundCount(), 0);
+    showNewestCards(*w);
+    const auto values = w->visibleItems(QStringLiteral("valueText"));
+    ASSERT_GE(values.size(), 2);
+    const QString address = values[0]->property("text").toString();
+    EXPECT_TRUE(address.startsWith(QStringLiteral("bc1qq")) || address.startsWith(QStringLiteral("bc1qp"))) << address.toStdString();
+    EXPECT_EQ(address.size(), 42);
+    EXPECT_EQ(values[1]->property("text").toString().size(), 52);  // the WIF
+    w->click(w->visibleItems(QStringLiteral("copyButton"))[0]);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+    EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Copied Address (Bitcoin SegWit (BTC))"));
+
+    w->click(w->visibleItems(QStringLiteral("qrButton"))[0]);
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("qrDialog")); }));
+    EXPECT_EQ(w->find(QStringLiteral("qrCode"))->property("text").toString(), values[1]->property("text").toString());
+    QTest::keyClick(w->window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("qrDialog")); }));
+
+    const TsvExport::Text exported = TsvExport::build(w->scope().resultsListProvider());
+    const std::string tsv(exported.begin(), exported.end());
+    EXPECT_NE(tsv.find("\nBitcoin SegWit (BTC)\t" + address.toStdString() + "\t" +
+                       values[1]->property("text").toString().toStdString() + "\n"),
+              std::string::npos);
 }
 
 TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {

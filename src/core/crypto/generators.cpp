@@ -92,6 +92,15 @@ std::size_t addressText(Network network, std::span<const std::uint8_t, 20> paylo
         else
             hexEncode(payload, out.data() + 2);
         return 42;
+    case AddressText::bech32: {
+        // Room for an hrp of up to 16 characters: more than any network has.
+        char text[16 + 1 + 1 + 32 + 6];
+        if (info.hrp.size() > 16) throw std::length_error("address longer than its buffer");
+        const std::size_t len = segwitAddressEncode(info.hrp, info.versionByte, payload, text);
+        if (len > out.size()) throw std::length_error("address longer than its buffer");
+        std::memcpy(out.data(), text, len);
+        return len;
+    }
     }
     throw std::invalid_argument("unknown address text");
 }

@@ -9,6 +9,8 @@
 #include <compare>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -342,6 +344,163 @@ double ethProbability(Field field, std::span<const std::uint64_t> masks) {
     return std::min(sum, 1.0);
 }
 
+/**
+ * A segwit address of a 20-byte program: its leading characters ("bc1q": the hrp, the
+ * separator and the witness version), 32 characters that are the program's 160 bits five at a
+ * time, then six checksum characters. The checksum is an affine function of the program's bits
+ * over GF(2), so the chance that some of its characters take given values is exact too: 2 to
+ * the minus rank of their equations once the program characters that the pattern fixes are put
+ * in, or 0 where the equations contradict each other.
+ */
+class Bech32Space {
+public:
+    static constexpr int kProgramChars = 32;
+    static constexpr int kChecksumChars = 6;
+    static constexpr int kProgramBits = 160;
+
+    explicit Bech32Space(const NetworkInfo& info) : lead_(info.leadingChars) {
+        // The checksum of the zero program, and what each program bit alone changes in it.
+        std::array<std::uint8_t, 20> program{};
+        constant_ = checksumBits(info, program);
+        for (int bit = 0; bit < kProgramBits; ++bit) {
+            program.fill(0);
+            program[static_cast<std::size_t>(bit / 8)] = static_cast<std::uint8_t>(0x80u >> (bit % 8));
+            column_[static_cast<std::size_t>(bit)] = checksumBits(info, program) ^ constant_;
+        }
+    }
+
+    [[nodiscard]] const std::string& lead() const noexcept { return lead_; }
+    [[nodiscard]] int length() const noexcept { return static_cast<int>(lead_.size()) + kProgramChars + kChecksumChars; }
+
+    /**
+     * The chance that the address holds `values[j]` at place `start + j` for every j; a value is
+     * a data character's five bits, or -1 for a character no address has there. Places in the
+     * leading characters are the caller's to check.
+     */
+    [[nodiscard]] double placementProbability(int start, std::span<const int> values) const {
+        using Row = std::array<std::uint64_t, 3>;  // 160 bits of program
+        const auto setBit = [](Row& r, int bit) { r[static_cast<std::size_t>(bit / 64)] |= std::uint64_t{1} << (bit % 64); };
+        const auto hasBit = [](const Row& r, int bit) { return r[static_cast<std::size_t>(bit / 64)] >> (bit % 64) & 1; };
+        Row fixed{};  // program bits the pattern sets
+        Row fixedValue{};
+        int fixedChars = 0;
+        std::uint32_t wantedMask = 0;  // checksum bits the pattern sets, and their values
+        std::uint32_t wanted = 0;
+        const int lead = static_cast<int>(lead_.size());
+        for (std::size_t j = 0; j < values.size(); ++j) {
+            const int place = start + static_cast<int>(j) - lead;
+            const int v = values[j];
+            if (place < 0) continue;  // the caller checked the leading characters
+            if (v < 0) return 0.0;
+            if (place < kProgramChars) {
+                ++fixedChars;
+                for (int b = 0; b < 5; ++b) {
+                    const int bit = 5 * place + b;
+                    setBit(fixed, bit);
+                    if (v >> (4 - b) & 1) setBit(fixedValue, bit);
+                }
+            } else {
+                const int shift = 5 * (kChecksumChars - 1 - (place - kProgramChars));
+                wantedMask |= 31u << shift;
+                wanted |= static_cast<std::uint32_t>(v) << shift;
+            }
+        }
+        const double programShare = std::ldexp(1.0, -5 * fixedChars);
+        if (wantedMask == 0) return programShare;
+
+        // One equation per checksum bit the pattern sets, over the program bits it leaves free.
+        std::vector<std::pair<Row, bool>> rows;
+        for (int cb = 0; cb < 5 * kChecksumChars; ++cb) {
+            if (!(wantedMask >> cb & 1)) continue;
+            Row r{};
+            bool rhs = ((wanted ^ constant_) >> cb & 1) != 0;
+            for (int bit = 0; bit < kProgramBits; ++bit) {
+                if (!(column_[static_cast<std::size_t>(bit)] >> cb & 1)) continue;
+                if (hasBit(fixed, bit)) rhs ^= hasBit(fixedValue, bit) != 0;
+                else setBit(r, bit);
+            }
+            rows.emplace_back(r, rhs);
+        }
+        int rank = 0;
+        for (int bit = 0; bit < kProgramBits && rank < static_cast<int>(rows.size()); ++bit) {
+            const auto pivot = std::find_if(rows.begin() + rank, rows.end(), [&](const auto& r) { return hasBit(r.first, bit); });
+            if (pivot == rows.end()) continue;
+            std::iter_swap(rows.begin() + rank, pivot);
+            const auto& [p, prhs] = rows[static_cast<std::size_t>(rank)];
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                if (i == static_cast<std::size_t>(rank) || !hasBit(rows[i].first, bit)) continue;
+                for (std::size_t w = 0; w < 3; ++w) rows[i].first[w] ^= p[w];
+                rows[i].second = rows[i].second != prhs;
+            }
+            ++rank;
+        }
+        // A row left without unknowns is either always met or never.
+        for (std::size_t i = static_cast<std::size_t>(rank); i < rows.size(); ++i)
+            if (rows[i].second) return 0.0;
+        return std::ldexp(programShare, -rank);
+    }
+
+private:
+    /** The checksum's 30 bits of the address of `program`, its first character the highest. */
+    static std::uint32_t checksumBits(const NetworkInfo& info, std::span<const std::uint8_t, 20> program) {
+        const std::string text = crypto::segwitAddressEncode(info.hrp, info.versionByte, program);
+        std::uint32_t bits = 0;
+        for (const char c : std::string_view(text).substr(text.size() - kChecksumChars))
+            bits = bits << 5 | static_cast<std::uint32_t>(crypto::kBech32Alphabet.find(c));
+        return bits;
+    }
+
+    std::string lead_;
+    std::uint32_t constant_ = 0;
+    std::array<std::uint32_t, kProgramBits> column_{};
+};
+
+/** The model of a Bech32 network, made once for each on first use. */
+const Bech32Space& bech32Space(Network network) {
+    static const auto spaces = [] {
+        std::array<std::optional<Bech32Space>, kNetworkCount> all;
+        for (std::size_t i = 0; i < kNetworkCount; ++i)
+            if (kNetworks[i].addressText == AddressText::bech32) all[i].emplace(kNetworks[i]);
+        return all;
+    }();
+    return *spaces[static_cast<std::size_t>(network)];
+}
+
+// Mask bits: 0-31 Bech32's characters by value, 32 and 33 the "b" and "1" of the leading "bc1".
+constexpr std::string_view kBech32MaskAlphabet = "qpzry9x8gf2tvdw0s3jn54khce6mua7lb1";
+
+double bech32Probability(const Bech32Space& space, Field field, std::span<const std::uint64_t> masks) {
+    const auto n = static_cast<int>(masks.size());
+    const int length = space.length();
+    if (n == 0) return 1.0;
+    if (n > length) return 0.0;
+    // Each place of the pattern as a value: the one character it accepts (addresses have one
+    // case, so a mask holds one character at most), or -1.
+    std::vector<int> values(masks.size());
+    for (std::size_t j = 0; j < masks.size(); ++j) {
+        const std::uint64_t m = masks[j];
+        values[j] = m != 0 ? std::countr_zero(m) : -1;
+    }
+    const int first = field == Field::suffix ? length - n : 0;
+    const int last = field == Field::prefix ? 0 : length - n;
+    const std::string& lead = space.lead();
+    double sum = 0;
+    for (int s = first; s <= last; ++s) {
+        bool leadOk = true;
+        for (int j = 0; j < n && s + j < static_cast<int>(lead.size()) && leadOk; ++j) {
+            const std::size_t bit = kBech32MaskAlphabet.find(lead[static_cast<std::size_t>(s + j)]);
+            leadOk = masks[static_cast<std::size_t>(j)] >> bit & 1;
+        }
+        if (!leadOk) continue;
+        // Data characters take values 0-31 only: "b" or "1" after the leading characters never match.
+        std::vector<int> data(values);
+        for (int& v : data)
+            if (v >= 32) v = -1;
+        sum += space.placementProbability(s, data);
+    }
+    return std::min(sum, 1.0);
+}
+
 /** The shortest and the longest address of a network. */
 struct Lengths {
     int shortest, longest;
@@ -355,6 +514,8 @@ Lengths addressLengths(Network network) {
     }
     case AddressText::eip55Hex:
         return {kEthLength, kEthLength};
+    case AddressText::bech32:
+        return {bech32Space(network).length(), bech32Space(network).length()};
     }
     return {0, 0};
 }
@@ -363,6 +524,7 @@ double fieldProbability(Network network, Field field, std::span<const std::uint6
     switch (networkInfo(network).addressText) {
     case AddressText::base58Check: return base58Probability(base58Space(network), field, masks);
     case AddressText::eip55Hex: return ethProbability(field, masks);
+    case AddressText::bech32: return bech32Probability(bech32Space(network), field, masks);
     }
     return 0;
 }
@@ -372,6 +534,7 @@ std::string_view maskAlphabet(Network network) {
     switch (networkInfo(network).addressText) {
     case AddressText::base58Check: return crypto::kBase58Alphabet;
     case AddressText::eip55Hex: return kEthAlphabet;
+    case AddressText::bech32: return kBech32MaskAlphabet;
     }
     return {};
 }
@@ -395,7 +558,13 @@ std::vector<std::uint64_t> charMasks(const std::vector<Pattern::Char>& chars,
     return masks;
 }
 
-PatternVerdict judge(Network network, const Pattern& pattern) {
+/** One alternative's chance, and where it can never match the character to blame, if one is. */
+struct AlternativeChance {
+    double probability = 1.0;
+    std::optional<std::size_t> badCharIndex;
+};
+
+AlternativeChance judgeAlternative(Network network, const Pattern& pattern) {
     if (pattern.empty()) return {};
     const Field field = pattern.field();
     const auto& chars = pattern.chars();
@@ -433,9 +602,9 @@ PatternVerdict judge(Network network, const Pattern& pattern) {
  * and the characters they put on the same place must be the same as the filter compares them.
  * Where addresses come in several lengths (Bitcoin's), one length where they agree is enough.
  */
-bool prefixAndSuffixFit(Network network, const ConfigPatterns& patterns) {
-    const auto& pre = patterns.prefix.chars();
-    const auto& suf = patterns.suffix.chars();
+bool prefixAndSuffixFit(Network network, const Pattern& prefix, const Pattern& suffix) {
+    const auto& pre = prefix.chars();
+    const auto& suf = suffix.chars();
     const auto [shortest, longest] = addressLengths(network);
     for (int len = longest; len >= shortest; --len) {
         const auto l = static_cast<std::size_t>(len);
@@ -448,19 +617,80 @@ bool prefixAndSuffixFit(Network network, const ConfigPatterns& patterns) {
     return false;
 }
 
+/** Whether some prefix and some suffix, each of which can match, fit one address together. */
+bool somePrefixAndSuffixFit(Network network, const std::vector<const Pattern*>& prefixes,
+                            const std::vector<const Pattern*>& suffixes) {
+    // The shortest two never overlap in the longest address: nearly always the answer.
+    const auto shortestOf = [](const std::vector<const Pattern*>& ps) {
+        std::size_t n = std::numeric_limits<std::size_t>::max();
+        for (const Pattern* p : ps) n = std::min(n, p->chars().size());
+        return n;
+    };
+    if (shortestOf(prefixes) + shortestOf(suffixes) <= static_cast<std::size_t>(addressLengths(network).longest))
+        return true;
+    // Every pair overlaps; past this many pairs they are taken to fit, as a too-long search would
+    // say nothing a person could act on.
+    constexpr std::size_t kMaxPairs = 1'000'000;
+    if (prefixes.size() * suffixes.size() > kMaxPairs) return true;
+    for (const Pattern* pre : prefixes)
+        for (const Pattern* suf : suffixes)
+            if (prefixAndSuffixFit(network, *pre, *suf)) return true;
+    return false;
+}
+
+/**
+ * The verdict on a field: the chance that some alternative matches, and each alternative that
+ * never can. Prefixes of which none begins with another meet disjoint sets of addresses (they
+ * differ at some place both reach), and so do such suffixes: their chance is the exact sum. An
+ * alternative that begins (ends) with another adds nothing to it. "Contains" sums each
+ * alternative's bound, which keeps the union's bound an upper one.
+ */
+PatternVerdict judge(Network network, const PatternSet& set, std::vector<const Pattern*>& possible) {
+    PatternVerdict v;
+    if (set.empty()) return v;
+    std::vector<std::pair<std::string, double>> chances;  // by the text compared, reversed for a suffix
+    for (const Pattern& alternative : set.alternatives()) {
+        const AlternativeChance c = judgeAlternative(network, alternative);
+        if (c.probability <= 0) {
+            v.impossible.push_back({alternative.text(), c.badCharIndex});
+            continue;
+        }
+        possible.push_back(&alternative);
+        std::string key = alternative.compared();
+        if (set.field() == Field::suffix) std::reverse(key.begin(), key.end());
+        chances.emplace_back(std::move(key), c.probability);
+    }
+    double sum = 0;
+    if (set.field() == Field::contains) {
+        for (const auto& c : chances) sum += c.second;
+    } else {
+        std::sort(chances.begin(), chances.end());
+        const std::string* kept = nullptr;
+        for (const auto& [key, p] : chances) {
+            if (kept && key.starts_with(*kept)) continue;  // within the kept one's addresses
+            kept = &key;
+            sum += p;
+        }
+    }
+    v.probability = std::min(sum, 1.0);
+    return v;
+}
+
 }  // namespace
 
 Difficulty estimateDifficulty(const VanityConfig& config) {
     Difficulty d;
     const Network n = config.network();
     const ConfigPatterns patterns(config);
-    d.prefix = judge(n, patterns.prefix);
-    d.suffix = judge(n, patterns.suffix);
-    d.contains = judge(n, patterns.contains);
+    std::vector<const Pattern*> prefixes, suffixes, ignored;
+    d.prefix = judge(n, patterns.prefix, prefixes);
+    d.suffix = judge(n, patterns.suffix, suffixes);
+    d.contains = judge(n, patterns.contains, ignored);
     // The filter checks the three fields on the same address; they are treated as independent,
     // which holds closely unless the texts overlap in the address (a long prefix and suffix).
     d.p = d.prefix.probability * d.suffix.probability * d.contains.probability;
-    if (d.p > 0 && !config.prefix().empty() && !config.suffix().empty() && !prefixAndSuffixFit(n, patterns)) {
+    if (d.p > 0 && !patterns.prefix.empty() && !patterns.suffix.empty() &&
+        !somePrefixAndSuffixFit(n, prefixes, suffixes)) {
         d.prefixSuffixClash = true;
         d.p = 0;
     }

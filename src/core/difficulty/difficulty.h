@@ -4,21 +4,33 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/models/network.h"
 
 namespace orlim {
 
-/** How likely one random address meets one field (prefix, suffix or contains) of a pattern. */
-struct PatternVerdict {
-    /** 1 for an empty field, 0 when no address of the network can ever meet it. */
-    double probability = 1.0;
+/** An alternative of a field that no address of the network can ever meet. */
+struct ImpossibleAlternative {
+    std::string text;  // as given (a prefix with the network's leading characters)
     /**
-     * Set only when the probability is 0 and one character is to blame: the byte index in the
-     * field of the first character (the last one for a suffix) that can never stand where the
-     * field puts it. Empty for a field that is merely longer than any address.
+     * The byte index in `text` of the first character (the last one for a suffix) that can
+     * never stand where the field puts it; empty for a text that is merely longer than any
+     * address, where no one character is to blame.
      */
     std::optional<std::size_t> badCharIndex;
+};
+
+/** How likely one random address meets one field (prefix, suffix or contains) of a pattern. */
+struct PatternVerdict {
+    /**
+     * That some alternative of the field matches: 1 for an empty field, 0 when none ever can.
+     * Exact for prefixes and suffixes; for contains an upper bound, as for one alternative.
+     */
+    double probability = 1.0;
+    /** The alternatives that can never match, in the order given; all of them when 0. */
+    std::vector<ImpossibleAlternative> impossible;
 };
 
 /** The chance per key for a whole configuration, and the verdict on each of its fields. */
@@ -33,7 +45,7 @@ struct Difficulty {
     PatternVerdict contains;
     /**
      * Each field alone can match, but prefix and suffix together cannot: the address is too
-     * short for both, and where they overlap they want different characters.
+     * short for any prefix with any suffix, and where they overlap they want different characters.
      */
     bool prefixSuffixClash = false;
 };

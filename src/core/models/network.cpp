@@ -13,7 +13,7 @@ std::string toString(Network n) { return "Network." + std::string(name(n)); }
 std::string_view displayName(Network n) noexcept { return networkInfo(n).displayName; }
 std::string_view shortName(Network n) noexcept {
     const std::string_view d = displayName(n);
-    return d.substr(0, d.find(' '));
+    return d.substr(0, d.find(" ("));
 }
 std::string_view leadingChars(Network n) noexcept { return networkInfo(n).leadingChars; }
 

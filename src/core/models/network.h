@@ -15,7 +15,7 @@
 namespace orlim {
 
 /** The chains Orlim generates keys for, in the order every list shows them. */
-enum class Network : std::uint8_t { btc, eth, tron };
+enum class Network : std::uint8_t { btc, segwit, eth, tron };
 
 /** Which 20 bytes of the public key an address carries. */
 enum class AddressHash : std::uint8_t {
@@ -27,6 +27,7 @@ enum class AddressHash : std::uint8_t {
 enum class AddressText : std::uint8_t {
     base58Check,  // Base58Check of the version byte and the 20 bytes
     eip55Hex,     // "0x" and 40 hexadecimal digits in EIP-55 casing
+    bech32,       // a segwit address: Bech32 of the witness version and the 20 bytes, lower case
 };
 
 /** How the private key is written for the user. */
@@ -48,7 +49,8 @@ struct NetworkInfo {
     std::string_view leadingChars;  // what every address of the network begins with
     AddressHash addressHash;
     AddressText addressText;
-    std::uint8_t versionByte;  // the Base58Check version; 0 where the text has none
+    std::uint8_t versionByte;  // the Base58Check version, or a segwit address's witness version
+    std::string_view hrp;      // Bech32's human-readable part; empty where the text has none
     KeyText keyText;
     std::span<const std::string_view> compatibleChains;  // other chains that accept the keys
 };
@@ -60,13 +62,15 @@ inline constexpr std::array<std::string_view, 6> kEvmChains{"BSC",      "Polygon
 inline constexpr std::array<std::string_view, 1> kTronChains{"BTTC"};
 }  // namespace detail
 
-inline constexpr std::array<NetworkInfo, 3> kNetworks{{
+inline constexpr std::array<NetworkInfo, 4> kNetworks{{
     {Network::btc, "btc", "Bitcoin (BTC)", "1", AddressHash::hash160OfCompressed,
-     AddressText::base58Check, 0x00, KeyText::compressedWif, detail::kNoChains},
+     AddressText::base58Check, 0x00, "", KeyText::compressedWif, detail::kNoChains},
+    {Network::segwit, "segwit", "Bitcoin SegWit (BTC)", "bc1q", AddressHash::hash160OfCompressed,
+     AddressText::bech32, 0, "bc", KeyText::compressedWif, detail::kNoChains},
     {Network::eth, "eth", "Ethereum (ETH)", "0x", AddressHash::keccakOfUncompressed,
-     AddressText::eip55Hex, 0, KeyText::hex, detail::kEvmChains},
+     AddressText::eip55Hex, 0, "", KeyText::hex, detail::kEvmChains},
     {Network::tron, "tron", "Tron (TRX)", "T", AddressHash::keccakOfUncompressed,
-     AddressText::base58Check, 0x41, KeyText::hex, detail::kTronChains},
+     AddressText::base58Check, 0x41, "", KeyText::hex, detail::kTronChains},
 }};
 inline constexpr std::size_t kNetworkCount = kNetworks.size();
 
@@ -77,6 +81,7 @@ inline constexpr std::size_t kNetworkCount = kNetworks.size();
 constexpr bool isDescribed(Network n) noexcept {
     switch (n) {
     case Network::btc:
+    case Network::segwit:
     case Network::eth:
     case Network::tron:
         break;
@@ -106,21 +111,21 @@ static_assert([] {
     return kNetworks[static_cast<std::size_t>(index)].id;
 }
 
-/** The command-line code: "btc", "eth" or "tron". */
+/** The command-line code: "btc", "segwit", "eth" or "tron". */
 [[nodiscard]] std::string_view name(Network n) noexcept;
 /** "Network.btc" and so on. */
 [[nodiscard]] std::string toString(Network n);
-/** The label the user sees: "Bitcoin (BTC)", "Ethereum (ETH)", "Tron (TRX)". */
+/** The label the user sees: "Bitcoin (BTC)", "Bitcoin SegWit (BTC)", "Ethereum (ETH)", "Tron (TRX)". */
 [[nodiscard]] std::string_view displayName(Network n) noexcept;
-/** The display name cut at its first space: "Bitcoin", "Ethereum", "Tron". */
+/** The display name without its ticker: "Bitcoin", "Bitcoin SegWit", "Ethereum", "Tron". */
 [[nodiscard]] std::string_view shortName(Network n) noexcept;
-/** What every address of the network begins with: "1", "0x" or "T". */
+/** What every address of the network begins with: "1", "bc1q", "0x" or "T". */
 [[nodiscard]] std::string_view leadingChars(Network n) noexcept;
 /** Other chains that accept the same keys; a new list on every call. */
 [[nodiscard]] std::vector<std::string> compatibleChains(Network n);
 /** Parses a network's code; returns false for anything else. */
 [[nodiscard]] bool parseNetwork(std::string_view text, Network& out) noexcept;
-/** Every code joined by `separator`, and the last one by `last`: "btc, eth or tron". */
+/** Every code joined by `separator`, and the last one by `last`: "btc, segwit, eth or tron". */
 [[nodiscard]] std::string networkCodes(std::string_view separator = ", ", std::string_view last = " or ");
 
 /**
@@ -190,7 +195,7 @@ public:
  */
 class GeneratorResult {
 public:
-    static constexpr std::size_t kMaxAddress = 42;  // Ethereum's "0x" + 40 digits
+    static constexpr std::size_t kMaxAddress = 42;  // Ethereum's "0x" + 40 digits; a segwit address
     using KeyBytes = std::array<std::uint8_t, 32>;
 
     GeneratorResult() = default;

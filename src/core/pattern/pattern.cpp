@@ -1,6 +1,7 @@
 #include "core/pattern/pattern.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include <QList>
 #include <QString>
@@ -70,13 +71,224 @@ bool Pattern::asksForMoreThan(std::string_view lead) const {
     return compared_ != leadOnly.compared_;
 }
 
-std::string Pattern::prefixFromField(Network network, std::string_view typed) {
-    return std::string(leadingChars(network)).append(typed);
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::string_view Pattern::fieldFromPrefix(Network network, std::string_view prefix) {
+/** Calls `f` with each part of `text` between commas, trimmed, empty parts included. */
+template <class F>
+void forEachPart(std::string_view text, F f) {
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = text.find(',', start);
+        f(trimmed(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
+        if (comma == std::string_view::npos) return;
+        start = comma + 1;
+    }
+}
+
+}  // namespace
+
+std::vector<std::string_view> splitAlternatives(std::string_view text) {
+    std::vector<std::string_view> out;
+    forEachPart(text, [&](std::string_view part) {
+        if (!part.empty()) out.push_back(part);
+    });
+    return out;
+}
+
+std::string Pattern::prefixFromField(Network network, std::string_view typed) {
     const std::string_view lead = leadingChars(network);
-    return prefix.starts_with(lead) ? prefix.substr(lead.size()) : prefix;
+    if (splitAlternatives(typed).empty()) return std::string(lead);
+    // Empty parts stay empty: "dead," while the next alternative is being typed asks for
+    // "dead", not for every address.
+    std::string out;
+    bool first = true;
+    forEachPart(typed, [&](std::string_view part) {
+        if (!first) out += ',';
+        first = false;
+        if (!part.empty()) out.append(lead).append(part);
+    });
+    return out;
+}
+
+std::string Pattern::fieldFromPrefix(Network network, std::string_view prefix) {
+    const std::string_view lead = leadingChars(network);
+    std::string out;
+    bool first = true;
+    forEachPart(prefix, [&](std::string_view part) {
+        if (!first) out += ',';
+        first = false;
+        out.append(part.starts_with(lead) ? part.substr(lead.size()) : part);
+    });
+    return out;
+}
+
+AlternativeMatcher::AlternativeMatcher(PatternField field, const std::vector<std::string_view>& texts,
+                                       std::size_t maxTableEntries)
+    : field_(field) {
+    struct Building {
+        std::vector<std::pair<unsigned char, std::int32_t>> edges;
+        std::int32_t match = -1;
+    };
+    std::vector<Building> trie(1);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string_view t = texts[i];
+        if (std::any_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) continue;
+        std::int32_t node = 0;
+        for (std::size_t k = 0; k < t.size(); ++k) {
+            // A suffix is walked from the address's end, so its trie holds it backwards.
+            const auto c = static_cast<unsigned char>(field == PatternField::suffix ? t[t.size() - 1 - k] : t[k]);
+            auto& edges = trie[static_cast<std::size_t>(node)].edges;
+            const auto it = std::find_if(edges.begin(), edges.end(), [c](const auto& e) { return e.first == c; });
+            if (it != edges.end()) {
+                node = it->second;
+                continue;
+            }
+            const auto next = static_cast<std::int32_t>(trie.size());
+            edges.emplace_back(c, next);
+            trie.emplace_back();
+            node = next;
+        }
+        auto& m = trie[static_cast<std::size_t>(node)].match;
+        if (m < 0) m = static_cast<std::int32_t>(i);
+    }
+
+    nodes_.resize(trie.size());
+    rootNext_.fill(-1);
+    for (std::size_t n = 0; n < trie.size(); ++n) {
+        auto& edges = trie[n].edges;
+        std::sort(edges.begin(), edges.end());
+        nodes_[n].firstEdge = static_cast<std::uint32_t>(edgeChar_.size());
+        nodes_[n].edgeCount = static_cast<std::uint32_t>(edges.size());
+        nodes_[n].match = trie[n].match;
+        for (const auto& [c, next] : edges) {
+            edgeChar_.push_back(c);
+            edgeNode_.push_back(next);
+            if (n == 0) rootNext_[c] = next;
+        }
+    }
+    // Breadth first, so that a node's fail link is known before its children's: the fail of a
+    // child by c is where c leads from the parent's fail (or from its fail's fail, and so on).
+    std::vector<std::int32_t> queue{0};
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+        const std::int32_t u = queue[head];
+        const Node& un = nodes_[static_cast<std::size_t>(u)];
+        for (std::uint32_t e = un.firstEdge; e < un.firstEdge + un.edgeCount; ++e) {
+            const std::int32_t v = edgeNode_[e];
+            queue.push_back(v);
+            if (field != PatternField::contains) continue;
+            std::int32_t f = 0;
+            if (u != 0) {
+                f = un.fail;
+                while (f != 0 && child(f, edgeChar_[e]) < 0) f = nodes_[static_cast<std::size_t>(f)].fail;
+                f = std::max(child(f, edgeChar_[e]), 0);
+            }
+            Node& vn = nodes_[static_cast<std::size_t>(v)];
+            vn.fail = f;
+            if (vn.match < 0) vn.match = nodes_[static_cast<std::size_t>(f)].match;
+        }
+    }
+    buildTable(queue, maxTableEntries);
+}
+
+void AlternativeMatcher::buildTable(const std::vector<std::int32_t>& breadthFirst, std::size_t maxEntries) {
+    std::vector<unsigned char> chars;  // by column, from 1
+    for (const unsigned char c : edgeChar_) {
+        if (symbol_[c] != 0) continue;
+        chars.push_back(c);
+        symbol_[c] = static_cast<std::uint8_t>(chars.size());
+    }
+    symbols_ = chars.size() + 1;
+    if (nodes_.size() * symbols_ > maxEntries) {
+        symbol_.fill(0);
+        symbols_ = 1;
+        return;
+    }
+    const bool contains = field_ == PatternField::contains;
+    table_.assign(nodes_.size() * symbols_, contains ? 0 : -1);
+    // For contains, a character without an edge leads where it leads from the fail link: a row
+    // that breadth first has already filled.
+    for (const std::int32_t u : breadthFirst) {
+        const std::size_t row = static_cast<std::size_t>(u) * symbols_;
+        const std::size_t failRow = static_cast<std::size_t>(nodes_[static_cast<std::size_t>(u)].fail) * symbols_;
+        for (std::size_t k = 1; k < symbols_; ++k) {
+            const std::int32_t next = child(u, chars[k - 1]);
+            if (next >= 0) table_[row + k] = next;
+            else if (contains && u != 0) table_[row + k] = table_[failRow + k];
+        }
+    }
+}
+
+std::int32_t AlternativeMatcher::child(std::int32_t node, unsigned char c) const noexcept {
+    if (c >= 0x80) return -1;
+    if (node == 0) return rootNext_[c];
+    const Node& n = nodes_[static_cast<std::size_t>(node)];
+    const auto first = edgeChar_.begin() + n.firstEdge;
+    const auto last = first + n.edgeCount;
+    const auto it = std::lower_bound(first, last, c);
+    return it != last && *it == c ? edgeNode_[static_cast<std::size_t>(it - edgeChar_.begin())] : -1;
+}
+
+std::size_t AlternativeMatcher::find(std::string_view a) const noexcept {
+    if (nodes_.empty()) return kNone;
+    const auto found = [](std::int32_t m) { return m < 0 ? kNone : static_cast<std::size_t>(m); };
+    std::int32_t node = 0;
+    if (!table_.empty()) {
+        const bool back = field_ == PatternField::suffix;
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            const auto c = static_cast<unsigned char>(back ? a[a.size() - 1 - k] : a[k]);
+            node = table_[static_cast<std::size_t>(node) * symbols_ + (c < 0x80 ? symbol_[c] : 0)];
+            if (node < 0) return kNone;
+            if (nodes_[static_cast<std::size_t>(node)].match >= 0) return found(nodes_[static_cast<std::size_t>(node)].match);
+        }
+        return kNone;
+    }
+    switch (field_) {
+    case PatternField::prefix:
+    case PatternField::suffix: {
+        // No alternative is empty, so the root never matches; a walk ends where the trie does.
+        const bool back = field_ == PatternField::suffix;
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            node = child(node, static_cast<unsigned char>(back ? a[a.size() - 1 - k] : a[k]));
+            if (node < 0) return kNone;
+            if (nodes_[static_cast<std::size_t>(node)].match >= 0) return found(nodes_[static_cast<std::size_t>(node)].match);
+        }
+        return kNone;
+    }
+    case PatternField::contains:
+        for (const char ch : a) {
+            const auto c = static_cast<unsigned char>(ch);
+            while (node != 0 && child(node, c) < 0) node = nodes_[static_cast<std::size_t>(node)].fail;
+            node = std::max(child(node, c), 0);
+            if (nodes_[static_cast<std::size_t>(node)].match >= 0) return found(nodes_[static_cast<std::size_t>(node)].match);
+        }
+        return kNone;
+    }
+    return kNone;
+}
+
+PatternSet::PatternSet(PatternField field, std::string_view text, bool caseSensitive)
+    : field_(field), caseSensitive_(caseSensitive) {
+    std::unordered_set<std::string> seen;
+    for (const std::string_view alternative : splitAlternatives(text)) {
+        Pattern p(field, std::string(alternative), caseSensitive);
+        if (seen.insert(p.compared()).second) alternatives_.push_back(std::move(p));
+    }
+    single_ = alternatives_.size() == 1;
+    if (alternatives_.size() > 1) {
+        std::vector<std::string_view> compared;
+        for (const Pattern& p : alternatives_) compared.push_back(p.compared());
+        matcher_ = AlternativeMatcher(field, compared);
+    }
+}
+
+bool PatternSet::asksForMoreThan(std::string_view lead) const {
+    return !alternatives_.empty() &&
+           std::ranges::all_of(alternatives_, [&](const Pattern& p) { return p.asksForMoreThan(lead); });
 }
 
 ConfigPatterns::ConfigPatterns(const VanityConfig& config)

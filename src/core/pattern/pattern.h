@@ -2,6 +2,7 @@
 // match filter, the difficulty model, the form and the command line.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -71,10 +72,13 @@ public:
     /** Whether the text asks for more than `lead`, the characters every address begins with. */
     [[nodiscard]] bool asksForMoreThan(std::string_view lead) const;
 
-    /** The stored prefix for what the user typed after the network's leading characters. */
+    /**
+     * The stored prefix for what the user typed after the network's leading characters: each
+     * alternative gets them in front; a field with none at all is the leading characters alone.
+     */
     [[nodiscard]] static std::string prefixFromField(Network network, std::string_view typed);
-    /** The inverse: the stored prefix without the network's leading characters. */
-    [[nodiscard]] static std::string_view fieldFromPrefix(Network network, std::string_view prefix);
+    /** The inverse: the stored prefix with each alternative's leading characters taken off. */
+    [[nodiscard]] static std::string fieldFromPrefix(Network network, std::string_view prefix);
 
 private:
     PatternField field_ = PatternField::contains;
@@ -99,13 +103,102 @@ private:
     return {buffer.data(), n};
 }
 
+/**
+ * The alternatives of a field's text: its parts between commas, blanks around them trimmed, the
+ * empty ones dropped. No address holds a comma or a blank, so a text without commas is its own
+ * one alternative, and a comma never changes what a text that could match asks for.
+ */
+[[nodiscard]] std::vector<std::string_view> splitAlternatives(std::string_view text);
+
+/**
+ * The compared texts of many alternatives in a trie, so that one address is checked against all
+ * of them in time that grows with the address, not with their number: a prefix walks down from
+ * the first character, a suffix from the last, and "contains" runs the trie as an Aho-Corasick
+ * automaton. Texts with a character no address has (anything not ASCII) are left out.
+ */
+class AlternativeMatcher {
+public:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    /**
+     * Transitions in a table of nodes × characters, while it takes no more entries than this:
+     * one look-up a character instead of a search among a node's edges (and, for contains, its
+     * fail links). Some thousands of short alternatives fit; past that the edges are searched.
+     */
+    static constexpr std::size_t kMaxTableEntries = std::size_t{1} << 20;
+
+    AlternativeMatcher() = default;
+    /**
+     * `texts[i]` as the filter compares it, for `field`; a match reports its index i. The
+     * transitions go in a table when it takes at most `maxTableEntries`.
+     */
+    AlternativeMatcher(PatternField field, const std::vector<std::string_view>& texts,
+                       std::size_t maxTableEntries = kMaxTableEntries);
+
+    /** The index of an alternative the folded address meets where `field` puts it; kNone if none. */
+    [[nodiscard]] std::size_t find(std::string_view foldedAddress) const noexcept;
+
+private:
+    [[nodiscard]] std::int32_t child(std::int32_t node, unsigned char c) const noexcept;
+    void buildTable(const std::vector<std::int32_t>& breadthFirst, std::size_t maxEntries);
+
+    PatternField field_ = PatternField::prefix;
+    struct Node {
+        std::uint32_t firstEdge = 0, edgeCount = 0;
+        std::int32_t fail = 0;  // contains: the longest proper suffix of this node's text that is a node
+        std::int32_t match = -1;  // an alternative ending here, or (contains) at a suffix of it
+    };
+    std::vector<Node> nodes_;
+    std::vector<unsigned char> edgeChar_;  // each node's edges, sorted by character
+    std::vector<std::int32_t> edgeNode_;
+    std::array<std::int32_t, 128> rootNext_{};  // the root's edges; -1: none
+    std::array<std::uint8_t, 128> symbol_{};     // a character's column in the table; 0: in no alternative
+    std::size_t symbols_ = 1;
+    std::vector<std::int32_t> table_;  // next node by node and column; -1: no alternative goes on
+};
+
+/**
+ * One field with all its alternatives: it matches an address when any alternative does, and
+ * matches every address when it has none (an empty field, as before alternatives existed).
+ */
+class PatternSet {
+public:
+    PatternSet() = default;
+    PatternSet(PatternField field, std::string_view text, bool caseSensitive);
+
+    [[nodiscard]] PatternField field() const noexcept { return field_; }
+    [[nodiscard]] bool caseSensitive() const noexcept { return caseSensitive_; }
+    [[nodiscard]] bool empty() const noexcept { return alternatives_.empty(); }
+    /** The alternatives in the order given, each once (by the text the filter compares). */
+    [[nodiscard]] const std::vector<Pattern>& alternatives() const noexcept { return alternatives_; }
+
+    /**
+     * Whether some alternative meets the folded address where the field (F) wants it; one
+     * alternative keeps the inline rule, which is quickest.
+     */
+    template <PatternField F>
+    [[nodiscard]] bool matchesAs(std::string_view foldedAddress) const noexcept {
+        if (alternatives_.empty()) return true;
+        if (single_) return alternatives_[0].matchesAs<F>(foldedAddress);
+        return matcher_.find(foldedAddress) != AlternativeMatcher::kNone;
+    }
+    /** Whether every alternative asks for more than `lead`; false for an empty field. */
+    [[nodiscard]] bool asksForMoreThan(std::string_view lead) const;
+
+private:
+    PatternField field_ = PatternField::contains;
+    bool caseSensitive_ = true;
+    std::vector<Pattern> alternatives_;
+    bool single_ = false;  // one alternative: compared directly, which is quickest
+    AlternativeMatcher matcher_;
+};
+
 /** The three fields of a configuration, parsed. */
 struct ConfigPatterns {
     explicit ConfigPatterns(const VanityConfig& config);
 
-    Pattern prefix;
-    Pattern suffix;
-    Pattern contains;
+    PatternSet prefix;
+    PatternSet suffix;
+    PatternSet contains;
 
     /** Whether any field holds text at all. */
     [[nodiscard]] bool any() const noexcept { return !prefix.empty() || !suffix.empty() || !contains.empty(); }

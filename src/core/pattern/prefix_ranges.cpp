@@ -74,36 +74,46 @@ bool spellingsOf(const std::string& compared, bool caseSensitive, std::size_t li
 
 }  // namespace
 
-std::optional<Base58PrefixRanges> Base58PrefixRanges::of(Network network, const Pattern& prefix) {
+std::optional<Base58PrefixRanges> Base58PrefixRanges::of(Network network, const PatternSet& prefix) {
     const NetworkInfo& info = networkInfo(network);
-    if (info.addressText != AddressText::base58Check) return std::nullopt;
-    const std::string& compared = prefix.compared();
-    // Leading "1"s stand for zero bytes, not digits: a prefix of nothing else is left to the text.
-    const std::size_t ones = compared.find_first_not_of('1');
-    if (ones == std::string::npos || ones > 24) return std::nullopt;
-
-    std::vector<std::string> spellings;
-    if (!spellingsOf(compared, prefix.caseSensitive(), kMaxSpellings, spellings)) return std::nullopt;
-
+    if (info.addressText != AddressText::base58Check || prefix.empty()) return std::nullopt;
     Base58PrefixRanges r;
     r.version_ = info.versionByte;
-    // A text of `ones` "1"s and then digits that do not start with "1" is the address of exactly
-    // the 25-byte numbers with `ones` leading zero bytes and that digits' value. For each length
-    // the digits can have (25 bytes take at most 35), the spelling followed by the least and by
-    // the greatest digits bounds one range.
-    const Number fewestZeros = powerOf256(24 - ones);   // the byte after the zeros is not zero
-    const Number mostValue = belowPowerOf256(25 - ones);
-    for (const std::string& s : spellings) {
-        const std::string_view digits = std::string_view(s).substr(ones);
-        for (std::size_t length = digits.size(); length <= 35; ++length) {
-            const std::size_t pad = length - digits.size();
-            const Number lo = std::max(fromDigits(std::string(digits) + std::string(pad, '1')), fewestZeros);
-            const Number hi = std::min(fromDigits(std::string(digits) + std::string(pad, 'z')), mostValue);
-            if (lo <= hi) r.ranges_.push_back({lo, hi});
+    std::size_t spellingsLeft = kMaxSpellings;
+    for (const Pattern& alternative : prefix.alternatives()) {
+        const std::string& compared = alternative.compared();
+        // Leading "1"s stand for zero bytes, not digits: a prefix of nothing else is left to the text.
+        const std::size_t ones = compared.find_first_not_of('1');
+        if (ones == std::string::npos || ones > 24) return std::nullopt;
+
+        std::vector<std::string> spellings;
+        if (!spellingsOf(compared, prefix.caseSensitive(), spellingsLeft, spellings)) return std::nullopt;
+        spellingsLeft -= spellings.size();
+        // A text of `ones` "1"s and then digits that do not start with "1" is the address of
+        // exactly the 25-byte numbers with `ones` leading zero bytes and that digits' value. For
+        // each length the digits can have (25 bytes take at most 35), the spelling followed by
+        // the least and by the greatest digits bounds one range.
+        const Number fewestZeros = powerOf256(24 - ones);  // the byte after the zeros is not zero
+        const Number mostValue = belowPowerOf256(25 - ones);
+        for (const std::string& sp : spellings) {
+            const std::string_view digits = std::string_view(sp).substr(ones);
+            for (std::size_t length = digits.size(); length <= 35; ++length) {
+                const std::size_t pad = length - digits.size();
+                const Number lo = std::max(fromDigits(std::string(digits) + std::string(pad, '1')), fewestZeros);
+                const Number hi = std::min(fromDigits(std::string(digits) + std::string(pad, 'z')), mostValue);
+                if (lo <= hi) r.ranges_.push_back({lo, hi});
+            }
         }
     }
-    // Different spellings, or lengths, of one prefix never share a number.
+    // Spellings of one prefix never share a number, but one alternative may begin with
+    // another, and then its ranges lie inside the other's: merged, they are disjoint again.
     std::sort(r.ranges_.begin(), r.ranges_.end(), [](const Range& a, const Range& b) { return a.lo < b.lo; });
+    std::vector<Range> merged;
+    for (const Range& x : r.ranges_) {
+        if (!merged.empty() && x.lo <= merged.back().hi) merged.back().hi = std::max(merged.back().hi, x.hi);
+        else merged.push_back(x);
+    }
+    r.ranges_ = std::move(merged);
     return r;
 }
 

@@ -22,18 +22,18 @@ namespace orlim {
 class Base58PrefixRanges {
 public:
     /**
-     * The ranges of `prefix` (compared as the pattern compares it, so ignoring case where it
-     * does) for `network`. Nothing when they would not help: the network's addresses are not
-     * Base58Check, the prefix is empty or only "1"s (leading zero bytes), or ignoring case
-     * makes too many spellings.
+     * The ranges of every alternative of `prefix` together (compared as the filter compares
+     * them, so ignoring case where it does) for `network`. Nothing when they would not help:
+     * the network's addresses are not Base58Check, the field is empty, an alternative is only
+     * "1"s (leading zero bytes), or the alternatives have too many spellings between them.
      */
-    [[nodiscard]] static std::optional<Base58PrefixRanges> of(Network network, const Pattern& prefix);
+    [[nodiscard]] static std::optional<Base58PrefixRanges> of(Network network, const PatternSet& prefix);
 
-    /** False only when no checksum gives the address of `payload` the prefix. */
+    /** False only when no checksum gives the address of `payload` one of the prefixes. */
     [[nodiscard]] bool mayMatch(std::span<const std::uint8_t, 20> payload) const noexcept;
 
-    /** Spellings of a prefix beyond which ranges cost more than they save. */
-    static constexpr std::size_t kMaxSpellings = 4096;
+    /** Spellings of all alternatives beyond which ranges cost more than they save. */
+    static constexpr std::size_t kMaxSpellings = 16384;
 
 private:
     /** A 256-bit number, most significant byte first: compared as bytes, it compares as a number. */

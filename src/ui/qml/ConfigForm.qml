@@ -102,8 +102,9 @@ Pane {
                         objectName: "prefixImpossible"
                         width: parent.width
                         elide: Text.ElideRight
-                        visible: Search.prefixImpossible
-                        text: AppSettings.strings.impossiblePattern
+                        visible: Search.prefixNote !== ""
+                        // A blank when hidden keeps the line's height.
+                        text: visible ? Search.prefixNote : " "
                         color: Material.color(Material.Red, Material.Shade300)
                         font.pixelSize: 12
                     }
@@ -133,8 +134,9 @@ Pane {
                         objectName: "suffixImpossible"
                         width: parent.width
                         elide: Text.ElideRight
-                        visible: Search.suffixImpossible
-                        text: AppSettings.strings.impossiblePattern
+                        visible: Search.suffixNote !== ""
+                        // A blank when hidden keeps the line's height.
+                        text: visible ? Search.suffixNote : " "
                         color: Material.color(Material.Red, Material.Shade300)
                         font.pixelSize: 12
                     }
@@ -164,8 +166,8 @@ Pane {
                     objectName: "containsImpossible"
                     width: parent.width
                     elide: Text.ElideRight
-                    visible: Search.containsImpossible
-                    text: AppSettings.strings.impossiblePattern
+                    visible: Search.containsNote !== ""
+                    text: visible ? Search.containsNote : " "
                     color: Material.color(Material.Red, Material.Shade300)
                     font.pixelSize: 12
                 }
