@@ -297,7 +297,7 @@ TEST_F(WindowTest, SegwitSearchForAListOfPrefixes) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Copied Address (Bitcoin SegWit (BTC))"));
 
-    w->click(w->visibleItems(QStringLiteral("qrButton"))[0]);
+    w->click(w->visibleItems(QStringLiteral("qrButton"))[1]);  // the key's; [0] is the address's
     ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("qrDialog")); }));
     EXPECT_EQ(w->find(QStringLiteral("qrCode"))->property("text").toString(), values[1]->property("text").toString());
     QTest::keyClick(w->window(), Qt::Key_Escape);
@@ -538,7 +538,7 @@ TEST_F(WindowTest, ThePassphraseIsAskedTwiceAndAShortOneIsWarnedOf) {
 TEST_F(WindowTest, EncryptedExportWritesFilesThatOpenToTheirKeys) {
     save(QStringLiteral("show_security_warning"), false);
     const QString passphrase = QStringLiteral("correct horse");
-    for (const int network : {0, 1}) {  // Bitcoin, then Ethereum
+    for (const int network : {0, 2}) {  // Bitcoin, then Ethereum
         SCOPED_TRACE(network);
         auto w = open();
         w->exporter().setScryptParams({.n = 1024, .r = 8, .p = 1});  // the format, without the wait
@@ -618,8 +618,8 @@ TEST_F(WindowTest, EncryptedExportWritesFilesThatOpenToTheirKeys) {
 TEST_F(WindowTest, CancellingAnEncryptedExportLeavesNoFile) {
     save(QStringLiteral("show_security_warning"), false);
     auto w = open();
-    w->find(QStringLiteral("networkBox"))->setProperty("currentIndex", 1);
-    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 1));
+    w->find(QStringLiteral("networkBox"))->setProperty("currentIndex", 2);  // Ethereum
+    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 2));
     w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
     searchUntilMatches(*w, 5);
     exportVia(*w, QStringLiteral("exportEncryptedItem"));
@@ -898,8 +898,8 @@ TEST_F(WindowTest, TheFormIsRememberedAcrossRestarts) {
     save(QStringLiteral("show_security_warning"), false);
     {
         auto w = open();
-        w->find(QStringLiteral("networkBox"))->setProperty("currentIndex", 2);
-        QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 2));
+        w->find(QStringLiteral("networkBox"))->setProperty("currentIndex", 3);  // Tron
+        QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 3));
         w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("AB"));
         w->replaceText(w->item(QStringLiteral("suffixField")), QStringLiteral("z"));
         w->replaceText(w->item(QStringLiteral("containsField")), QStringLiteral("q"));
