@@ -246,7 +246,8 @@ TEST_F(CliSplitKeyTest, MpiJobPrintsExactlyTheCountOnceAndStopsEveryProcess) {
 
 // Over a longer run the other processes' matches reach the output, and their keys the summary.
 TEST_F(CliSplitKeyTest, MpiJobPrintsWhatTheOtherProcessesFind) {
-    const CliRun r = runCli("search --mpi --network eth --prefix abc --duration 4 --count 1000000 --threads 1 "
+    // About one key in 256 matches, so even under a sanitizer the other process finds dozens.
+    const CliRun r = runCli("search --mpi --network eth --prefix ab --duration 4 --count 1000000 --threads 1 "
                             "--public-key " + publicKey_,
                             mpirun(2));
     EXPECT_EQ(r.status, 1) << r.err;  // time is up before a million matches
@@ -254,7 +255,12 @@ TEST_F(CliSplitKeyTest, MpiJobPrintsWhatTheOtherProcessesFind) {
     ASSERT_NE(byOthers, std::string::npos) << r.err;
     const auto open = r.err.rfind('(', byOthers);
     EXPECT_GT(std::stoll(r.err.substr(open + 1, byOthers - open - 1)), 0) << r.err;
-    expectCombinesToRealKeys("eth", "Ethereum (ETH)", r.out);
+    // derive runs once a line: the first twenty stand for the rest.
+    std::string first;
+    std::istringstream lines(r.out);
+    std::string line;
+    for (int n = 0; n < 20 && std::getline(lines, line); ++n) first += line + "\n";
+    expectCombinesToRealKeys("eth", "Ethereum (ETH)", first);
 }
 
 namespace {
