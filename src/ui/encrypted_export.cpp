@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
-#include <QSaveFile>
 
 #include "core/crypto/encrypted_keys.h"
+#include "ui/tsv_export.h"
 
 namespace orlim {
 
@@ -19,17 +19,8 @@ bool isBip38(Network n) { return crypto::encryptedFormOf(n) == crypto::Encrypted
  */
 QString writeWhole(const QString& path, const std::string& text, bool mayReplace) {
     if (!mayReplace && QFileInfo::exists(path)) return QStringLiteral("%1 already exists").arg(path);
-    QSaveFile file(path);
-    auto failure = [&file] {
-        const QString reason = file.errorString();
-        return reason.isEmpty() ? QStringLiteral("Unknown error") : reason;
-    };
-    if (!file.open(QIODevice::WriteOnly)) return failure();
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return failure();
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
-        return failure();
-    if (!file.commit()) return failure();
-    return {};
+    // The plain export's safe write: whole or not at all, owner-only from the first byte.
+    return TsvExport::write(path, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 }  // namespace
