@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "published_keystore.h"
 #include "test_support.h"
 
 using orlim::test::CliRun;
@@ -29,18 +30,11 @@ constexpr const char* kBip38Two = "6PYLtMnXvfG3oJde97zRyLYFZCYizPU5T3LwgdYJz1fRh
 constexpr const char* kBip38TwoAddress = "1HmPbwsvG5qJ3KJfxzsZRZWhbm1xBMuS8B";
 constexpr const char* kBip38TwoWif = "KwYgW8gcxj1JWJXhPSu4Fqwzfhp5Yfi42mdYmMa4XqK7NJxXUSK7";
 
-// The Web3 Secret Storage Definition's PBKDF2 vector (ethereum.org, "Web3 secret storage
-// definition"), on one line, password "testpassword", and the addresses of its key: Ethereum's
+// The Web3 Secret Storage Definition's PBKDF2 vector, and the addresses of its key: Ethereum's
 // with EIP-55 casing as Blockchain::Ethereum::Key's tests list it; Tron's made from the listed
 // 20 bytes with Python's hashlib (Base58Check of 0x41 and them).
-const std::string kKeystore =
-    R"({"crypto":{"cipher":"aes-128-ctr","cipherparams":{"iv":"6087dab2f9fdbbfaddc31a909735c1e6"},)"
-    R"("ciphertext":"5318b4d5bcd28de64ee5559e671353e16f075ecae9f99c7a79a38af5f869aa46","kdf":"pbkdf2",)"
-    R"("kdfparams":{"c":262144,"dklen":32,"prf":"hmac-sha256",)"
-    R"("salt":"ae3cd4e7013836a3df6bd7241b12db061dbe2c6785853cce422d148a624ce0bd"},)"
-    R"("mac":"517ead924a9d0dc3124507e3393d175ce3ff7c1e96529c6c555ce9e51205e9b2"},)"
-    R"("id":"3198bc9c-6672-5ab3-d995-4942343ae5b6","version":3})";
-constexpr const char* kKeystoreKey = "7a28b5ba57c53603b0b07b56bba752f7784bf506fa95edc395f5cf6c7514fe9d";
+const std::string& kKeystore = orlim::test::kWeb3Pbkdf2Keystore;
+const std::string kKeystoreKey{orlim::test::kWeb3KeystoreKey};
 constexpr const char* kKeystoreEth = "0x008AeEda4D805471dF9b2A5B0f38A0C3bCBA786b";
 constexpr const char* kKeystoreTron = "TA25SJ2Uo4NQk2SozYKmZ4wQnpq5T7FNBZ";
 

@@ -13,6 +13,7 @@
 
 #include "core/crypto/encoding.h"
 #include "core/crypto/key_encryption.h"
+#include "published_keystore.h"
 #include "test_support.h"
 
 using namespace orlim;
@@ -67,16 +68,10 @@ const Bip38Vector kBip38Vectors[] = {
 // hexadecimal, so kScryptVector has the ciphertext and MAC that follow from its own salt, IV,
 // parameters, password and key, computed apart from this program (Node's AES-128-CTR,
 // @noble/hashes 1.4.0 scrypt and keccak_256; Python's hashlib.scrypt gives the same derived key).
-constexpr std::string_view kKeystorePassword = "testpassword";
-constexpr std::string_view kKeystoreKey = "7a28b5ba57c53603b0b07b56bba752f7784bf506fa95edc395f5cf6c7514fe9d";
+constexpr std::string_view kKeystorePassword = test::kWeb3KeystorePassword;
+constexpr std::string_view kKeystoreKey = test::kWeb3KeystoreKey;
 constexpr std::string_view kKeystoreAddress = "008aeeda4d805471df9b2a5b0f38a0c3bcba786b";
-const std::string kPbkdf2Vector =
-    R"({"crypto":{"cipher":"aes-128-ctr","cipherparams":{"iv":"6087dab2f9fdbbfaddc31a909735c1e6"},)"
-    R"("ciphertext":"5318b4d5bcd28de64ee5559e671353e16f075ecae9f99c7a79a38af5f869aa46","kdf":"pbkdf2",)"
-    R"("kdfparams":{"c":262144,"dklen":32,"prf":"hmac-sha256",)"
-    R"("salt":"ae3cd4e7013836a3df6bd7241b12db061dbe2c6785853cce422d148a624ce0bd"},)"
-    R"("mac":"517ead924a9d0dc3124507e3393d175ce3ff7c1e96529c6c555ce9e51205e9b2"},)"
-    R"("id":"3198bc9c-6672-5ab3-d995-4942343ae5b6","version":3})";
+const std::string& kPbkdf2Vector = test::kWeb3Pbkdf2Keystore;
 const std::string kScryptVectorAsPublished =
     R"({"crypto":{"cipher":"aes-128-ctr","cipherparams":{"iv":"740770fce12ce862af21264dab25f1da"},)"
     R"("ciphertext":"dd8a1132cf57db67c038c6763afe2cbe6ea1949a86abc5843f8ca656ebbb1ea2","kdf":"scrypt",)"
