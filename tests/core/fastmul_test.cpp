@@ -229,7 +229,8 @@ TYPED_TEST(FieldTest, AgreesWithBigNumbersOnCarryEdges) {
 class FixedBaseTableTest : public ::testing::TestWithParam<Kernel> {};
 
 TEST_P(FixedBaseTableTest, EntriesAreOddMultiplesOfWindowBases) {
-    if (!kernelSupported(GetParam())) GTEST_SKIP() << "kernel not supported here";
+    if (!kernelSupported(GetParam()))
+        GTEST_SKIP() << "this processor cannot run the " << fastmul::kernelName(GetParam()) << " kernel";
     const FixedBaseTable table(GetParam());
     const Reference ref;
     std::size_t wrong = 0;
@@ -249,11 +250,10 @@ TEST_P(FixedBaseTableTest, EntriesAreOddMultiplesOfWindowBases) {
     EXPECT_THROW((void)table.entry(FixedBaseTable::kWindows, 0), std::out_of_range);
 }
 
-std::string kernelName(const ::testing::TestParamInfo<Kernel>& info) {
-    return info.param == Kernel::adx ? "adx" : "portable";
+std::string testName(const ::testing::TestParamInfo<Kernel>& info) {
+    return std::string(fastmul::kernelName(info.param));
 }
-INSTANTIATE_TEST_SUITE_P(Kernels, FixedBaseTableTest, ::testing::Values(Kernel::portable, Kernel::adx),
-                         kernelName);
+INSTANTIATE_TEST_SUITE_P(Kernels, FixedBaseTableTest, ::testing::ValuesIn(fastmul::kKernels), testName);
 
 // ----- the multiplier ---------------------------------------------------------------------------
 
@@ -261,7 +261,8 @@ INSTANTIATE_TEST_SUITE_P(Kernels, FixedBaseTableTest, ::testing::Values(Kernel::
 class BatchMultiplierTest : public ::testing::TestWithParam<Kernel> {
 protected:
     void SetUp() override {
-        if (!kernelSupported(GetParam())) GTEST_SKIP() << "kernel not supported here";
+        if (!kernelSupported(GetParam()))
+            GTEST_SKIP() << "this processor cannot run the " << fastmul::kernelName(GetParam()) << " kernel";
         mulPtr_ = std::make_unique<BatchMultiplier>(FixedBaseTable::shared(), GetParam());
         ASSERT_EQ(mulPtr_->kernel(), GetParam());
     }
@@ -270,8 +271,7 @@ protected:
     std::unique_ptr<BatchMultiplier> mulPtr_;
     BatchMultiplier& mul() { return *mulPtr_; }
 };
-INSTANTIATE_TEST_SUITE_P(Kernels, BatchMultiplierTest, ::testing::Values(Kernel::portable, Kernel::adx),
-                         kernelName);
+INSTANTIATE_TEST_SUITE_P(Kernels, BatchMultiplierTest, ::testing::ValuesIn(fastmul::kKernels), testName);
 
 // The compressed keys of tests/data/keys.tsv were computed outside this code base.
 TEST_P(BatchMultiplierTest, KeyVectors) {

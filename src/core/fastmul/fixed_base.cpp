@@ -56,19 +56,34 @@ Affine doubled(const Affine& p) {
 }
 
 Kernel resolve(Kernel kernel) {
-    if (kernel == Kernel::automatic) return field::adxSupported() ? Kernel::adx : Kernel::portable;
+    if (kernel == Kernel::automatic) {
+        for (Kernel k : kKernels)
+            if (kernelSupported(k)) return k;
+    }
     if (!kernelSupported(kernel))
-        throw std::invalid_argument("fastmul: this processor lacks BMI2/ADX for the adx kernel");
+        throw std::invalid_argument("fastmul: this processor cannot run the " + std::string(kernelName(kernel)) +
+                                    " kernel");
     return kernel;
 }
 
-/** Runs `f` with the field operations of `kernel` as its template argument. */
+/**
+ * Runs `f` with the field operations of `kernel` as its template argument. Each kernel names
+ * its own arithmetic here, so a new one cannot fall through to another's unnoticed.
+ */
 template <class F>
-decltype(auto) withKernel(Kernel kernel, F&& f) {
+void withKernel(Kernel kernel, F&& f) {
+    switch (kernel) {
+    case Kernel::portable: f(field::Portable{}); return;
+    case Kernel::adx:
 #if defined(__x86_64__)
-    if (kernel == Kernel::adx) return f(field::Adx{});
+        f(field::Adx{});
+        return;
+#else
+        break;
 #endif
-    return f(field::Portable{});
+    case Kernel::automatic: break;
+    }
+    throw std::logic_error("fastmul: the " + std::string(kernelName(kernel)) + " kernel has no arithmetic here");
 }
 
 }  // namespace
@@ -307,7 +322,28 @@ void buildTable(u64* points) {
 // ---------------------------------------------------------------------------------------------
 
 bool kernelSupported(Kernel kernel) noexcept {
-    return kernel != Kernel::adx || field::adxSupported();
+    switch (kernel) {
+    case Kernel::automatic:
+    case Kernel::portable: return true;
+    case Kernel::adx: return field::adxSupported();
+    }
+    return false;
+}
+
+std::string_view kernelName(Kernel kernel) noexcept {
+    switch (kernel) {
+    case Kernel::automatic: return "automatic";
+    case Kernel::portable: return "portable";
+    case Kernel::adx: return "adx";
+    }
+    return "unknown";
+}
+
+std::optional<Kernel> kernelNamed(std::string_view name) noexcept {
+    if (name == kernelName(Kernel::automatic)) return Kernel::automatic;
+    for (Kernel k : kKernels)
+        if (kernelName(k) == name) return k;
+    return std::nullopt;
 }
 
 FixedBaseTable::FixedBaseTable(Kernel kernel) {

@@ -23,7 +23,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string_view>
 
 struct secp256k1_context_struct;
 
@@ -46,8 +48,20 @@ using Point65 = std::array<std::uint8_t, 65>;
  */
 enum class Kernel : std::uint8_t { automatic, portable, adx };
 
+/**
+ * Every kernel that does arithmetic (all but `automatic`), fastest first: `automatic` takes the
+ * first one the processor supports, and tests and benchmarks force each in turn.
+ */
+inline constexpr std::array<Kernel, 2> kKernels{Kernel::adx, Kernel::portable};
+
 /** True when this processor can run `kernel`; always true for portable and automatic. */
 [[nodiscard]] bool kernelSupported(Kernel kernel) noexcept;
+
+/** "portable", "adx" or "automatic": the name tests, benchmarks and messages use. */
+[[nodiscard]] std::string_view kernelName(Kernel kernel) noexcept;
+
+/** The kernel of that name; nullopt for any other text. */
+[[nodiscard]] std::optional<Kernel> kernelNamed(std::string_view name) noexcept;
 
 /**
  * Odd multiples of 2^(w·i)·G for every window i of w bits, affine and canonical. Built once per
