@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <optional>
 #include <vector>
 
@@ -22,7 +23,9 @@ public:
         : network_(config.network()) {
         ready_.reserve(kKeys);
         if (addend) multiplier_.setAddend(*addend);
-        if (report == Report::matches) {
+        switch (report) {
+        case Report::all: break;
+        case Report::matches: {
             exact_.emplace(config);
             // Any match is also a match when case is ignored, which the lower-case text of a
             // hexadecimal address decides without the hash its checksum casing costs.
@@ -32,6 +35,8 @@ public:
             const ConfigPatterns patterns(config);
             if (patterns.suffix.empty() && patterns.contains.empty())
                 prefixRanges_ = Base58PrefixRanges::of(network_, patterns.prefix);
+            break;
+        }
         }
     }
 
@@ -92,16 +97,20 @@ private:
 VanityEngine::ProducerFactory referenceProducers(Report report) {
     return [report](const VanityConfig& config) -> VanityEngine::Producer {
         const Network n = config.network();
-        if (report == Report::all)
+        switch (report) {
+        case Report::all:
             return [n](GeneratorResult& out) {
                 out = crypto::generate(n);
                 return true;
             };
-        // `out` may keep a key that is not reported: the engine reads it only on true.
-        return [n, filter = std::make_shared<MatchFilter>(config)](GeneratorResult& out) {
-            out = crypto::generate(n);
-            return filter->matches(out);
-        };
+        case Report::matches:
+            // `out` may keep a key that is not reported: the engine reads it only on true.
+            return [n, filter = std::make_shared<MatchFilter>(config)](GeneratorResult& out) {
+                out = crypto::generate(n);
+                return filter->matches(out);
+            };
+        }
+        throw std::invalid_argument("referenceProducers: unknown report");
     };
 }
 
