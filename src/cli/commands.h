@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "core/models/network.h"
+
 namespace orlim::cli {
 
 /** Exit status for input the command cannot use; nothing is written to stdout then. */
@@ -21,5 +23,7 @@ void printUsage(const char* program);
  * "Bitcoin: a compressed-key WIF; Ethereum, Tron: 64 hexadecimal digits".
  */
 [[nodiscard]] std::string keyFormsByNetwork();
+/** The chains whose keys take `form`, for help texts: "Bitcoin", "Ethereum and Tron". */
+[[nodiscard]] std::string chainList(EncryptedForm form);
 
 }  // namespace orlim::cli

@@ -41,13 +41,14 @@ void printDecryptHelp() {
         "--encrypt' prints (network, address and encrypted key, separated by tabs), or an\n"
         "encrypted key alone. Prints each key's address and private key, separated by a tab,\n"
         "once the key is found to derive to the address on its line.\n"
-        "Bitcoin keys are BIP38 (6P...); Ethereum and Tron keys are keystore files on one line.\n"
+        "%s keys are BIP38 (6P...); %s keys are keystore files on one line.\n"
         "  --passphrase-file FILE  the passphrase is the first line of FILE; without it, or\n"
         "                          with '-', it is asked for on the terminal, without echo\n"
         "Exit status: 0 when every key was printed; 2 for bad input, a wrong passphrase\n"
         "included; 3 when a key decrypts but derives to another address than its line names\n"
         "(it is not printed); 4 when standard output could not take a line.\n",
-        networkChoices().c_str());
+        networkChoices().c_str(), chainList(EncryptedForm::bip38).c_str(),
+        chainList(EncryptedForm::keystore).c_str());
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -80,11 +81,16 @@ std::string parseLine(Network network, std::string_view text, Line& line) {
                "encrypted key alone";
     }
     if (line.encrypted.empty()) return "the encrypted key is missing";
-    const crypto::EncryptedForm form = crypto::encryptedFormOf(network);
-    if (form == crypto::EncryptedForm::bip38 && line.encrypted.starts_with('{'))
-        return "a keystore file, but " + std::string(shortName(network)) + " keys are BIP38 (6P...)";
-    if (form == crypto::EncryptedForm::keystore && !line.encrypted.starts_with('{'))
-        return "not a keystore file, which is what " + std::string(shortName(network)) + " keys are encrypted in";
+    switch (crypto::encryptedFormOf(network)) {
+    case EncryptedForm::bip38:
+        if (line.encrypted.starts_with('{'))
+            return "a keystore file, but " + std::string(shortName(network)) + " keys are BIP38 (6P...)";
+        break;
+    case EncryptedForm::keystore:
+        if (!line.encrypted.starts_with('{'))
+            return "not a keystore file, which is what " + std::string(shortName(network)) + " keys are encrypted in";
+        break;
+    }
     return {};
 }
 
@@ -144,9 +150,11 @@ int runDecrypt(int argc, char** argv) {
             continue;
         }
 
-        const crypto::DecryptedKey key = crypto::encryptedFormOf(network) == crypto::EncryptedForm::bip38
-                                             ? crypto::decryptBip38(line.encrypted, pass)
-                                             : crypto::decryptKeystore(line.encrypted, pass);
+        crypto::DecryptedKey key;
+        switch (crypto::encryptedFormOf(network)) {
+        case EncryptedForm::bip38: key = crypto::decryptBip38(network, line.encrypted, pass); break;
+        case EncryptedForm::keystore: key = crypto::decryptKeystore(line.encrypted, pass); break;
+        }
         if (key.error) {
             switch (*key.error) {
             case crypto::DecryptError::malformed:

@@ -43,6 +43,16 @@ std::string keyFormsByNetwork() {
     return out;
 }
 
+std::string chainList(EncryptedForm form) {
+    const auto chains = chainsEncryptedAs(form);
+    std::string out;
+    for (std::size_t i = 0; i < chains.size(); ++i) {
+        if (i > 0) out += i + 1 == chains.size() ? " and " : ", ";
+        out += chains[i];
+    }
+    return out;
+}
+
 void printUsage(const char* program) {
     const std::string networks = networkChoices();
     std::printf(

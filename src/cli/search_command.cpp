@@ -113,7 +113,7 @@ void printSearchHelp() {
         "  --mpi           one search over all processes of an MPI job (mpirun, srun); the\n"
         "                  first prints every match once; needs --public-key\n"
         "  --encrypt       print each private key encrypted under a passphrase instead: BIP38\n"
-        "                  (6P...) for Bitcoin, a keystore file on one line for Ethereum and Tron.\n"
+        "                  (6P...) for %s, a keystore file on one line for %s.\n"
         "                  Each is decrypted again and checked against its address first, which\n"
         "                  at scrypt's cost takes a few seconds a key. 'orlim-cli decrypt' opens\n"
         "                  them, as do wallets. Not with --public-key\n"
@@ -123,7 +123,8 @@ void printSearchHelp() {
         "search first, 2 for bad input, 3 when a result failed its independent re-derivation (or,\n"
         "with --encrypt, could not be encrypted and decrypted back to its address), 4 when\n"
         "standard output could not take a line (a full disk, say).\n",
-        networkChoices().c_str(), quotedLeadingChars().c_str());
+        networkChoices().c_str(), quotedLeadingChars().c_str(), chainList(EncryptedForm::bip38).c_str(),
+        chainList(EncryptedForm::keystore).c_str());
 }
 
 template <class T>

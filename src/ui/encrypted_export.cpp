@@ -11,7 +11,13 @@ namespace orlim {
 
 namespace {
 
-bool isBip38(Network n) { return crypto::encryptedFormOf(n) == crypto::EncryptedForm::bip38; }
+bool isBip38(Network n) {
+    switch (crypto::encryptedFormOf(n)) {
+    case EncryptedForm::bip38: return true;
+    case EncryptedForm::keystore: return false;
+    }
+    return false;
+}
 
 /**
  * Writes `text` to `path` whole, owner-only; the reason on failure. A file the user did not

@@ -62,6 +62,18 @@ ExportController::~ExportController() {
     QmlInstance<ExportController>::clear(this);
 }
 
+namespace {
+QStringList chainNames(EncryptedForm form) {
+    QStringList out;
+    for (std::string_view chain : chainsEncryptedAs(form))
+        out.append(QString::fromUtf8(chain.data(), static_cast<qsizetype>(chain.size())));
+    return out;
+}
+}  // namespace
+
+QStringList ExportController::bip38Chains() { return chainNames(EncryptedForm::bip38); }
+QStringList ExportController::keystoreChains() { return chainNames(EncryptedForm::keystore); }
+
 ExportController* ExportController::create(QQmlEngine*, QJSEngine*) {
     return QmlInstance<ExportController>::get();
 }

@@ -12,7 +12,9 @@
 #include <QRegularExpression>
 
 #include "core/crypto/encoding.h"
+#include "core/crypto/encrypted_keys.h"
 #include "core/crypto/key_encryption.h"
+#include "core/crypto/self_check.h"
 #include "published_keystore.h"
 #include "test_support.h"
 
@@ -125,20 +127,20 @@ QJsonObject parsed(const std::string& json) {
 TEST(KeyEncryptionTest, Bip38PublishedVectors) {
     for (const auto& v : kBip38Vectors) {
         SCOPED_TRACE(v.encrypted);
-        const DecryptedKey d = decryptBip38(v.encrypted, v.passphrase);
+        const DecryptedKey d = decryptBip38(Network::btc, v.encrypted, v.passphrase);
         ASSERT_TRUE(d.ok()) << describe(*d.error);
         EXPECT_EQ(hexEncode(d.key), v.keyHex);
         EXPECT_EQ(d.compressed, v.compressed);
         // The salt is the address hash, so encryption is deterministic and must give the text.
         if (v.compressed) {
-            EXPECT_EQ(encryptBip38(keyFromHex(v.keyHex), v.passphrase), v.encrypted);
+            EXPECT_EQ(encryptBip38(Network::btc, keyFromHex(v.keyHex), v.passphrase), v.encrypted);
         }
     }
 }
 
 TEST(KeyEncryptionTest, Bip38RefusesWrongPassphrasesAndOtherRecords) {
     const auto& v = kBip38Vectors[0];
-    EXPECT_EQ(decryptBip38(v.encrypted, "TestingOneTwoThreE").error, DecryptError::wrongPassphrase);
+    EXPECT_EQ(decryptBip38(Network::btc, v.encrypted, "TestingOneTwoThreE").error, DecryptError::wrongPassphrase);
 
     // A well-formed record whose flag this version leaves undefined (0x04 is for EC multiplication).
     std::array<std::uint8_t, 39> undefinedFlag{0x01, 0x42, 0xE4};
@@ -164,13 +166,53 @@ TEST(KeyEncryptionTest, Bip38RefusesWrongPassphrasesAndOtherRecords) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const DecryptedKey d = decryptBip38(c.text, c.passphrase);
+        const DecryptedKey d = decryptBip38(Network::btc, c.text, c.passphrase);
         EXPECT_EQ(d.error, c.error);
         EXPECT_EQ(d.key, PrivateKey{});
     }
 
-    EXPECT_THROW((void)encryptBip38(test::keyOf(0), "x"), std::invalid_argument);
-    EXPECT_THROW((void)encryptBip38(test::keyOf(1), "\xC3("), std::invalid_argument);
+    EXPECT_THROW((void)encryptBip38(Network::btc, test::keyOf(0), "x"), std::invalid_argument);
+    EXPECT_THROW((void)encryptBip38(Network::btc, test::keyOf(1), "\xC3("), std::invalid_argument);
+}
+
+// What each network's descriptor says of its keys, held against published vectors: the WIF or
+// hexadecimal text of every row of keys.tsv, BIP38's first compressed-key vector for a network
+// whose keys are BIP38, and the Web3 Secret Storage vector's address field for one whose keys are
+// keystore files. A new network does not compile here until it names vectors of its own.
+TEST(KeyEncryptionTest, EveryNetworkDescriptorAgreesWithPublishedVectors) {
+    const auto rows = test::loadKeyVectors();
+    const Bip38Vector& bip38 = kBip38Vectors[0];
+    for (Network n : kAllNetworks) {
+        SCOPED_TRACE(std::string(name(n)));
+        for (const test::KeyVector& v : rows) {
+            std::string_view published;
+            switch (n) {
+            case Network::btc:
+            case Network::segwit: published = v.btcWif; break;
+            case Network::eth:
+            case Network::tron: published = v.keyHex; break;
+            }
+            const PrivateKey key = keyFromHex(v.keyHex);
+            EXPECT_EQ(keyText(n, key), published);
+            PrivateKey back{};
+            EXPECT_TRUE(keyFromText(n, published, back));
+            EXPECT_EQ(back, key);
+        }
+        switch (encryptedFormOf(n)) {
+        case EncryptedForm::bip38: {
+            EXPECT_EQ(encryptBip38(n, keyFromHex(bip38.keyHex), bip38.passphrase), bip38.encrypted);
+            const DecryptedKey d = decryptBip38(n, bip38.encrypted, bip38.passphrase);
+            ASSERT_TRUE(d.ok());
+            EXPECT_EQ(d.key, keyFromHex(bip38.keyHex));
+            break;
+        }
+        case EncryptedForm::keystore:
+            // The file names the 20 bytes the network's address is made of.
+            EXPECT_EQ(hexEncode(addressPayload(n, publicKey(keyFromHex(kKeystoreKey)))), kKeystoreAddress);
+            EXPECT_THROW((void)encryptBip38(n, keyFromHex(bip38.keyHex), bip38.passphrase), std::invalid_argument);
+            break;
+        }
+    }
 }
 
 TEST(KeyEncryptionTest, KeystorePublishedVectors) {

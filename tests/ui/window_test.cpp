@@ -10,6 +10,7 @@
 #include <map>
 
 #include "core/crypto/generators.h"
+#include "core/crypto/encrypted_keys.h"
 #include "core/crypto/key_encryption.h"
 #include "ui/tsv_export.h"
 #include "window_harness.h"
@@ -512,6 +513,9 @@ TEST_F(WindowTest, ThePassphraseIsAskedTwiceAndAShortOneIsWarnedOf) {
     QObject* ok = w->find(QStringLiteral("passphraseOk"));
     QObject* note = w->find(QStringLiteral("passphraseNote"));
     EXPECT_FALSE(ok->property("enabled").toBool());  // nothing typed
+    // The chains are named from their descriptors, in the window's language.
+    EXPECT_TRUE(text(*w, QStringLiteral("passphraseExplanation"))
+                    .startsWith(QStringLiteral("Bitcoin keys are saved as BIP38, Ethereum and Tron keys as keystore files.")));
     EXPECT_EQ(w->find(QStringLiteral("passphraseField"))->property("echoMode").toInt(), 2);  // Password
     w->type(QStringLiteral("passphraseField"), QStringLiteral("short"));
     EXPECT_EQ(note->property("text").toString(), QStringLiteral("Shorter than 8 characters: easy to guess."));
@@ -570,8 +574,11 @@ TEST_F(WindowTest, EncryptedExportWritesFilesThatOpenToTheirKeys) {
         std::map<std::string, std::string> opened;
         const auto open = [&](Network n, const std::string& address, const std::string& encrypted) {
             const std::string pass = passphrase.toStdString();
-            const crypto::DecryptedKey d =
-                n == Network::btc ? crypto::decryptBip38(encrypted, pass) : crypto::decryptKeystore(encrypted, pass);
+            crypto::DecryptedKey d;
+            switch (crypto::encryptedFormOf(n)) {
+            case EncryptedForm::bip38: d = crypto::decryptBip38(n, encrypted, pass); break;
+            case EncryptedForm::keystore: d = crypto::decryptKeystore(encrypted, pass); break;
+            }
             ASSERT_TRUE(d.ok()) << encrypted;
             const GeneratorResult r = crypto::derive(n, d.key);
             EXPECT_EQ(r.address(), address);

@@ -125,14 +125,29 @@ void runCipher(const EVP_CIPHER* cipher, bool encrypt, std::span<const std::uint
         throw std::runtime_error("AES failed in OpenSSL");
 }
 
-/** The P2PKH address BIP38 hashes: of the compressed key, or of the uncompressed one. */
-std::string bip38Address(std::span<const std::uint8_t, 32> key, bool compressed) {
-    if (compressed) return std::string(derive(Network::btc, key).address());
-    std::array<std::uint8_t, 21> payload{};  // version 0x00, then HASH160 of the 65-byte point
-    const Digest20 h = hash160(publicKey(key));
+/**
+ * The P2PKH address BIP38 hashes, of the compressed key or of the uncompressed one, under the
+ * network's version byte: another chain's BIP38 salts its own addresses.
+ */
+std::string bip38Address(Network network, std::span<const std::uint8_t, 32> key, bool compressed) {
+    const UncompressedPoint point = publicKey(key);
+    std::array<std::uint8_t, 33> shortPoint{};
+    shortPoint[0] = static_cast<std::uint8_t>(0x02 | (point[64] & 1));
+    std::copy(point.begin() + 1, point.begin() + 33, shortPoint.begin() + 1);
+    const Digest20 h = compressed ? hash160(shortPoint) : hash160(point);
+    std::array<std::uint8_t, 21> payload{networkInfo(network).bip38Version};
     std::copy(h.begin(), h.end(), payload.begin() + 1);
     char text[2 * (payload.size() + 4)];
     return {text, base58CheckEncode(payload, text)};
+}
+
+/** Throws unless `network`'s keys are kept as BIP38: its salt would hash no address of theirs. */
+void requireBip38(Network network) {
+    switch (networkInfo(network).encryptedForm) {
+    case EncryptedForm::bip38: return;
+    case EncryptedForm::keystore: break;
+    }
+    throw std::invalid_argument("BIP38: " + std::string(displayName(network)) + " keys are not kept as BIP38");
 }
 
 std::array<std::uint8_t, 4> addressHash(std::string_view address) {
@@ -250,12 +265,13 @@ std::string_view describe(DecryptError error) noexcept {
     return "unknown error";
 }
 
-std::string encryptBip38(std::span<const std::uint8_t, 32> key, std::string_view passphrase) {
+std::string encryptBip38(Network network, std::span<const std::uint8_t, 32> key, std::string_view passphrase) {
+    requireBip38(network);
     if (!isValidPrivateKey(key)) throw std::invalid_argument("encryptBip38: not a valid secp256k1 key");
     const auto pass = normalFormC(passphrase);
     if (!pass) throw std::invalid_argument("encryptBip38: the passphrase is not UTF-8");
 
-    const auto salt = addressHash(bip38Address(key, true));
+    const auto salt = addressHash(bip38Address(network, key, true));
     const auto derived = bip38Derived(*pass, salt);
     Secret<std::array<std::uint8_t, 32>> masked;
     for (std::size_t i = 0; i < 32; ++i) masked[i] = static_cast<std::uint8_t>(key[i] ^ derived[i]);
@@ -269,7 +285,8 @@ std::string encryptBip38(std::span<const std::uint8_t, 32> key, std::string_view
     return {text, base58CheckEncode(payload, text)};
 }
 
-DecryptedKey decryptBip38(std::string_view text, std::string_view passphrase) {
+DecryptedKey decryptBip38(Network network, std::string_view text, std::string_view passphrase) {
+    requireBip38(network);
     const auto raw = base58Decode(text);
     if (!raw || raw->size() != kBip38Payload + 4) return failure(DecryptError::malformed);
     const std::span<const std::uint8_t> payload(raw->data(), kBip38Payload);
@@ -291,7 +308,7 @@ DecryptedKey decryptBip38(std::string_view text, std::string_view passphrase) {
     for (std::size_t i = 0; i < 32; ++i) out.key[i] = static_cast<std::uint8_t>(out.key[i] ^ derived[i]);
     // The encryptor hashed the address of a valid key; another key cannot be the one it had.
     if (!isValidPrivateKey(out.key) ||
-        !std::ranges::equal(addressHash(bip38Address(out.key, out.compressed)), salt)) {
+        !std::ranges::equal(addressHash(bip38Address(network, out.key, out.compressed)), salt)) {
         out.key = {};
         out.error = DecryptError::wrongPassphrase;
     }

@@ -36,22 +36,25 @@ struct DecryptedKey {
 };
 
 /**
- * BIP38 without EC multiplication, for the address of the compressed key (flag 0xE0): 58
- * characters beginning "6PY". The passphrase is UTF-8 and is put in Unicode normal form C
+ * BIP38 without EC multiplication, for the P2PKH address of the compressed key (flag 0xE0)
+ * under `network`'s BIP38 version byte: 58 characters beginning "6PY". The passphrase is UTF-8 and is put in Unicode normal form C
  * first, so that it opens the record however it was typed. The same key and passphrase always
  * give the same text: the salt is a hash of the address. Costs one scrypt (N 16384, r 8, p 8).
- * Throws std::invalid_argument for a key outside 1 … n−1 or a passphrase that is not UTF-8.
+ * Throws std::invalid_argument for a key outside 1 … n−1, a passphrase that is not UTF-8, or a
+ * network whose keys are not kept as BIP38.
  */
-[[nodiscard]] std::string encryptBip38(std::span<const std::uint8_t, 32> key, std::string_view passphrase);
+[[nodiscard]] std::string encryptBip38(Network network, std::span<const std::uint8_t, 32> key,
+                                       std::string_view passphrase);
 
 /**
  * The key of a BIP38 record made without EC multiplication, of the compressed key ("6PY") or
  * of the uncompressed one ("6PR", `compressed` false). EC-multiplied records ("6Pf", "6Pn") and
  * flags this version does not define are `unsupported`; a passphrase whose key does not derive
- * to the record's address hash is `wrongPassphrase`. Records refused for their form cost no
- * scrypt.
+ * to the record's address hash (under `network`'s version byte) is `wrongPassphrase`. Records
+ * refused for their form cost no scrypt. Throws std::invalid_argument for a network whose keys
+ * are not kept as BIP38.
  */
-[[nodiscard]] DecryptedKey decryptBip38(std::string_view text, std::string_view passphrase);
+[[nodiscard]] DecryptedKey decryptBip38(Network network, std::string_view text, std::string_view passphrase);
 
 /** scrypt's cost: N (a power of two), r and p. The default is what geth writes. */
 struct ScryptParams {
