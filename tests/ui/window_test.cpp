@@ -664,6 +664,21 @@ TEST_F(WindowTest, ExportIsCheckedInTheBackgroundAndCanBeCancelled) {
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QString());  // a cancel says nothing
 }
 
+// The harness's own check: a text the catalogue does not have is a QML warning, which fails the
+// test that shows it (this one takes it instead).
+TEST_F(WindowTest, AMisspeltMessageKeyIsCaught) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    ASSERT_TRUE(w->takeQmlWarnings().isEmpty());
+    QQmlComponent label(&w->qmlEngine());
+    label.setData("import QtQuick\nimport QtQuick.Controls\nimport Orlim\n"
+                  "Label { text: AppSettings.strings.noSuchMessage }",
+                  QUrl(QStringLiteral("qrc:/misspelt.qml")));
+    std::unique_ptr<QObject> made(label.create());
+    ASSERT_TRUE(made) << label.errorString().toStdString();
+    EXPECT_FALSE(w->takeQmlWarnings().isEmpty());
+}
+
 int main(int argc, char** argv) {
     // Headless always, also when the build lists the tests.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
