@@ -58,6 +58,16 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return w.isOpen(dialog); }));
     }
     static QString text(Window& w, const QString& name) { return w.find(name)->property("text").toString(); }
+    /** Chooses `n` in the network box as a user does: by the name the list shows for it. */
+    static void chooseNetwork(Window& w, Network n) {
+        QObject* box = w.find(QStringLiteral("networkBox"));
+        const std::string_view shown = displayName(n);
+        const int index = box->property("model").toStringList().indexOf(
+            QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size())));
+        ASSERT_GE(index, 0) << "the network box does not list " << shown;
+        box->setProperty("currentIndex", index);
+        QMetaObject::invokeMethod(box, "activated", Q_ARG(int, index));
+    }
     /** Opens the export menu and chooses `item` in it. */
     static void exportVia(Window& w, const QString& item) {
         w.click(QStringLiteral("exportButton"));
@@ -227,8 +237,7 @@ TEST_F(WindowTest, FormWritesTheConfigurationAsTheUserEdits) {
     EXPECT_EQ(w->find(QStringLiteral("networkBox"))->property("model").toStringList(),
               (QStringList{QStringLiteral("Bitcoin (BTC)"), QStringLiteral("Bitcoin SegWit (BTC)"),
                            QStringLiteral("Ethereum (ETH)"), QStringLiteral("Tron (TRX)")}));
-    w->item(QStringLiteral("networkBox"))->setProperty("currentIndex", 2);
-    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 2));
+    chooseNetwork(*w, Network::eth);
     w->type(QStringLiteral("prefixField"), QStringLiteral("abc"));
     EXPECT_EQ(config()->network(), Network::eth);
     EXPECT_EQ(config()->prefix(), "0xabc");
@@ -236,14 +245,14 @@ TEST_F(WindowTest, FormWritesTheConfigurationAsTheUserEdits) {
     EXPECT_TRUE(w->find(QStringLiteral("statusText"))->property("text").toString().startsWith(
         QStringLiteral("Private keys and public address from Ethereum are also compatible with BSC")));
 
-    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 3));
+    chooseNetwork(*w, Network::tron);
     EXPECT_EQ(config()->prefix(), "Tabc");  // the field is untouched; the lead follows the network
     EXPECT_TRUE(text(*w, QStringLiteral("statusText")).contains(QStringLiteral("BTTC")));
-    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 1));
+    chooseNetwork(*w, Network::segwit);
     EXPECT_EQ(config()->network(), Network::segwit);
     EXPECT_EQ(config()->prefix(), "bc1qabc");
     EXPECT_EQ(text(*w, QStringLiteral("leadingChars")), QStringLiteral("bc1q"));
-    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 0));
+    chooseNetwork(*w, Network::btc);
     EXPECT_EQ(config()->prefix(), "1abc");
     EXPECT_EQ(config()->suffix(), "z");
     EXPECT_TRUE(text(*w, QStringLiteral("statusText")).contains(QStringLiteral("BTTC")));  // Bitcoin adds none
@@ -268,7 +277,7 @@ TEST_F(WindowTest, FormWritesTheConfigurationAsTheUserEdits) {
 TEST_F(WindowTest, SegwitSearchForAListOfPrefixes) {
     save(QStringLiteral("show_security_warning"), false);
     auto w = open();
-    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 1));
+    chooseNetwork(*w, Network::segwit);
     w->type(QStringLiteral("prefixField"), QStringLiteral("q,p,b"));
     EXPECT_EQ(w->scope().vanityConfigProvider().read()->prefix(), "bc1qq,bc1qp,bc1qb");
     EXPECT_TRUE(w->item(QStringLiteral("prefixImpossible"))->isVisible());
@@ -542,12 +551,11 @@ TEST_F(WindowTest, ThePassphraseIsAskedTwiceAndAShortOneIsWarnedOf) {
 TEST_F(WindowTest, EncryptedExportWritesFilesThatOpenToTheirKeys) {
     save(QStringLiteral("show_security_warning"), false);
     const QString passphrase = QStringLiteral("correct horse");
-    for (const int network : {0, 2}) {  // Bitcoin, then Ethereum
-        SCOPED_TRACE(network);
+    for (const Network network : {Network::btc, Network::eth}) {
+        SCOPED_TRACE(std::string(name(network)));
         auto w = open();
         w->exporter().setScryptParams({.n = 1024, .r = 8, .p = 1});  // the format, without the wait
-        w->find(QStringLiteral("networkBox"))->setProperty("currentIndex", network);
-        QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, network));
+        chooseNetwork(*w, network);
         w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
         searchUntilMatches(*w, 3);
         const ResultsNotifier& held = w->scope().resultsListProvider();
@@ -555,15 +563,16 @@ TEST_F(WindowTest, EncryptedExportWritesFilesThatOpenToTheirKeys) {
         std::map<std::string, std::string> keyOf;  // address → key text
         for (std::size_t i = 0; i < held.filteredSize(); ++i)
             keyOf[std::string(held.filteredAt(i).address())] = std::string(held.filteredAt(i).privateKey().view());
-        ASSERT_EQ(held.filteredAt(0).network(), network == 0 ? Network::btc : Network::eth);
+        ASSERT_EQ(held.filteredAt(0).network(), network);
 
         Status::clear(*w);  // the network's compatibility hint
         exportVia(*w, QStringLiteral("exportEncryptedItem"));
         enterPassphrase(*w, passphrase, passphrase);
         w->click(QStringLiteral("passphraseOk"));
-        const QString folder = dir.filePath(QStringLiteral("out%1").arg(network));
+        const QString folder = dir.filePath(QStringLiteral("out_") + QString::fromUtf8(name(network).data()));
         QDir().mkpath(folder);
-        if (network == 0)
+        const bool bip38 = crypto::encryptedFormOf(network) == EncryptedForm::bip38;
+        if (bip38)
             Window::saveAs(folder + QStringLiteral("/bip38"));
         else
             Window::chooseFolder(folder);
@@ -585,7 +594,7 @@ TEST_F(WindowTest, EncryptedExportWritesFilesThatOpenToTheirKeys) {
             opened[address] = std::string(r.privateKey().view());
         };
         const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
-        if (network == 0) {
+        if (bip38) {
             QFile file(folder + QStringLiteral("/bip38.tsv"));
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_FALSE(file.permissions() & others);
@@ -625,8 +634,7 @@ TEST_F(WindowTest, EncryptedExportWritesFilesThatOpenToTheirKeys) {
 TEST_F(WindowTest, CancellingAnEncryptedExportLeavesNoFile) {
     save(QStringLiteral("show_security_warning"), false);
     auto w = open();
-    w->find(QStringLiteral("networkBox"))->setProperty("currentIndex", 2);  // Ethereum
-    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 2));
+    chooseNetwork(*w, Network::eth);
     w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
     searchUntilMatches(*w, 5);
     exportVia(*w, QStringLiteral("exportEncryptedItem"));
@@ -920,8 +928,7 @@ TEST_F(WindowTest, TheFormIsRememberedAcrossRestarts) {
     save(QStringLiteral("show_security_warning"), false);
     {
         auto w = open();
-        w->find(QStringLiteral("networkBox"))->setProperty("currentIndex", 3);  // Tron
-        QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 3));
+        chooseNetwork(*w, Network::tron);
         w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("AB"));
         w->replaceText(w->item(QStringLiteral("suffixField")), QStringLiteral("z"));
         w->replaceText(w->item(QStringLiteral("containsField")), QStringLiteral("q"));
