@@ -110,16 +110,28 @@ void SearchController::setStopAfter(int value) {
 }
 
 void SearchController::onFilteredChanged(const FilteredChange& change) {
-    if (!scope_.isRunning() || change.insertedAtTop == 0) return;
+    if (!scope_.isRunning()) return;
     const ResultsNotifier& results = scope_.resultsListProvider();
-    const GeneratorResult& newest = results.filteredAt(change.insertedAtTop - 1);
-    Q_EMIT matchesArrived(static_cast<int>(change.insertedAtTop), fromUtf8(displayName(newest.network())),
-                          fromUtf8(newest.address()));
-    const auto found = static_cast<int>(results.filteredSize());
-    if (stopAfter_ > 0 && found >= stopAfter_) {
-        toggleStart();  // stops: the matches found so far stay
-        Q_EMIT stoppedAfter(found);
+    if (change.insertedAtTop > 0) {
+        const GeneratorResult& newest = results.filteredAt(change.insertedAtTop - 1);
+        Q_EMIT matchesArrived(static_cast<int>(change.insertedAtTop), fromUtf8(displayName(newest.network())),
+                              fromUtf8(newest.address()));
+    } else if (change.reset && stopAfter_ > 0) {
+        // A pattern edit rescanned what is held and may have found enough. The edit is still
+        // being told to its listeners, which must see the search it was made in: stop after.
+        QMetaObject::invokeMethod(this, [this] { stopIfEnoughFound(); }, Qt::QueuedConnection);
+        return;
     }
+    stopIfEnoughFound();
+}
+
+void SearchController::stopIfEnoughFound() {
+    // The results take no match beyond the limit, so a batch that reaches it ends here with
+    // exactly that many; only a rescan of held results can bring more.
+    const auto found = static_cast<int>(scope_.resultsListProvider().filteredSize());
+    if (!scope_.isRunning() || stopAfter_ == 0 || found < stopAfter_) return;
+    toggleStart();  // stops: the matches found so far stay
+    Q_EMIT stoppedAfter(found);
 }
 
 void SearchController::refreshDifficulty(const VanityConfig& c) {
@@ -282,10 +294,14 @@ void SearchController::toggleStart() {
     VanityEngine& engine = scope_.vanityEngineProvider();
     if (scope_.isRunningProvider().read()) {
         engine.stop();
+        // Every key whose batch arrived, also the one whose match ended the run, which the
+        // engine counts but no longer publishes once the run is stopped.
+        scope_.totalHashesProvider().set(engine.totalHashes());
         scope_.isRunningProvider().set(false);
         return;
     }
     scope_.resultsListProvider().clear();
+    scope_.resultsListProvider().setMatchLimit(static_cast<std::size_t>(stopAfter_));
     scope_.totalHashesProvider().set(0);
     engine.start(*scope_.vanityConfigProvider().read());
     scope_.isRunningProvider().set(true);

@@ -105,7 +105,10 @@ public:
     /** Matches after which a search stops itself; 0: never. */
     [[nodiscard]] int stopAfter() const { return stopAfter_; }
     Q_INVOKABLE void setStopAfter(int value);
-    /** Start: clear, total 0, start the engine, running. Stop: stop the engine, not running. */
+    /**
+     * Start: clear, total 0, start the engine, running. Stop: stop the engine, the total of every
+     * key it delivered, not running.
+     */
     Q_INVOKABLE void toggleStart();
 
 Q_SIGNALS:
@@ -126,6 +129,8 @@ private:
     void restoreLastSearch();
     void rememberSearch();
     void onFilteredChanged(const FilteredChange& change);
+    /** Ends a running search once "Stop after" matches are in. */
+    void stopIfEnoughFound();
 
     [[nodiscard]] QString noteFor(const PatternVerdict& verdict, const PatternVerdict& caseless, std::size_t alternatives,
                                   std::size_t typedFrom, bool clash) const;

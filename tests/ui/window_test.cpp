@@ -78,6 +78,11 @@ protected:
         w.click(QStringLiteral("startButton"));
         ASSERT_FALSE(w.search().isRunning());
     }
+    /** Chooses the network at `index` in the form, as the box does. */
+    static void chooseNetwork(Window& w, int index) {
+        w.find(QStringLiteral("networkBox"))->setProperty("currentIndex", index);
+        QMetaObject::invokeMethod(w.find(QStringLiteral("networkBox")), "activated", Q_ARG(int, index));
+    }
     /** Scrolls the page down to the list (it scrolls when the form and two cards do not fit)
      *  and the list to its newest card. */
     static void showNewestCards(Window& w) {
@@ -875,7 +880,7 @@ TEST_F(WindowTest, StopAfterEndsTheSearchAtThatManyMatches) {
     w->click(QStringLiteral("startButton"));
     ASSERT_TRUE(waitUntil([&] { return !w->search().isRunning(); }, 30000));
     const std::size_t found = w->scope().resultsListProvider().filteredSize();
-    EXPECT_GE(found, 3u);
+    EXPECT_EQ(found, 3u);
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Stopped after %1 matches").arg(found));
     EXPECT_TRUE(w->item(QStringLiteral("stopAfterField"))->isEnabled());
 
@@ -890,6 +895,56 @@ TEST_F(WindowTest, StopAfterEndsTheSearchAtThatManyMatches) {
         << w->scope().vanityConfigProvider().read()->prefix();
     EXPECT_TRUE(w->search().isRunning());
     w->click(QStringLiteral("startButton"));
+}
+
+// "Stop after N" shows exactly N matches, also when the batch that brings the N-th holds more
+// (a pattern this easy matches dozens in every batch of a hundred keys), and the total is of the
+// keys really checked.
+TEST_F(WindowTest, StopAfterShowsExactlyThatManyMatchesAndTheKeysChecked) {
+    save(QStringLiteral("show_security_warning"), false);
+    const struct {
+        int network;
+        const char* stopAfter;
+        std::size_t matches;
+    } cases[] = {{0, "1", 1}, {1, "1", 1}, {1, "3", 3}, {2, "2", 2}, {3, "2", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.network) + " stop after " + c.stopAfter);
+        auto w = open();
+        chooseNetwork(*w, c.network);
+        w->replaceText(w->item(QStringLiteral("containsField")), QStringLiteral("a"));
+        w->replaceText(w->item(QStringLiteral("stopAfterField")), QString::fromLatin1(c.stopAfter));
+        Status::clear(*w);
+        w->click(QStringLiteral("startButton"));
+        ASSERT_TRUE(waitUntil([&] { return !w->search().isRunning(); }, 30000));
+        QTest::qWait(100);  // the list hears of its rows on the next frame
+        EXPECT_EQ(w->scope().resultsListProvider().filteredSize(), c.matches);
+        EXPECT_EQ(w->find(QStringLiteral("resultList"))->property("count").toInt(), static_cast<int>(c.matches));
+        EXPECT_EQ(text(*w, QStringLiteral("foundLabel")), QStringLiteral("Found: %1").arg(c.matches));
+        EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Stopped after %1 matches").arg(c.matches));
+        EXPECT_GT(w->search().totalHashes(), 0);
+        EXPECT_EQ(w->search().totalHashes(), w->scope().vanityEngineProvider().totalHashes());
+        EXPECT_NE(text(*w, QStringLiteral("totalLabel")), QStringLiteral("Total Checked: 0"));
+    }
+
+    // A pattern widened during the search finds enough among the results held: it stops there,
+    // as no batch would be taken any more.
+    auto w = open();
+    const auto empty = [&](const char* field) {
+        w->item(QString::fromLatin1(field))->forceActiveFocus();
+        QTest::keyClick(w->window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w->window(), Qt::Key_Backspace);
+    };
+    empty("containsField");
+    w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("zzz"));
+    w->replaceText(w->item(QStringLiteral("stopAfterField")), QStringLiteral("5"));
+    w->click(QStringLiteral("startButton"));
+    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= 1000; }, 20000));
+    ASSERT_TRUE(w->search().isRunning());
+    empty("prefixField");
+    ASSERT_TRUE(waitUntil([&] { return !w->search().isRunning(); }));
+    const std::size_t found = w->scope().resultsListProvider().filteredSize();
+    EXPECT_GE(found, 1000u);
+    EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Stopped after %1 matches").arg(found));
 }
 
 // The form comes back as it was left: network, fields, case, workers and "Stop after"; a value
