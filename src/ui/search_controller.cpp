@@ -18,6 +18,12 @@ namespace orlim {
 
 namespace {
 QString fromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+/** Whether two configurations look for the same addresses; the workers' number is no part of it. */
+bool sameSearch(const VanityConfig& a, const VanityConfig& b) {
+    return a.network() == b.network() && a.prefix() == b.prefix() && a.suffix() == b.suffix() &&
+           a.contains() == b.contains() && a.caseSensitive() == b.caseSensitive();
+}
 }  // namespace
 
 SearchController::SearchController(StateScope& scope, const Catalogue& catalogue, QObject* parent)
@@ -25,7 +31,8 @@ SearchController::SearchController(StateScope& scope, const Catalogue& catalogue
     restoreLastSearch();
     refreshDifficulty(config());
     requestEstimate(config().network());
-    configListener_ = scope_.vanityConfigProvider().subscribe([this](const ConfigPtr&, const ConfigPtr& next) {
+    configListener_ = scope_.vanityConfigProvider().subscribe([this](const ConfigPtr& previous, const ConfigPtr& next) {
+        if (!sameSearch(*previous, *next)) startCountingAnew();
         refreshDifficulty(*next);
         requestEstimate(next->network());
         rememberSearch();
@@ -110,15 +117,38 @@ void SearchController::setStopAfter(int value) {
 }
 
 void SearchController::onFilteredChanged(const FilteredChange& change) {
-    if (!scope_.isRunning() || change.insertedAtTop == 0) return;
+    if (!scope_.isRunning()) return;
     const ResultsNotifier& results = scope_.resultsListProvider();
-    const GeneratorResult& newest = results.filteredAt(change.insertedAtTop - 1);
-    Q_EMIT matchesArrived(static_cast<int>(change.insertedAtTop), fromUtf8(displayName(newest.network())),
-                          fromUtf8(newest.address()));
-    const auto found = static_cast<int>(results.filteredSize());
-    if (stopAfter_ > 0 && found >= stopAfter_) {
-        toggleStart();  // stops: the matches found so far stay
-        Q_EMIT stoppedAfter(found);
+    if (change.insertedAtTop > 0) {
+        const GeneratorResult& newest = results.filteredAt(change.insertedAtTop - 1);
+        Q_EMIT matchesArrived(static_cast<int>(change.insertedAtTop), fromUtf8(displayName(newest.network())),
+                              fromUtf8(newest.address()));
+    } else if (change.reset && stopAfter_ > 0) {
+        // A pattern edit rescanned what is held and may have found enough. The edit is still
+        // being told to its listeners, which must see the search it was made in: stop after.
+        QMetaObject::invokeMethod(this, [this] { stopIfEnoughFound(); }, Qt::QueuedConnection);
+        return;
+    }
+    stopIfEnoughFound();
+}
+
+void SearchController::stopIfEnoughFound() {
+    // The results take no match beyond the limit, so a batch that reaches it ends here with
+    // exactly that many; only a rescan of held results can bring more.
+    const auto found = static_cast<int>(scope_.resultsListProvider().filteredSize());
+    if (!scope_.isRunning() || stopAfter_ == 0 || found < stopAfter_) return;
+    toggleStart();  // stops: the matches found so far stay
+    Q_EMIT stoppedAfter(found);
+}
+
+void SearchController::startCountingAnew() {
+    // The chance shown is that of the search the form describes. Keys checked for another
+    // pattern say nothing about it: only the last 100,000 of them are held, and rescanned.
+    if (scope_.isRunning()) {
+        chanceFrom_ = scope_.totalHashes();  // the total is the run's; the chance counts from here
+    } else {
+        chanceFrom_ = 0;
+        scope_.totalHashesProvider().set(0);  // no search has run for it yet
     }
 }
 
@@ -246,7 +276,7 @@ QString SearchController::expectedTimeText() const {
 }
 
 double SearchController::probability() const {
-    return chanceFoundBy(difficulty_.p, static_cast<double>(scope_.totalHashes()));
+    return chanceFoundBy(difficulty_.p, static_cast<double>(std::max<qint64>(0, scope_.totalHashes() - chanceFrom_)));
 }
 
 QString SearchController::probabilityText() const {
@@ -282,11 +312,16 @@ void SearchController::toggleStart() {
     VanityEngine& engine = scope_.vanityEngineProvider();
     if (scope_.isRunningProvider().read()) {
         engine.stop();
+        // Every key whose batch arrived, also the one whose match ended the run, which the
+        // engine counts but no longer publishes once the run is stopped.
+        scope_.totalHashesProvider().set(engine.totalHashes());
         scope_.isRunningProvider().set(false);
         return;
     }
     scope_.resultsListProvider().clear();
+    scope_.resultsListProvider().setMatchLimit(static_cast<std::size_t>(stopAfter_));
     scope_.totalHashesProvider().set(0);
+    chanceFrom_ = 0;
     engine.start(*scope_.vanityConfigProvider().read());
     scope_.isRunningProvider().set(true);
 }

@@ -91,7 +91,10 @@ public:
     [[nodiscard]] QString speedText() const;
     /** How long a 50 % chance of a match takes at that speed. */
     [[nodiscard]] QString expectedTimeText() const;
-    /** The chance that the keys checked so far hold at least one match. */
+    /**
+     * The chance that the keys checked so far for the pattern shown hold at least one match:
+     * those since it was last edited, when that was during the search.
+     */
     [[nodiscard]] double probability() const;
     [[nodiscard]] QString probabilityText() const;
 
@@ -105,7 +108,10 @@ public:
     /** Matches after which a search stops itself; 0: never. */
     [[nodiscard]] int stopAfter() const { return stopAfter_; }
     Q_INVOKABLE void setStopAfter(int value);
-    /** Start: clear, total 0, start the engine, running. Stop: stop the engine, not running. */
+    /**
+     * Start: clear, total 0, start the engine, running. Stop: stop the engine, the total of every
+     * key it delivered, not running.
+     */
     Q_INVOKABLE void toggleStart();
 
 Q_SIGNALS:
@@ -126,6 +132,10 @@ private:
     void restoreLastSearch();
     void rememberSearch();
     void onFilteredChanged(const FilteredChange& change);
+    /** Ends a running search once "Stop after" matches are in. */
+    void stopIfEnoughFound();
+    /** The pattern or network changed: the chance so far, and while stopped the total, start at 0. */
+    void startCountingAnew();
 
     [[nodiscard]] QString noteFor(const PatternVerdict& verdict, const PatternVerdict& caseless, std::size_t alternatives,
                                   std::size_t typedFrom, bool clash) const;
@@ -150,6 +160,7 @@ private:
     QTimer speedTick_;  // the measured speed is refreshed about once a second
     QTimer totalTick_;  // the total changes every 100 keys; the window hears of it once a frame
     int stopAfter_ = 0;
+    qint64 chanceFrom_ = 0;  // the total at which the pattern shown began to be searched
     Subscription configListener_;
     Subscription statsListener_;
 };

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -88,6 +89,18 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return w.scope().resultsListProvider().filteredSize() >= matches; }, 30000));
         w.click(QStringLiteral("startButton"));
         ASSERT_FALSE(w.search().isRunning());
+    }
+    /** Whether all of `item` can be seen: inside the page's view and the list's. */
+    static bool inSight(Window& w, QQuickItem* item) {
+        const auto sceneRect = [](QQuickItem* i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+        const QRectF r = sceneRect(item);
+        return item->isVisible() && sceneRect(w.item(QStringLiteral("pageScroll"))).contains(r) &&
+               sceneRect(w.item(QStringLiteral("resultList"))).contains(r);
+    }
+    /** Chooses the network at `index` in the form, as the box does. */
+    static void chooseNetwork(Window& w, int index) {
+        w.find(QStringLiteral("networkBox"))->setProperty("currentIndex", index);
+        QMetaObject::invokeMethod(w.find(QStringLiteral("networkBox")), "activated", Q_ARG(int, index));
     }
     /** Scrolls the page down to the list (it scrolls when the form and two cards do not fit)
      *  and the list to its newest card. */
@@ -477,6 +490,42 @@ TEST_F(WindowTest, ExportWritesTheHeldResultsOrSaysWhyNot) {
         << text(*w, QStringLiteral("statusText")).toStdString();
 }
 
+// A symbolic link planted at the chosen name, leading to a file or to where none is yet, is never
+// written through: the export says so, naming it, and leaves the link and what it leads to alone.
+TEST_F(WindowTest, ExportRefusesATargetThatIsASymbolicLink) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    searchFor(*w, 200);
+    const QString link = dir.filePath(QStringLiteral("keys.tsv"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.tsv"));
+    for (const bool dangling : {true, false}) {
+        SCOPED_TRACE(dangling ? "dangling" : "live");
+        QFile::remove(elsewhere);
+        if (!dangling) {
+            QFile f(elsewhere);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("someone else's\n");
+        }
+        ASSERT_TRUE(QFile::link(elsewhere, link));
+        ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("exportProgressDialog")); }));
+        Status::clear(*w);
+        exportVia(*w, QStringLiteral("exportAllItem"));
+        Window::saveAs(link, QMessageBox::Yes);  // a live link is a file there: replace it, says the user
+        ASSERT_TRUE(waitUntil([&] { return !text(*w, QStringLiteral("statusText")).isEmpty(); }));
+        EXPECT_EQ(text(*w, QStringLiteral("statusText")),
+                  QStringLiteral("Export failed: %1 is a symbolic link; nothing was written through it").arg(link));
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), elsewhere);
+        if (dangling) {
+            EXPECT_FALSE(QFileInfo::exists(elsewhere));
+        } else {
+            QFile f(elsewhere);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), "someone else's\n");
+        }
+        ASSERT_TRUE(QFile::remove(link));
+    }
+}
+
 // "Matches (TSV)" writes the result list alone, in its order, with the columns of the full
 // export: byte for byte what the rows say.
 TEST_F(WindowTest, ExportOfMatchesWritesTheResultListByteForByte) {
@@ -777,6 +826,78 @@ TEST_F(WindowTest, TheClipboardForgetsACopiedKeyButNotAnAddress) {
     EXPECT_TRUE(clipboard->text().startsWith(u'1'));
 }
 
+// A private key never enters the X11 primary selection, which any program may read and nothing
+// clears: its text takes no selection from the mouse and no focus from a click (so no Ctrl+A
+// either). The address, safe to share, can still be selected.
+TEST_F(WindowTest, AKeyNeverEntersThePrimarySelection) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    searchFor(*w, 300);
+    QTest::qWait(100);
+    showNewestCards(*w);
+    const auto values = w->visibleItems(QStringLiteral("valueText"));
+    ASSERT_GE(values.size(), 2);
+    QQuickItem* address = values[0];
+    QQuickItem* key = values[1];
+    const QString wif = key->property("text").toString();
+    ASSERT_EQ(wif.size(), 52);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const auto doubleClick = [&](QQuickItem* item) {
+        const QPoint at = item->mapToScene(QPointF(item->width() / 4, item->height() / 2)).toPoint();
+        QTest::mouseMove(w->window(), at);
+        QTest::mouseDClick(w->window(), Qt::LeftButton, {}, at);
+        QTest::qWait(50);
+    };
+
+    doubleClick(address);
+    EXPECT_EQ(address->property("selectedText").toString(), address->property("text").toString());
+    doubleClick(key);
+    EXPECT_EQ(key->property("selectedText").toString(), QString());
+    EXPECT_FALSE(key->hasActiveFocus());
+    QTest::keyClick(w->window(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(key->property("selectedText").toString(), QString());
+    // The headless platform has no primary selection; under X11 this reads what xclip would.
+    if (clipboard->supportsSelection()) {
+        EXPECT_FALSE(clipboard->text(QClipboard::Selection).contains(wif.left(8)));
+    }
+}
+
+// A click on a card leaves the list and the page where they were: the card it landed on becomes
+// the keyboard's, in place.
+TEST_F(WindowTest, AClickInTheListLeavesItWhereItWas) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    searchFor(*w, 2000, 30000);  // no pattern: every key is a match
+    QTest::qWait(100);
+    showNewestCards(*w);
+    QObject* list = w->find(QStringLiteral("resultList"));
+    QObject* page = w->find(QStringLiteral("pageScroll"));
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 40), Q_ARG(int, 1));  // ListView.Beginning
+    QTest::qWait(50);
+    const qreal listY = list->property("contentY").toReal();
+    const qreal pageY = page->property("contentY").toReal();
+    ASSERT_GT(listY, 1000);
+
+    QList<QQuickItem*> values;
+    for (QQuickItem* v : w->visibleItems(QStringLiteral("valueText")))
+        if (inSight(*w, v)) values << v;
+    ASSERT_GE(values.size(), 2);
+    for (QQuickItem* clicked : {values[0], values[1], values.last()}) {
+        w->click(clicked, 100);
+        EXPECT_EQ(list->property("contentY").toReal(), listY);
+        EXPECT_EQ(page->property("contentY").toReal(), pageY);
+    }
+    // An address text takes the focus, and its card is the keyboard's now.
+    for (QQuickItem* address : {values[0], values[1]}) {
+        if (address->property("text").toString().size() > 34) continue;  // a key: it takes no focus
+        w->click(address, 100);
+        auto* current = list->property("currentItem").value<QQuickItem*>();
+        ASSERT_TRUE(current);
+        EXPECT_TRUE(current->isAncestorOf(address));
+        EXPECT_EQ(list->property("contentY").toReal(), listY);
+    }
+}
+
 // The keyboard alone: Enter in a pattern field starts the search (and does nothing while one
 // runs), Enter presses the focused button, and Tab reaches the result list once, not every
 // button of every card.
@@ -905,7 +1026,7 @@ TEST_F(WindowTest, StopAfterEndsTheSearchAtThatManyMatches) {
     w->click(QStringLiteral("startButton"));
     ASSERT_TRUE(waitUntil([&] { return !w->search().isRunning(); }, 30000));
     const std::size_t found = w->scope().resultsListProvider().filteredSize();
-    EXPECT_GE(found, 3u);
+    EXPECT_EQ(found, 3u);
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Stopped after %1 matches").arg(found));
     EXPECT_TRUE(w->item(QStringLiteral("stopAfterField"))->isEnabled());
 
@@ -920,6 +1041,99 @@ TEST_F(WindowTest, StopAfterEndsTheSearchAtThatManyMatches) {
         << w->scope().vanityConfigProvider().read()->prefix();
     EXPECT_TRUE(w->search().isRunning());
     w->click(QStringLiteral("startButton"));
+}
+
+// "Stop after N" shows exactly N matches, also when the batch that brings the N-th holds more
+// (a pattern this easy matches dozens in every batch of a hundred keys), and the total is of the
+// keys really checked.
+TEST_F(WindowTest, StopAfterShowsExactlyThatManyMatchesAndTheKeysChecked) {
+    save(QStringLiteral("show_security_warning"), false);
+    const struct {
+        int network;
+        const char* stopAfter;
+        std::size_t matches;
+    } cases[] = {{0, "1", 1}, {1, "1", 1}, {1, "3", 3}, {2, "2", 2}, {3, "2", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.network) + " stop after " + c.stopAfter);
+        auto w = open();
+        chooseNetwork(*w, c.network);
+        w->replaceText(w->item(QStringLiteral("containsField")), QStringLiteral("a"));
+        w->replaceText(w->item(QStringLiteral("stopAfterField")), QString::fromLatin1(c.stopAfter));
+        Status::clear(*w);
+        w->click(QStringLiteral("startButton"));
+        ASSERT_TRUE(waitUntil([&] { return !w->search().isRunning(); }, 30000));
+        QTest::qWait(100);  // the list hears of its rows on the next frame
+        EXPECT_EQ(w->scope().resultsListProvider().filteredSize(), c.matches);
+        EXPECT_EQ(w->find(QStringLiteral("resultList"))->property("count").toInt(), static_cast<int>(c.matches));
+        EXPECT_EQ(text(*w, QStringLiteral("foundLabel")), QStringLiteral("Found: %1").arg(c.matches));
+        EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Stopped after %1 matches").arg(c.matches));
+        EXPECT_GT(w->search().totalHashes(), 0);
+        EXPECT_EQ(w->search().totalHashes(), w->scope().vanityEngineProvider().totalHashes());
+        EXPECT_NE(text(*w, QStringLiteral("totalLabel")), QStringLiteral("Total Checked: 0"));
+    }
+
+    // A pattern widened during the search finds enough among the results held: it stops there,
+    // as no batch would be taken any more.
+    auto w = open();
+    const auto empty = [&](const char* field) {
+        w->item(QString::fromLatin1(field))->forceActiveFocus();
+        QTest::keyClick(w->window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w->window(), Qt::Key_Backspace);
+    };
+    empty("containsField");
+    w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("zzz"));
+    w->replaceText(w->item(QStringLiteral("stopAfterField")), QStringLiteral("5"));
+    w->click(QStringLiteral("startButton"));
+    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= 1000; }, 20000));
+    ASSERT_TRUE(w->search().isRunning());
+    empty("prefixField");
+    ASSERT_TRUE(waitUntil([&] { return !w->search().isRunning(); }));
+    const std::size_t found = w->scope().resultsListProvider().filteredSize();
+    EXPECT_GE(found, 1000u);
+    EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Stopped after %1 matches").arg(found));
+}
+
+// The chance shown is that of the search the form describes. A network or pattern changed while
+// stopped has had no key checked for it (a cursor move changes nothing); one edited during a
+// search counts its chance from the edit, while the total of the run goes on.
+TEST_F(WindowTest, TheChanceShownIsThatOfTheSearchInTheForm) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    const QString none = QStringLiteral("Probability: 0.00 %");
+    w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
+    searchFor(*w, 2000);
+    const qint64 total = w->search().totalHashes();
+    ASSERT_GT(w->search().probability(), 0.01);
+    const QString chance = text(*w, QStringLiteral("probabilityLabel"));
+    w->item(QStringLiteral("prefixField"))->forceActiveFocus();
+    QTest::keyClick(w->window(), Qt::Key_Left);  // a new record of the same search
+    QTest::qWait(50);
+    EXPECT_EQ(text(*w, QStringLiteral("probabilityLabel")), chance);
+    EXPECT_EQ(w->search().totalHashes(), total);
+
+    chooseNetwork(*w, 2);  // Ethereum: nothing has been checked for it
+    QTest::qWait(50);
+    EXPECT_EQ(text(*w, QStringLiteral("probabilityLabel")), none);
+    EXPECT_EQ(w->search().totalHashes(), 0);
+    EXPECT_EQ(text(*w, QStringLiteral("totalLabel")), QStringLiteral("Total Checked: 0"));
+    chooseNetwork(*w, 0);
+    w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("ab"));
+    QTest::qWait(50);
+    EXPECT_EQ(text(*w, QStringLiteral("probabilityLabel")), none);
+
+    // During a search: the total runs on, the chance starts again at the edit.
+    w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
+    w->click(QStringLiteral("startButton"));
+    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= 3000; }, 20000));
+    ASSERT_GT(w->search().probability(), 0.5);
+    w->type(QStringLiteral("prefixField"), QStringLiteral("b"));
+    const qint64 atEdit = w->search().totalHashes();
+    EXPECT_GE(atEdit, 3000);
+    EXPECT_LT(w->search().probability(), 0.05);
+    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= atEdit + 1000; }, 20000));
+    EXPECT_GT(w->search().probability(), 0);
+    w->click(QStringLiteral("startButton"));
+    EXPECT_GE(w->search().totalHashes(), atEdit + 1000);
 }
 
 // The form comes back as it was left: network, fields, case, workers and "Stop after"; a value
