@@ -237,6 +237,123 @@ TEST_F(WindowTest, LanguageSwitchRedrawsAndShowsTheWarningAgain) {
     EXPECT_FALSE(w->isOpen(QStringLiteral("securityDialog")));
 }
 
+// Every dialog and menu in turn: opened, the language switched under it, the window resized and
+// the popup closed, then resized again. Qt 6.4 lays out a closed popup's rows as they were at its
+// last polish, so a row a language switch had replaced was reached after it was gone: the window
+// crashed on the next resize.
+TEST_F(WindowTest, EveryPopupSurvivesALanguageSwitchAndAResize) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    QQuickWindow* win = w->window();
+    searchFor(*w, 200);  // no pattern: every key matches, so there are cards for the QR code
+    QTest::qWait(100);
+    const auto resize = [&](int width, int height) {
+        win->resize(width, height);
+        ASSERT_TRUE(waitUntil([&] { return win->width() == width && win->height() == height; }));
+        QTest::qWait(50);
+    };
+    resize(1366, 720);
+
+    // A switch changes texts in place: it makes and destroys no item, in a closed dialog or
+    // anywhere else, so no layout can hold a row that is gone.
+    const QList<QQuickItem*> items = win->findChildren<QQuickItem*>();
+    ASSERT_TRUE(items.contains(w->item(QStringLiteral("dontShowAgainBox"))));  // closed dialogs too
+    int destroyed = 0;
+    QObject counting;  // goes before `destroyed`, and its connections with it
+    for (QQuickItem* item : items) QObject::connect(item, &QObject::destroyed, &counting, [&destroyed] { ++destroyed; });
+    ASSERT_TRUE(w->scope().settingsProvider().requestLocale(QStringLiteral("th")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(win->findChildren<QQuickItem*>().size(), items.size());
+
+    const QStringList languages{QStringLiteral("ja"), QStringLiteral("ko"), QStringLiteral("th"),
+                                QStringLiteral("zh"), QStringLiteral("en")};
+    int next = 0;
+    const auto switchLanguage = [&] {
+        ASSERT_TRUE(w->scope().settingsProvider().requestLocale(languages[next++ % languages.size()]));
+        // What the switch replaced is deleted now, before any frame could lay it out anew.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    const auto openedPopup = [&](const QString& name) {
+        return waitUntil([&] { return w->isOpen(name); }) && (QTest::qWait(300), true);  // transition
+    };
+    const auto closeWithEscape = [&](const QString& name) {
+        QTest::keyClick(win, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !w->isOpen(name); })) << name.toStdString();
+    };
+    struct Popup {
+        QString name;
+        std::function<void()> open, close;
+    };
+    const auto fromSettingsMenu = [&](const char* item) {
+        return [&, item] {
+            w->click(QStringLiteral("settingsButton"));
+            ASSERT_TRUE(openedPopup(QStringLiteral("settingsMenu")));
+            w->click(QString::fromLatin1(item));
+        };
+    };
+    const std::vector<Popup> popups{
+        {QStringLiteral("settingsMenu"), [&] { w->click(QStringLiteral("settingsButton")); },
+         [&] { closeWithEscape(QStringLiteral("settingsMenu")); }},
+        {QStringLiteral("exportMenu"), [&] { w->click(QStringLiteral("exportButton")); },
+         [&] { closeWithEscape(QStringLiteral("exportMenu")); }},
+        {QStringLiteral("languageDialog"), fromSettingsMenu("languageItem"),
+         [&] { closeWithEscape(QStringLiteral("languageDialog")); }},
+        {QStringLiteral("securityDialog"), fromSettingsMenu("securityItem"),
+         [&] { w->click(QStringLiteral("iUnderstandButton")); }},
+        {QStringLiteral("passphraseDialog"), [&] { exportVia(*w, QStringLiteral("exportEncryptedItem")); },
+         [&] { closeWithEscape(QStringLiteral("passphraseDialog")); }},
+        {QStringLiteral("qrDialog"),
+         [&] {
+             showNewestCards(*w);
+             w->click(w->visibleItems(QStringLiteral("qrButton")).value(1));
+         },
+         [&] { closeWithEscape(QStringLiteral("qrDialog")); }},
+        {QStringLiteral("textMenu"),
+         [&] {
+             showNewestCards(*w);
+             QQuickItem* key = w->visibleItems(QStringLiteral("valueText")).value(1);
+             ASSERT_TRUE(key);
+             QTest::mouseClick(win, Qt::RightButton, {}, key->mapToScene(QPointF(10, key->height() / 2)).toPoint());
+         },
+         [&] { closeWithEscape(QStringLiteral("textMenu")); }},
+        {QStringLiteral("exportProgressDialog"),
+         [&] { QMetaObject::invokeMethod(w->find(QStringLiteral("exportProgressDialog")), "open"); },
+         [&] { QMetaObject::invokeMethod(w->find(QStringLiteral("exportProgressDialog")), "close"); }},
+    };
+    for (const Popup& p : popups) {
+        SCOPED_TRACE(p.name.toStdString());
+        p.open();
+        // A row's menu is one of many: the one that opened is the visible one.
+        const auto isOpen = [&] {
+            return p.name == u"textMenu" ? !w->visibleItems(QStringLiteral("copyMenuItem")).isEmpty() : w->isOpen(p.name);
+        };
+        ASSERT_TRUE(waitUntil(isOpen));
+        QTest::qWait(300);
+        switchLanguage();
+        resize(520, 420);
+        switchLanguage();
+        resize(1366, 720);
+        p.close();
+        ASSERT_TRUE(waitUntil([&] { return !isOpen(); }));
+        QTest::qWait(300);  // closed and out of the window
+        switchLanguage();
+        resize(520, 420);
+        resize(1366, 720);
+    }
+    // The network list's popup last of all.
+    QObject* networkPopup = w->find(QStringLiteral("networkBox"))->property("popup").value<QObject*>();
+    ASSERT_TRUE(networkPopup);
+    QMetaObject::invokeMethod(networkPopup, "open");
+    ASSERT_TRUE(waitUntil([&] { return networkPopup->property("visible").toBool(); }));
+    switchLanguage();
+    resize(520, 420);
+    QMetaObject::invokeMethod(networkPopup, "close");
+    ASSERT_TRUE(waitUntil([&] { return !networkPopup->property("visible").toBool(); }));
+    switchLanguage();
+    resize(1366, 720);
+}
+
 TEST_F(WindowTest, FormWritesTheConfigurationAsTheUserEdits) {
     save(QStringLiteral("show_security_warning"), false);
     auto w = open();
