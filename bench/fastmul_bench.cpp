@@ -1,5 +1,6 @@
 // d·G alone, per key: libsecp256k1's pubkey_create + serialise beside the batched multiplier,
-// on one and two threads; the table build and the field operations underneath.
+// on one and two threads; the table build, the start-up check and the field operations
+// underneath.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -135,6 +136,26 @@ void tableBuild(benchmark::State& state) {
     tableMiB(state);
 }
 BENCHMARK(tableBuild)->ArgName("kernel")->Arg(kPortable)->Arg(kAdx)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What the start-up check adds to a process: once, the shared table's run ends against
+// libsecp256k1 (tableCheck); once a kernel, its products and sums with an addend for a few dozen
+// keys (kernelCheck).
+void tableCheck(benchmark::State& state) {
+    const FixedBaseTable& table = FixedBaseTable::shared();
+    for (auto _ : state) benchmark::DoNotOptimize(table.matchesLibsecp256k1());
+}
+BENCHMARK(tableCheck)->Unit(benchmark::kMillisecond);
+
+void kernelCheck(benchmark::State& state) {
+    const auto kernel = static_cast<Kernel>(state.range(0));
+    if (!kernelSupported(kernel)) {
+        state.SkipWithError("kernel not supported on this processor");
+        return;
+    }
+    (void)FixedBaseTable::shared();
+    for (auto _ : state) benchmark::DoNotOptimize(checkKernelNow(kernel));
+}
+BENCHMARK(kernelCheck)->ArgName("kernel")->Arg(kPortable)->Arg(kAdx)->Unit(benchmark::kMillisecond);
 
 field::Fe sampleElement() {
     std::array<std::uint8_t, 32> b{};

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/models/network.h"
 
@@ -25,5 +27,7 @@ void printUsage(const char* program);
 [[nodiscard]] std::string keyFormsByNetwork();
 /** The chains whose keys take `form`, for help texts: "Bitcoin", "Ethereum and Tron". */
 [[nodiscard]] std::string chainList(EncryptedForm form);
+/** "a", "a and b", "a, b and c". */
+[[nodiscard]] std::string listed(const std::vector<std::string_view>& items);
 
 }  // namespace orlim::cli

@@ -43,15 +43,16 @@ std::string keyFormsByNetwork() {
     return out;
 }
 
-std::string chainList(EncryptedForm form) {
-    const auto chains = chainsEncryptedAs(form);
+std::string listed(const std::vector<std::string_view>& items) {
     std::string out;
-    for (std::size_t i = 0; i < chains.size(); ++i) {
-        if (i > 0) out += i + 1 == chains.size() ? " and " : ", ";
-        out += chains[i];
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += i + 1 == items.size() ? " and " : ", ";
+        out += items[i];
     }
     return out;
 }
+
+std::string chainList(EncryptedForm form) { return listed(chainsEncryptedAs(form)); }
 
 void printUsage(const char* program) {
     const std::string networks = networkChoices();

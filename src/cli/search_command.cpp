@@ -626,6 +626,19 @@ int runSearch(int argc, char** argv) {
         if (std::string_view(argv[i]) == "--mpi") quietErrors = !speaksForTheJob();
     SearchOptions options;
     if (const int status = parseOptions(argc, argv, options); status >= 0) return status;
+    // Before anything is asked or joined. Every process of a job checks its own machine, and
+    // says so itself.
+    const KernelReport kernels = checkKernels();
+    if (kernels.used.empty()) {
+        std::fprintf(stderr, "orlim-cli search: every kernel (%s) gave wrong public keys in its start-up check, "
+                             "so this machine or this build cannot be trusted with keys; no search was started\n",
+                     listed(kernels.refused).c_str());
+        return kSelfCheckFailed;
+    }
+    if (!kernels.refused.empty())
+        std::fprintf(stderr, "orlim-cli search: the %s kernel%s gave wrong public keys in its start-up check; using %s\n",
+                     listed(kernels.refused).c_str(), kernels.refused.size() > 1 ? "s" : "",
+                     std::string(kernels.used).c_str());
     Passphrase passphrase;
     if (options.encrypt) {
         passphrase = readNewPassphrase(options.passphraseFile->c_str());

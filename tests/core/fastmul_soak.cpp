@@ -78,7 +78,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
-    (void)fastmul::FixedBaseTable::shared();
+    try {
+        // Builds the shared table and runs the kernel's start-up check before the threads.
+        (void)fastmul::BatchMultiplier(fastmul::FixedBaseTable::shared(), kernel);
+    } catch (const fastmul::KernelCheckFailed& e) {
+        std::fprintf(stderr, "fastmul soak: %s\n", e.what());
+        return 1;
+    }
     Totals totals;
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t)

@@ -1,12 +1,14 @@
-// The batched fixed-base multiplier against libsecp256k1 and the key vectors, and its field
-// arithmetic against OpenSSL's big numbers.
+// The batched fixed-base multiplier against libsecp256k1 and the key vectors, its field
+// arithmetic against OpenSSL's big numbers, and the start-up check that keeps a wrong kernel out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
+#include <string>
 #include <thread>
 #include <type_traits>
 
@@ -17,6 +19,8 @@
 #include "core/crypto/secure_random.h"
 #include "core/fastmul/field.h"
 #include "core/fastmul/fixed_base.h"
+#include "fresh_process.h"
+#include "kernel_faults.h"
 #include "test_support.h"
 
 using namespace orlim;
@@ -248,6 +252,7 @@ TEST_P(FixedBaseTableTest, EntriesAreOddMultiplesOfWindowBases) {
     }
     EXPECT_EQ(wrong, 0u);
     EXPECT_THROW((void)table.entry(FixedBaseTable::kWindows, 0), std::out_of_range);
+    EXPECT_TRUE(table.matchesLibsecp256k1());
 }
 
 std::string testName(const ::testing::TestParamInfo<Kernel>& info) {
@@ -521,6 +526,164 @@ TEST(SharedTableTest, ServesConcurrentMultipliers) {
         });
     for (auto& th : threads) th.join();
     EXPECT_EQ(mismatches[0] + mismatches[1], 0u);
+}
+
+// ----- the start-up check -----------------------------------------------------------------------
+
+std::string kernelText(Kernel k) { return std::string(fastmul::kernelName(k)); }
+
+/** Every kernel of the list that this processor runs passes; one it lacks is skipped. */
+class KernelCheckTest : public ::testing::TestWithParam<Kernel> {
+protected:
+    void SetUp() override {
+        if (!kernelSupported(GetParam()))
+            GTEST_SKIP() << "this processor cannot run the " << kernelText(GetParam()) << " kernel, so it is not checked";
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelCheckTest, ::testing::ValuesIn(fastmul::kKernels), testName);
+
+TEST_P(KernelCheckTest, ACorrectKernelPasses) {
+    EXPECT_TRUE(kernelPassesCheck(GetParam()));
+    EXPECT_TRUE(checkKernelNow(GetParam()));  // fresh random keys again
+    EXPECT_TRUE(FixedBaseTable::shared().matchesLibsecp256k1());
+}
+
+// One wrong bit in one point of each batch, in d·G or only in P + d·G, or a table whose points
+// go wrong a third of the way through one window: each fails the kernel's check, and the
+// kernel passes again once it is right.
+TEST_P(KernelCheckTest, EachWrongPartOfAKernelFailsItsCheck) {
+    const Kernel k = GetParam();
+    for (const test::KernelFault fault : {test::KernelFault::product, test::KernelFault::addend}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        const test::ScopedKernelFault wrong(k, fault);
+        EXPECT_FALSE(checkKernelNow(k));
+        for (Kernel other : test::supportedKernels()) {
+            if (other != k) {
+                EXPECT_TRUE(checkKernelNow(other)) << kernelText(other);
+            }
+        }
+    }
+    EXPECT_TRUE(checkKernelNow(k));
+    {
+        const test::ScopedKernelFault wrong(k, test::KernelFault::table);
+        EXPECT_FALSE(FixedBaseTable(k).matchesLibsecp256k1());
+    }
+}
+
+/** What differs between `m`'s products, plain and with an addend, and libsecp256k1's. */
+std::string wrongProducts(BatchMultiplier& m) {
+    const Reference ref;
+    std::vector<Scalar> keys(600);
+    for (auto& k : keys)
+        do crypto::fillRandom(k);
+        while (!ref.valid(k));
+    std::vector<Point65> out(keys.size());
+    m.multiply(keys, out);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) wrong += out[i] != ref.publicKey(keys[i]);
+    const Point65 p = ref.publicKey(keys[0]);
+    m.setAddend(p);
+    m.multiply(std::span(keys).subspan(1), std::span(out).subspan(1));
+    for (std::size_t i = 1; i < keys.size(); ++i) wrong += out[i] != ref.tweaked(p, keys[i]);
+    return wrong ? std::to_string(wrong) + " wrong products\n" : "";
+}
+
+// In a new process, the first multiplier of a kernel checks it, and nothing after that does:
+// not another multiplier, not another thread, not a second question.
+TEST(KernelCheckDeathTest, RunsOncePerKernelAndProcess) {
+    for (const Kernel k : test::supportedKernels()) {
+        SCOPED_TRACE(kernelText(k));
+        test::expectInFreshProcess([k] {
+            std::string failures;
+            (void)FixedBaseTable::shared();
+            if (test::batchesBy(k) != 0) failures += "batches before the check\n";
+            { BatchMultiplier first(FixedBaseTable::shared(), k); }
+            const std::uint64_t checkBatches = test::batchesBy(k);
+            if (checkBatches != 2) failures += "the check took " + std::to_string(checkBatches) + " batches, not 2\n";
+            std::vector<std::thread> threads;
+            for (int t = 0; t < 2; ++t)
+                threads.emplace_back([k] {
+                    BatchMultiplier m(FixedBaseTable::shared(), k);
+                    (void)kernelPassesCheck(k);
+                });
+            for (auto& th : threads) th.join();
+            if (!kernelPassesCheck(k)) failures += "the kernel failed\n";
+            if (test::batchesBy(k) != checkBatches) failures += "checked again\n";
+            return failures;
+        });
+    }
+}
+
+// A kernel made wrong in its table, its d·G or its P + d·G, in a new process: it fails its
+// check, is never used after it (no batch of its own), and asking for it by name is an error;
+// `automatic` takes the next kernel that passes, whose products are right, or refuses when
+// there is none. Only the fastest kernel's table is built unless it is wrong, so only its table
+// is made wrong.
+TEST(KernelCheckDeathTest, AWrongKernelIsNeverUsed) {
+    for (const Kernel k : test::supportedKernels())
+        for (const test::KernelFault fault : {test::KernelFault::table, test::KernelFault::product, test::KernelFault::addend}) {
+            if (fault == test::KernelFault::table && k != test::supportedKernels().front()) continue;
+            SCOPED_TRACE(kernelText(k) + " fault " + std::to_string(static_cast<int>(fault)));
+            test::expectInFreshProcess([k, fault] {
+                test::makeKernelWrong(k, fault);
+                std::string failures;
+                if (kernelPassesCheck(k)) failures += "the wrong kernel passed\n";
+                std::optional<Kernel> next;
+                for (const Kernel other : test::supportedKernels()) {
+                    if (other == k) continue;
+                    if (!kernelPassesCheck(other)) failures += kernelText(other) + " failed\n";
+                    if (!next) next = other;
+                }
+                const std::uint64_t wrongBatches = test::batchesBy(k);
+                try {
+                    BatchMultiplier named(FixedBaseTable::shared(), k);
+                    failures += "the wrong kernel was given by name\n";
+                } catch (const KernelCheckFailed&) {
+                }
+                try {
+                    BatchMultiplier m;
+                    if (!next) failures += "automatic found a kernel where none passes\n";
+                    if (m.kernel() != next) failures += "automatic took " + kernelText(m.kernel()) + "\n";
+                    failures += wrongProducts(m);
+                } catch (const KernelCheckFailed&) {
+                    if (next) failures += "automatic refused\n";
+                }
+                if (test::batchesBy(k) != wrongBatches) failures += "the wrong kernel computed keys\n";
+                return failures;
+            });
+        }
+}
+
+// With every kernel wrong, no key comes from this code: the shared table, `automatic` and every
+// kernel by name refuse.
+TEST(KernelCheckDeathTest, NoKernelWhenEveryOneIsWrong) {
+    for (const test::KernelFault fault : {test::KernelFault::table, test::KernelFault::product}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        test::expectInFreshProcess([fault] {
+            for (const Kernel k : test::supportedKernels()) test::makeKernelWrong(k, fault);
+            std::string failures;
+            try {
+                (void)automaticKernel();
+                failures += "automatic found a kernel\n";
+            } catch (const KernelCheckFailed&) {
+            }
+            try {
+                BatchMultiplier m;
+                failures += "a multiplier was made\n";
+            } catch (const KernelCheckFailed&) {
+            }
+            for (const Kernel k : test::supportedKernels())
+                if (kernelPassesCheck(k)) failures += kernelText(k) + " passed\n";
+            const bool tableRefused = fault == test::KernelFault::table;
+            try {
+                (void)FixedBaseTable::shared();
+                if (tableRefused) failures += "a wrong table was shared\n";
+            } catch (const KernelCheckFailed&) {
+                if (!tableRefused) failures += "a right table was refused\n";
+            }
+            return failures;
+        });
+    }
 }
 
 }  // namespace

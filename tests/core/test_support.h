@@ -85,11 +85,14 @@ struct CliRun {
     std::string err;
 };
 
-/** Runs orlim-cli with `args` through the shell; `prefix` goes before the program (e.g. timeout). */
-inline CliRun runCli(const std::string& args, const std::string& prefix = "") {
+/**
+ * Runs orlim-cli (or `program`) with `args` through the shell; `prefix` goes before the program
+ * (e.g. timeout, or a variable of its environment).
+ */
+inline CliRun runCli(const std::string& args, const std::string& prefix = "", const std::string& program = ORLIM_CLI) {
     // One file per test process: tests that run side by side must not read each other's errors.
     const std::string errFile = ::testing::TempDir() + "orlim_cli_err_" + std::to_string(::getpid()) + ".txt";
-    const std::string cmd = prefix + " " + ORLIM_CLI + " " + args + " 2>" + errFile;
+    const std::string cmd = prefix + " " + program + " " + args + " 2>" + errFile;
     FILE* p = ::popen(cmd.c_str(), "r");
     CliRun r{-1, {}, {}};
     std::array<char, 4096> buf{};

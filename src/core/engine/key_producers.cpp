@@ -94,6 +94,19 @@ private:
 
 }  // namespace
 
+KernelReport checkKernels() {
+    KernelReport report;
+    for (const fastmul::Kernel k : fastmul::kKernels) {
+        if (!fastmul::kernelSupported(k)) continue;
+        if (fastmul::kernelPassesCheck(k)) {
+            report.used = fastmul::kernelName(k);
+            break;
+        }
+        report.refused.push_back(fastmul::kernelName(k));
+    }
+    return report;
+}
+
 VanityEngine::ProducerFactory referenceProducers(Report report) {
     return [report](const VanityConfig& config) -> VanityEngine::Producer {
         const Network n = config.network();
