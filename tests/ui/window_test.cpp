@@ -97,11 +97,6 @@ protected:
         return item->isVisible() && sceneRect(w.item(QStringLiteral("pageScroll"))).contains(r) &&
                sceneRect(w.item(QStringLiteral("resultList"))).contains(r);
     }
-    /** Chooses the network at `index` in the form, as the box does. */
-    static void chooseNetwork(Window& w, int index) {
-        w.find(QStringLiteral("networkBox"))->setProperty("currentIndex", index);
-        QMetaObject::invokeMethod(w.find(QStringLiteral("networkBox")), "activated", Q_ARG(int, index));
-    }
     /** Scrolls the page down to the list (it scrolls when the form and two cards do not fit)
      *  and the list to its newest card. */
     static void showNewestCards(Window& w) {
@@ -1166,12 +1161,13 @@ TEST_F(WindowTest, StopAfterEndsTheSearchAtThatManyMatches) {
 TEST_F(WindowTest, StopAfterShowsExactlyThatManyMatchesAndTheKeysChecked) {
     save(QStringLiteral("show_security_warning"), false);
     const struct {
-        int network;
+        Network network;
         const char* stopAfter;
         std::size_t matches;
-    } cases[] = {{0, "1", 1}, {1, "1", 1}, {1, "3", 3}, {2, "2", 2}, {3, "2", 2}};
+    } cases[] = {{Network::btc, "1", 1}, {Network::segwit, "1", 1}, {Network::segwit, "3", 3},
+                 {Network::eth, "2", 2}, {Network::tron, "2", 2}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.network) + " stop after " + c.stopAfter);
+        SCOPED_TRACE(std::string(name(c.network)) + " stop after " + c.stopAfter);
         auto w = open();
         chooseNetwork(*w, c.network);
         w->replaceText(w->item(QStringLiteral("containsField")), QStringLiteral("a"));
@@ -1228,12 +1224,12 @@ TEST_F(WindowTest, TheChanceShownIsThatOfTheSearchInTheForm) {
     EXPECT_EQ(text(*w, QStringLiteral("probabilityLabel")), chance);
     EXPECT_EQ(w->search().totalHashes(), total);
 
-    chooseNetwork(*w, 2);  // Ethereum: nothing has been checked for it
+    chooseNetwork(*w, Network::eth);  // nothing has been checked for it
     QTest::qWait(50);
     EXPECT_EQ(text(*w, QStringLiteral("probabilityLabel")), none);
     EXPECT_EQ(w->search().totalHashes(), 0);
     EXPECT_EQ(text(*w, QStringLiteral("totalLabel")), QStringLiteral("Total Checked: 0"));
-    chooseNetwork(*w, 0);
+    chooseNetwork(*w, Network::btc);
     w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("ab"));
     QTest::qWait(50);
     EXPECT_EQ(text(*w, QStringLiteral("probabilityLabel")), none);

@@ -42,7 +42,8 @@ Pane {
         }
         RowItem {
             Layout.fillWidth: true
-            label: AppSettings.strings[card.keyLabelKey]
+            // A delegate the list is letting go of reads no row any more: no key to look up.
+            label: card.keyLabelKey ? AppSettings.strings[card.keyLabelKey] : ""
             value: card.privateKey
             bold: false
             showQrButton: true
