@@ -18,6 +18,12 @@ namespace orlim {
 
 namespace {
 QString fromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+/** Whether two configurations look for the same addresses; the workers' number is no part of it. */
+bool sameSearch(const VanityConfig& a, const VanityConfig& b) {
+    return a.network() == b.network() && a.prefix() == b.prefix() && a.suffix() == b.suffix() &&
+           a.contains() == b.contains() && a.caseSensitive() == b.caseSensitive();
+}
 }  // namespace
 
 SearchController::SearchController(StateScope& scope, const Catalogue& catalogue, QObject* parent)
@@ -25,7 +31,8 @@ SearchController::SearchController(StateScope& scope, const Catalogue& catalogue
     restoreLastSearch();
     refreshDifficulty(config());
     requestEstimate(config().network());
-    configListener_ = scope_.vanityConfigProvider().subscribe([this](const ConfigPtr&, const ConfigPtr& next) {
+    configListener_ = scope_.vanityConfigProvider().subscribe([this](const ConfigPtr& previous, const ConfigPtr& next) {
+        if (!sameSearch(*previous, *next)) startCountingAnew();
         refreshDifficulty(*next);
         requestEstimate(next->network());
         rememberSearch();
@@ -132,6 +139,17 @@ void SearchController::stopIfEnoughFound() {
     if (!scope_.isRunning() || stopAfter_ == 0 || found < stopAfter_) return;
     toggleStart();  // stops: the matches found so far stay
     Q_EMIT stoppedAfter(found);
+}
+
+void SearchController::startCountingAnew() {
+    // The chance shown is that of the search the form describes. Keys checked for another
+    // pattern say nothing about it: only the last 100,000 of them are held, and rescanned.
+    if (scope_.isRunning()) {
+        chanceFrom_ = scope_.totalHashes();  // the total is the run's; the chance counts from here
+    } else {
+        chanceFrom_ = 0;
+        scope_.totalHashesProvider().set(0);  // no search has run for it yet
+    }
 }
 
 void SearchController::refreshDifficulty(const VanityConfig& c) {
@@ -258,7 +276,7 @@ QString SearchController::expectedTimeText() const {
 }
 
 double SearchController::probability() const {
-    return chanceFoundBy(difficulty_.p, static_cast<double>(scope_.totalHashes()));
+    return chanceFoundBy(difficulty_.p, static_cast<double>(std::max<qint64>(0, scope_.totalHashes() - chanceFrom_)));
 }
 
 QString SearchController::probabilityText() const {
@@ -303,6 +321,7 @@ void SearchController::toggleStart() {
     scope_.resultsListProvider().clear();
     scope_.resultsListProvider().setMatchLimit(static_cast<std::size_t>(stopAfter_));
     scope_.totalHashesProvider().set(0);
+    chanceFrom_ = 0;
     engine.start(*scope_.vanityConfigProvider().read());
     scope_.isRunningProvider().set(true);
 }

@@ -91,7 +91,10 @@ public:
     [[nodiscard]] QString speedText() const;
     /** How long a 50 % chance of a match takes at that speed. */
     [[nodiscard]] QString expectedTimeText() const;
-    /** The chance that the keys checked so far hold at least one match. */
+    /**
+     * The chance that the keys checked so far for the pattern shown hold at least one match:
+     * those since it was last edited, when that was during the search.
+     */
     [[nodiscard]] double probability() const;
     [[nodiscard]] QString probabilityText() const;
 
@@ -131,6 +134,8 @@ private:
     void onFilteredChanged(const FilteredChange& change);
     /** Ends a running search once "Stop after" matches are in. */
     void stopIfEnoughFound();
+    /** The pattern or network changed: the chance so far, and while stopped the total, start at 0. */
+    void startCountingAnew();
 
     [[nodiscard]] QString noteFor(const PatternVerdict& verdict, const PatternVerdict& caseless, std::size_t alternatives,
                                   std::size_t typedFrom, bool clash) const;
@@ -155,6 +160,7 @@ private:
     QTimer speedTick_;  // the measured speed is refreshed about once a second
     QTimer totalTick_;  // the total changes every 100 keys; the window hears of it once a frame
     int stopAfter_ = 0;
+    qint64 chanceFrom_ = 0;  // the total at which the pattern shown began to be searched
     Subscription configListener_;
     Subscription statsListener_;
 };

@@ -947,6 +947,50 @@ TEST_F(WindowTest, StopAfterShowsExactlyThatManyMatchesAndTheKeysChecked) {
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Stopped after %1 matches").arg(found));
 }
 
+// The chance shown is that of the search the form describes. A network or pattern changed while
+// stopped has had no key checked for it (a cursor move changes nothing); one edited during a
+// search counts its chance from the edit, while the total of the run goes on.
+TEST_F(WindowTest, TheChanceShownIsThatOfTheSearchInTheForm) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    const QString none = QStringLiteral("Probability: 0.00 %");
+    w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
+    searchFor(*w, 2000);
+    const qint64 total = w->search().totalHashes();
+    ASSERT_GT(w->search().probability(), 0.01);
+    const QString chance = text(*w, QStringLiteral("probabilityLabel"));
+    w->item(QStringLiteral("prefixField"))->forceActiveFocus();
+    QTest::keyClick(w->window(), Qt::Key_Left);  // a new record of the same search
+    QTest::qWait(50);
+    EXPECT_EQ(text(*w, QStringLiteral("probabilityLabel")), chance);
+    EXPECT_EQ(w->search().totalHashes(), total);
+
+    chooseNetwork(*w, 2);  // Ethereum: nothing has been checked for it
+    QTest::qWait(50);
+    EXPECT_EQ(text(*w, QStringLiteral("probabilityLabel")), none);
+    EXPECT_EQ(w->search().totalHashes(), 0);
+    EXPECT_EQ(text(*w, QStringLiteral("totalLabel")), QStringLiteral("Total Checked: 0"));
+    chooseNetwork(*w, 0);
+    w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("ab"));
+    QTest::qWait(50);
+    EXPECT_EQ(text(*w, QStringLiteral("probabilityLabel")), none);
+
+    // During a search: the total runs on, the chance starts again at the edit.
+    w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
+    w->click(QStringLiteral("startButton"));
+    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= 3000; }, 20000));
+    ASSERT_GT(w->search().probability(), 0.5);
+    // Set as the field's text, not typed: a typed key lets the batches waiting meanwhile in.
+    w->item(QStringLiteral("prefixField"))->setProperty("text", QStringLiteral("ab"));
+    const qint64 atEdit = w->search().totalHashes();
+    EXPECT_GE(atEdit, 3000);
+    EXPECT_EQ(w->search().probability(), 0.0);
+    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= atEdit + 1000; }, 20000));
+    EXPECT_GT(w->search().probability(), 0);
+    w->click(QStringLiteral("startButton"));
+    EXPECT_GE(w->search().totalHashes(), atEdit + 1000);
+}
+
 // The form comes back as it was left: network, fields, case, workers and "Stop after"; a value
 // that cannot be read falls back to its default and spoils nothing else.
 TEST_F(WindowTest, TheFormIsRememberedAcrossRestarts) {
