@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -470,6 +471,42 @@ TEST_F(WindowTest, ExportWritesTheHeldResultsOrSaysWhyNot) {
     EXPECT_TRUE(waitUntil([&] { return !text(*w, QStringLiteral("statusText")).isEmpty(); }));
     EXPECT_TRUE(text(*w, QStringLiteral("statusText")).startsWith(QStringLiteral("Export failed: ")))
         << text(*w, QStringLiteral("statusText")).toStdString();
+}
+
+// A symbolic link planted at the chosen name, leading to a file or to where none is yet, is never
+// written through: the export says so, naming it, and leaves the link and what it leads to alone.
+TEST_F(WindowTest, ExportRefusesATargetThatIsASymbolicLink) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    searchFor(*w, 200);
+    const QString link = dir.filePath(QStringLiteral("keys.tsv"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.tsv"));
+    for (const bool dangling : {true, false}) {
+        SCOPED_TRACE(dangling ? "dangling" : "live");
+        QFile::remove(elsewhere);
+        if (!dangling) {
+            QFile f(elsewhere);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("someone else's\n");
+        }
+        ASSERT_TRUE(QFile::link(elsewhere, link));
+        ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("exportProgressDialog")); }));
+        Status::clear(*w);
+        exportVia(*w, QStringLiteral("exportAllItem"));
+        Window::saveAs(link, QMessageBox::Yes);  // a live link is a file there: replace it, says the user
+        ASSERT_TRUE(waitUntil([&] { return !text(*w, QStringLiteral("statusText")).isEmpty(); }));
+        EXPECT_EQ(text(*w, QStringLiteral("statusText")),
+                  QStringLiteral("Export failed: %1 is a symbolic link; nothing was written through it").arg(link));
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), elsewhere);
+        if (dangling) {
+            EXPECT_FALSE(QFileInfo::exists(elsewhere));
+        } else {
+            QFile f(elsewhere);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), "someone else's\n");
+        }
+        ASSERT_TRUE(QFile::remove(link));
+    }
 }
 
 // "Matches (TSV)" writes the result list alone, in its order, with the columns of the full
