@@ -789,6 +789,42 @@ TEST_F(WindowTest, TheClipboardForgetsACopiedKeyButNotAnAddress) {
     EXPECT_TRUE(clipboard->text().startsWith(u'1'));
 }
 
+// A private key never enters the X11 primary selection, which any program may read and nothing
+// clears: its text takes no selection from the mouse and no focus from a click (so no Ctrl+A
+// either). The address, safe to share, can still be selected.
+TEST_F(WindowTest, AKeyNeverEntersThePrimarySelection) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    searchFor(*w, 300);
+    QTest::qWait(100);
+    showNewestCards(*w);
+    const auto values = w->visibleItems(QStringLiteral("valueText"));
+    ASSERT_GE(values.size(), 2);
+    QQuickItem* address = values[0];
+    QQuickItem* key = values[1];
+    const QString wif = key->property("text").toString();
+    ASSERT_EQ(wif.size(), 52);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const auto doubleClick = [&](QQuickItem* item) {
+        const QPoint at = item->mapToScene(QPointF(item->width() / 4, item->height() / 2)).toPoint();
+        QTest::mouseMove(w->window(), at);
+        QTest::mouseDClick(w->window(), Qt::LeftButton, {}, at);
+        QTest::qWait(50);
+    };
+
+    doubleClick(address);
+    EXPECT_EQ(address->property("selectedText").toString(), address->property("text").toString());
+    doubleClick(key);
+    EXPECT_EQ(key->property("selectedText").toString(), QString());
+    EXPECT_FALSE(key->hasActiveFocus());
+    QTest::keyClick(w->window(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(key->property("selectedText").toString(), QString());
+    // The headless platform has no primary selection; under X11 this reads what xclip would.
+    if (clipboard->supportsSelection()) {
+        EXPECT_FALSE(clipboard->text(QClipboard::Selection).contains(wif.left(8)));
+    }
+}
+
 // The keyboard alone: Enter in a pattern field starts the search (and does nothing while one
 // runs), Enter presses the focused button, and Tab reaches the result list once, not every
 // button of every card.

@@ -1,4 +1,4 @@
-// One labelled value of a card, selectable, with copy and (for keys) QR buttons.
+// One labelled value of a card, with copy and QR buttons; an address can be selected, a key cannot.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -60,7 +60,11 @@ ColumnLayout {
             Layout.fillWidth: true
             text: row.value
             readOnly: true
-            selectByMouse: true
+            // A key never enters the X11 primary selection, which any program may read and
+            // nothing clears: no selection by the mouse, and no focus for Ctrl+A. It leaves the
+            // card only through the copy that clears it again.
+            selectByMouse: !row.holdsKey
+            activeFocusOnPress: !row.holdsKey
             wrapMode: TextEdit.WrapAnywhere
             color: Material.foreground
             selectionColor: Material.accent
