@@ -79,6 +79,13 @@ protected:
         w.click(QStringLiteral("startButton"));
         ASSERT_FALSE(w.search().isRunning());
     }
+    /** Whether all of `item` can be seen: inside the page's view and the list's. */
+    static bool inSight(Window& w, QQuickItem* item) {
+        const auto sceneRect = [](QQuickItem* i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+        const QRectF r = sceneRect(item);
+        return item->isVisible() && sceneRect(w.item(QStringLiteral("pageScroll"))).contains(r) &&
+               sceneRect(w.item(QStringLiteral("resultList"))).contains(r);
+    }
     /** Chooses the network at `index` in the form, as the box does. */
     static void chooseNetwork(Window& w, int index) {
         w.find(QStringLiteral("networkBox"))->setProperty("currentIndex", index);
@@ -822,6 +829,42 @@ TEST_F(WindowTest, AKeyNeverEntersThePrimarySelection) {
     // The headless platform has no primary selection; under X11 this reads what xclip would.
     if (clipboard->supportsSelection()) {
         EXPECT_FALSE(clipboard->text(QClipboard::Selection).contains(wif.left(8)));
+    }
+}
+
+// A click on a card leaves the list and the page where they were: the card it landed on becomes
+// the keyboard's, in place.
+TEST_F(WindowTest, AClickInTheListLeavesItWhereItWas) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    searchFor(*w, 2000, 30000);  // no pattern: every key is a match
+    QTest::qWait(100);
+    showNewestCards(*w);
+    QObject* list = w->find(QStringLiteral("resultList"));
+    QObject* page = w->find(QStringLiteral("pageScroll"));
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 40), Q_ARG(int, 1));  // ListView.Beginning
+    QTest::qWait(50);
+    const qreal listY = list->property("contentY").toReal();
+    const qreal pageY = page->property("contentY").toReal();
+    ASSERT_GT(listY, 1000);
+
+    QList<QQuickItem*> values;
+    for (QQuickItem* v : w->visibleItems(QStringLiteral("valueText")))
+        if (inSight(*w, v)) values << v;
+    ASSERT_GE(values.size(), 2);
+    for (QQuickItem* clicked : {values[0], values[1], values.last()}) {
+        w->click(clicked, 100);
+        EXPECT_EQ(list->property("contentY").toReal(), listY);
+        EXPECT_EQ(page->property("contentY").toReal(), pageY);
+    }
+    // An address text takes the focus, and its card is the keyboard's now.
+    for (QQuickItem* address : {values[0], values[1]}) {
+        if (address->property("text").toString().size() > 34) continue;  // a key: it takes no focus
+        w->click(address, 100);
+        auto* current = list->property("currentItem").value<QQuickItem*>();
+        ASSERT_TRUE(current);
+        EXPECT_TRUE(current->isAncestorOf(address));
+        EXPECT_EQ(list->property("contentY").toReal(), listY);
     }
 }
 
