@@ -97,6 +97,13 @@ protected:
         return item->isVisible() && sceneRect(w.item(QStringLiteral("pageScroll"))).contains(r) &&
                sceneRect(w.item(QStringLiteral("resultList"))).contains(r);
     }
+    /** The objectName of the item with the keyboard's focus, or of its nearest named ancestor. */
+    static QString focusName(Window& w) {
+        QString name;
+        for (QQuickItem* it = w.window()->activeFocusItem(); it && name.isEmpty(); it = it->parentItem())
+            name = it->objectName();
+        return name;
+    }
     /** Scrolls the page down to the list (it scrolls when the form and two cards do not fit)
      *  and the list to its newest card. */
     static void showNewestCards(Window& w) {
@@ -1011,8 +1018,8 @@ TEST_F(WindowTest, AClickInTheListLeavesItWhereItWas) {
 }
 
 // The keyboard alone: Enter in a pattern field starts the search (and does nothing while one
-// runs), Enter presses the focused button, and Tab reaches the result list once, not every
-// button of every card.
+// runs), Enter presses the focused button, and Tab reaches the result list once and then the
+// buttons of its current card, not every button of every card.
 TEST_F(WindowTest, TheKeyboardStartsStopsAndTabsThroughTheListOnce) {
     save(QStringLiteral("show_security_warning"), false);
     auto w = open();
@@ -1038,8 +1045,10 @@ TEST_F(WindowTest, TheKeyboardStartsStopsAndTabsThroughTheListOnce) {
         if (name == u"networkBox") break;  // round once
     }
     EXPECT_EQ(stops.count(QStringLiteral("resultList")), 1) << stops.join(',').toStdString();
-    EXPECT_EQ(stops.filter(QStringLiteral("Button")).filter(QStringLiteral("copy")).size(), 0) << stops.join(',').toStdString();
-    EXPECT_LE(stops.size(), 12) << stops.join(',').toStdString();
+    // The address's QR and copy buttons and the key's, of the current card alone.
+    EXPECT_EQ(stops.count(QStringLiteral("copyButton")), 2) << stops.join(',').toStdString();
+    EXPECT_EQ(stops.count(QStringLiteral("qrButton")), 2) << stops.join(',').toStdString();
+    EXPECT_LE(stops.size(), 16) << stops.join(',').toStdString();
 
     // In the list the arrow keys move from card to card.
     w->item(QStringLiteral("resultList"))->forceActiveFocus(Qt::TabFocusReason);
@@ -1047,6 +1056,116 @@ TEST_F(WindowTest, TheKeyboardStartsStopsAndTabsThroughTheListOnce) {
     EXPECT_EQ(list->property("currentIndex").toInt(), 0);
     QTest::keyClick(w->window(), Qt::Key_Down);
     EXPECT_EQ(list->property("currentIndex").toInt(), 1);
+}
+
+// By keyboard alone, also where the page scrolls: Ctrl+C in the list copies the current card's
+// address; Tab then goes through that card's QR and copy buttons, which Space and Enter press
+// (the key only ever by its own button); Down moves to the next card and scrolls it into sight.
+TEST_F(WindowTest, TheKeyboardCopiesAndShowsQrCodesOfTheCurrentCard) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    QQuickWindow* win = w->window();
+    searchFor(*w, 300);  // every key is a match
+    win->resize(win->minimumWidth(), win->minimumHeight());
+    QTest::qWait(100);
+    QObject* list = w->find(QStringLiteral("resultList"));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    // From the top of the form to the list, every control the keyboard reaches is scrolled to.
+    QQuickItem* page = w->item(QStringLiteral("pageScroll"));
+    const QRectF pageRect = page->mapRectToScene(QRectF(0, 0, page->width(), page->height()));
+    w->item(QStringLiteral("networkBox"))->forceActiveFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 12 && focusName(*w) != u"resultList"; ++i) {
+        QTest::keyClick(win, Qt::Key_Tab);
+        QQuickItem* focused = win->activeFocusItem();
+        EXPECT_TRUE(pageRect.contains(focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()))))
+            << focusName(*w).toStdString();
+    }
+    ASSERT_EQ(focusName(*w), QStringLiteral("resultList"));
+    auto current = [&] { return list->property("currentItem").value<QQuickItem*>(); };
+    ASSERT_TRUE(current());
+    EXPECT_TRUE(inSight(*w, current())) << "below the page's fold";
+    const QString address = current()->property("address").toString();
+    const QString key = current()->property("privateKey").toString();
+
+    Status::clear(*w);
+    clipboard->clear();
+    QTest::keyClick(win, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), address);
+    EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Copied Address (Bitcoin (BTC))"));
+
+    // Tab: the address's QR code and copy, the key's QR code and copy, each in sight.
+    const struct {
+        const char* button;
+        QString value;
+        Qt::Key press;
+    } stops[] = {{"qrButton", address, Qt::Key_Space},
+                 {"copyButton", address, Qt::Key_Return},
+                 {"qrButton", key, Qt::Key_Return},
+                 {"copyButton", key, Qt::Key_Space}};
+    for (const auto& stop : stops) {
+        QTest::keyClick(win, Qt::Key_Tab);
+        QQuickItem* focused = win->activeFocusItem();
+        ASSERT_TRUE(focused);
+        EXPECT_EQ(focused->objectName(), QString::fromLatin1(stop.button));
+        EXPECT_TRUE(current()->isAncestorOf(focused));
+        EXPECT_TRUE(inSight(*w, focused)) << stop.button;
+        Status::clear(*w);
+        clipboard->clear();
+        QTest::keyClick(win, stop.press);
+        if (std::string_view(stop.button) == "qrButton") {
+            ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("qrDialog")); }));
+            EXPECT_EQ(w->find(QStringLiteral("qrCode"))->property("text").toString(), stop.value);
+            QTest::keyClick(win, Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("qrDialog")); }));
+            QTest::qWait(300);  // the closing transition
+            EXPECT_EQ(win->activeFocusItem(), focused);  // back where the keyboard was
+        } else {
+            EXPECT_EQ(clipboard->text(), stop.value);
+        }
+    }
+    EXPECT_EQ(text(*w, QStringLiteral("statusText")),
+              QStringLiteral("Copied Private Key (WIF). The clipboard forgets it in 60 seconds."));
+    // Ctrl+C on the key's button still copies the address.
+    QTest::keyClick(win, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), address);
+
+    // Down, card after card, each scrolled into sight within the list and the page.
+    for (int i = 1; i <= 4; ++i) {
+        QTest::keyClick(win, Qt::Key_Down);
+        QTest::qWait(20);
+        EXPECT_EQ(list->property("currentIndex").toInt(), i);
+        EXPECT_EQ(focusName(*w), QStringLiteral("resultList"));
+        ASSERT_TRUE(current());
+        EXPECT_TRUE(inSight(*w, current())) << "card " << i;
+    }
+}
+
+// The platform's keys for the main actions: Ctrl+Return starts and stops, Ctrl+E (or Save)
+// opens the export menu, F1 the security warning, Quit closes the window.
+TEST_F(WindowTest, ShortcutsStartStopExportHelpAndQuit) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    QQuickWindow* win = w->window();
+    w->item(QStringLiteral("suffixField"))->forceActiveFocus();
+    QTest::keyClick(win, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(w->search().isRunning());
+    QTest::keyClick(win, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(w->search().isRunning());
+
+    QTest::keyClick(win, Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("exportMenu")); }));
+    QTest::keyClick(win, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("exportMenu")); }));
+    QTest::qWait(300);
+
+    QTest::keySequence(win, QKeySequence(QKeySequence::HelpContents));
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("securityDialog")); }));
+    acknowledgeWarning(*w, false);
+
+    const QList<QKeySequence> quit = QKeySequence::keyBindings(QKeySequence::Quit);
+    QTest::keySequence(win, quit.isEmpty() ? QKeySequence(QStringLiteral("Ctrl+Q")) : quit.first());
+    EXPECT_TRUE(waitUntil([&] { return !win->isVisible(); }));
 }
 
 // Long entries of the settings menu are shown whole, in the language with the longest (Thai).
@@ -1239,10 +1358,11 @@ TEST_F(WindowTest, TheChanceShownIsThatOfTheSearchInTheForm) {
     w->click(QStringLiteral("startButton"));
     ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= 3000; }, 20000));
     ASSERT_GT(w->search().probability(), 0.5);
-    w->type(QStringLiteral("prefixField"), QStringLiteral("b"));
+    // Set as the field's text, not typed: a typed key lets the batches waiting meanwhile in.
+    w->item(QStringLiteral("prefixField"))->setProperty("text", QStringLiteral("ab"));
     const qint64 atEdit = w->search().totalHashes();
     EXPECT_GE(atEdit, 3000);
-    EXPECT_LT(w->search().probability(), 0.05);
+    EXPECT_EQ(w->search().probability(), 0.0);
     ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= atEdit + 1000; }, 20000));
     EXPECT_GT(w->search().probability(), 0);
     w->click(QStringLiteral("startButton"));

@@ -4,6 +4,10 @@ import QtQuick.Controls
 import Orlim
 
 Item {
+    id: root
+    /** The card the keyboard moved to, for the page to scroll into sight. */
+    signal revealRequested(Item item)
+
     Label {
         objectName: "emptyLabel"
         anchors.centerIn: parent
@@ -25,7 +29,8 @@ Item {
         // long after the search has stopped.
         currentIndex: -1
         highlightFollowsCurrentItem: false
-        // One tab stop for the whole list; the arrow keys move from card to card in it.
+        // One tab stop for the whole list, then the buttons of the current card; the arrow keys
+        // move from card to card.
         activeFocusOnTab: true
         keyNavigationEnabled: true
         onCurrentIndexChanged: if (activeFocus && currentIndex >= 0 && !_pointed) _showCurrent()
@@ -36,6 +41,20 @@ Item {
                 list._hadFocus = list.activeFocus
                 if (list.activeFocus)
                     list._followFocus(entered)
+            }
+        }
+        Keys.onPressed: (event) => {
+            // An arrow on a card's button or text: the keyboard goes on from the card, and with
+            // it. The focus leaves that item for good: the card, a focus scope of its own,
+            // would otherwise hand it back.
+            if ((event.key === Qt.Key_Up || event.key === Qt.Key_Down) && currentItem && !_onList()) {
+                Window.activeFocusItem.focus = false
+                currentItem.forceActiveFocus()
+            }
+            // Ctrl+C copies the current card's address; its key leaves only by its own button.
+            if (event.matches(StandardKey.Copy) && currentItem) {
+                event.accepted = true
+                currentItem.copyAddress()
             }
         }
 
@@ -54,6 +73,7 @@ Item {
         }
         function _showCurrent() {
             positionViewAtIndex(currentIndex, ListView.Contain)
+            root.revealRequested(currentItem)
         }
         function _followFocus(entered) {
             const focused = Window.activeFocusItem
@@ -95,6 +115,7 @@ Item {
             ListView.onPooled: visible = false
             ListView.onReused: visible = true
             keyboardCurrent: ListView.isCurrentItem && ListView.view.activeFocus
+            current: ListView.isCurrentItem
         }
     }
 }
