@@ -170,20 +170,47 @@ SearchController::~SearchController() {
 }
 
 void SearchController::requestEstimate(Network network) {
-    if (perWorkerEstimate_[static_cast<std::size_t>(network)] > 0 || estimator_.joinable()) return;
+    if (noKernelFit_ || perWorkerEstimate_[static_cast<std::size_t>(network)] > 0 || estimator_.joinable()) return;
     // A quarter of a second of real work on a thread of its own: one batch on the GUI thread
-    // was both a stall and a poor sample.
+    // was both a stall and a poor sample. The kernels' start-up check runs here too, before
+    // the first measurement needs it; later it returns at once.
     estimator_ = std::jthread([this, network](std::stop_token stop) {
-        const double rate = measureKeysPerSecondPerWorker(VanityConfig(network, {}, {}, {}, true, 1), fastProducers(Report::all),
-                                                          std::chrono::milliseconds(250), stop);
+        const KernelReport kernels = checkKernels();
+        const double rate = kernels.used.empty()
+                                ? 0
+                                : measureKeysPerSecondPerWorker(VanityConfig(network, {}, {}, {}, true, 1),
+                                                                fastProducers(Report::all), std::chrono::milliseconds(250), stop);
         if (stop.stop_requested()) return;
-        QMetaObject::invokeMethod(this, [this, network, rate] {
+        QMetaObject::invokeMethod(this, [this, network, rate, kernels] {
             estimator_.join();
+            reportKernels(kernels);
+            if (noKernelFit_) return;
             perWorkerEstimate_[static_cast<std::size_t>(network)] = rate;
             Q_EMIT estimateChanged();
             requestEstimate(config().network());  // the network may have changed meanwhile
         }, Qt::QueuedConnection);
     });
+}
+
+void SearchController::reportKernels(const KernelReport& kernels) {
+    if (kernelsReported_) return;
+    kernelsReported_ = true;
+    for (std::string_view k : kernels.refused) refusedKernels_ << fromUtf8(k);
+    if (kernels.used.empty()) {
+        noKernelFit_ = true;
+        if (scope_.isRunning()) toggleStart();  // its workers found no kernel either: stop
+        Q_EMIT kernelsChecked(catalogue_.noKernelFit(refusedKernelsText()), true);
+    } else if (!refusedKernels_.isEmpty()) {
+        Q_EMIT kernelsChecked(catalogue_.kernelRefused(refusedKernelsText(), fromUtf8(kernels.used)), false);
+    }
+}
+
+QString SearchController::refusedKernelsText() const {
+    QString out = refusedKernels_.value(refusedKernels_.size() - 1);
+    for (qsizetype i = refusedKernels_.size() - 2; i >= 0; --i)
+        out = i == refusedKernels_.size() - 2 ? catalogue_.listLast(refusedKernels_[i], out)
+                                              : catalogue_.listMore(refusedKernels_[i], out);
+    return out;
 }
 
 SearchController* SearchController::create(QQmlEngine*, QJSEngine*) {
@@ -316,6 +343,10 @@ void SearchController::toggleStart() {
         // engine counts but no longer publishes once the run is stopped.
         scope_.totalHashesProvider().set(engine.totalHashes());
         scope_.isRunningProvider().set(false);
+        return;
+    }
+    if (noKernelFit_) {
+        Q_EMIT kernelsChecked(catalogue_.noKernelFit(refusedKernelsText()), true);
         return;
     }
     scope_.resultsListProvider().clear();

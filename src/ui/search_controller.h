@@ -21,6 +21,7 @@ class QJSEngine;
 namespace orlim {
 
 class Catalogue;
+struct KernelReport;
 
 /**
  * The QML singleton `Search`. Properties mirror the configuration, the running flag and the
@@ -123,6 +124,12 @@ Q_SIGNALS:
     void stoppedAfter(int matches);
     /** New matches arrived while a search runs; `address` and `network` are the newest's. */
     void matchesArrived(int count, const QString& networkName, const QString& address);
+    /**
+     * The start-up check of the key arithmetic refused a kernel: `text` names it and the one used
+     * instead, once a run of the window. With none fit (`error`) no search can start; Start then
+     * says so again and does nothing.
+     */
+    void kernelsChecked(const QString& text, bool error);
     void notesChanged();
 
 private:
@@ -154,8 +161,15 @@ private:
     } lastRun_;
     /** Starts measuring the network's speed in the background unless it is known or under way. */
     void requestEstimate(Network network);
+    /** Tells of refused kernels, the first time the check's outcome arrives. */
+    void reportKernels(const KernelReport& kernels);
+    /** "adx", "avx2 and adx": the refused kernels in the interface language. */
+    [[nodiscard]] QString refusedKernelsText() const;
 
     std::array<double, kNetworkCount> perWorkerEstimate_{};  // 0: not measured yet
+    bool kernelsReported_ = false;
+    QStringList refusedKernels_;
+    bool noKernelFit_ = false;  // every kernel gave wrong keys: no search may start
     std::jthread estimator_;
     QTimer speedTick_;  // the measured speed is refreshed about once a second
     QTimer totalTick_;  // the total changes every 100 keys; the window hears of it once a frame

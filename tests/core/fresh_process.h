@@ -13,7 +13,8 @@ namespace orlim::test {
 
 /**
  * Runs `body` in a new process (the test binary run again for this test alone); `body` returns
- * its failures, which are printed there and make that process exit with 1.
+ * its failures, which are printed there and make that process exit with 1, as an assertion
+ * that failed there does.
  */
 inline void expectInFreshProcess(const std::function<std::string()>& body) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -21,7 +22,7 @@ inline void expectInFreshProcess(const std::function<std::string()>& body) {
         {
             const std::string failures = body();
             std::fputs(failures.c_str(), stderr);
-            std::_Exit(failures.empty() ? 0 : 1);
+            std::_Exit(failures.empty() && !::testing::Test::HasFailure() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -13,6 +13,9 @@
 #include "core/crypto/generators.h"
 #include "core/crypto/encrypted_keys.h"
 #include "core/crypto/key_encryption.h"
+#include "core/crypto/self_check.h"
+#include "fresh_process.h"
+#include "kernel_faults.h"
 #include "ui/tsv_export.h"
 #include "window_harness.h"
 
@@ -532,6 +535,79 @@ TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
     EXPECT_EQ(text(*w, QStringLiteral("foundLabel")), QStringLiteral("Found: 0"));
     EXPECT_TRUE(w->item(QStringLiteral("emptyLabel"))->isVisible());
     w->click(QStringLiteral("startButton"));
+}
+
+// In a new run of the window whose fastest kernel gives wrong public keys: the status area says
+// so once, also after another estimate and a search, and the search's keys are right and come
+// from the next kernel. With every kernel wrong the window says that no search can start, and
+// Start says it again and starts nothing.
+TEST_F(WindowTest, AKernelThatFailsItsStartUpCheckIsToldOnceAndNotUsed) {
+    save(QStringLiteral("show_security_warning"), false);
+    const auto kernels = test::supportedKernels();
+    const auto name = [](fastmul::Kernel k) { return QString::fromLatin1(fastmul::kernelName(k)); };
+    if (kernels.size() < 2) {
+        std::printf("this processor runs only the %s kernel: nothing to fall back from\n",
+                    std::string(fastmul::kernelName(kernels[0])).c_str());
+    } else {
+        test::expectInFreshProcess([&] {
+            test::makeKernelWrong(kernels[0], test::KernelFault::product);
+            auto w = open();
+            const QString told = QStringLiteral("Start-up check: %1 gave wrong public keys and will not be used; "
+                                                "keys come from %2 instead")
+                                     .arg(name(kernels[0]), name(kernels[1]));
+            // Every time the status area comes to show it, counted from the first frame on.
+            int timesTold = text(*w, QStringLiteral("statusText")) == told ? 1 : 0;
+            QString last = text(*w, QStringLiteral("statusText"));
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                const QString now = text(*w, QStringLiteral("statusText"));
+                if (now != last && now == told) ++timesTold;
+                last = now;
+            });
+            watch.start(5);
+            std::string failures;
+            if (!waitUntil([&] { return timesTold > 0; }, 10000))
+                failures += "not told; the status says " + last.toStdString() + "\n";
+            const std::uint64_t wrongBatches = test::batchesBy(kernels[0]);
+            QMetaObject::invokeMethod(w->find(QStringLiteral("statusArea")), "dropFirst");  // a second would show now
+            // Another network needs an estimate of its own, on a thread of its own. Chosen here
+            // without the form, whose hint about compatible chains would hide what follows.
+            const std::string_view eth = displayName(Network::eth);
+            (void)w->search().selectNetwork(
+                w->search().networkNames().indexOf(QString::fromUtf8(eth.data(), static_cast<qsizetype>(eth.size()))), {});
+            if (!waitUntil([&] { return !text(*w, QStringLiteral("speedLabel")).endsWith(u'—'); }, 10000))
+                failures += "no estimate for Ethereum\n";
+            QTest::qWait(100);
+            searchFor(*w, 1000);
+            w->scope().resultsListProvider().forEachHeld([&](const GeneratorResult& r) {
+                if (!crypto::rederivesTo(r)) failures += "wrong key for " + std::string(r.address()) + "\n";
+            });
+            if (w->scope().resultsListProvider().heldSize() == 0) failures += "no results\n";
+            if (test::batchesBy(kernels[0]) != wrongBatches) failures += "the wrong kernel made keys\n";
+            if (timesTold != 1) failures += "told " + std::to_string(timesTold) + " times\n";
+            for (const QString& warning : w->takeQmlWarnings()) failures += warning.toStdString() + "\n";
+            return failures;
+        });
+    }
+    test::expectInFreshProcess([&] {
+        for (const fastmul::Kernel k : kernels) test::makeKernelWrong(k, test::KernelFault::product);
+        auto w = open();
+        QString all = name(kernels.back());
+        for (std::size_t i = kernels.size() - 1; i-- > 0;)
+            all = name(kernels[i]) + (i + 2 == kernels.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + all;
+        const QString refused = QStringLiteral("Start-up check failed: every way of computing keys (%1) gave wrong "
+                                               "public keys on this computer, so no search can start").arg(all);
+        std::string failures;
+        if (!waitUntil([&] { return text(*w, QStringLiteral("statusText")) == refused; }, 10000))
+            failures += "not told; the status says " + text(*w, QStringLiteral("statusText")).toStdString() + "\n";
+        Status::clear(*w);
+        w->click(QStringLiteral("startButton"));
+        QTest::qWait(200);
+        if (w->search().isRunning() || w->search().totalHashes() != 0) failures += "a search started\n";
+        if (text(*w, QStringLiteral("statusText")) != refused) failures += "Start did not say why\n";
+        for (const QString& warning : w->takeQmlWarnings()) failures += warning.toStdString() + "\n";
+        return failures;
+    });
 }
 
 TEST_F(WindowTest, ExportWithNothingHeldSaysSoAndOpensNoDialog) {

@@ -313,6 +313,12 @@ Page {
     Connections {
         target: Search
         function onStoppedAfter(n) { Status.show(AppSettings.strings.stoppedAfterMatches(n)) }
+        function onKernelsChecked(text, error) {
+            if (error)
+                Status.showError(text)
+            else
+                Status.show(text)
+        }
     }
 
     Connections {
