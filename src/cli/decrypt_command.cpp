@@ -151,6 +151,7 @@ int runDecrypt(int argc, char** argv) {
             switch (*key.error) {
             case crypto::DecryptError::malformed:
             case crypto::DecryptError::unsupported:
+            case crypto::DecryptError::tooCostly:
                 status = std::max(status, failLine(number, std::string(crypto::describe(*key.error))));
                 continue;
             case crypto::DecryptError::addressMismatch:

@@ -136,6 +136,20 @@ TEST_F(CliDecryptTest, AKeyOfAnotherAddressIsNotPrintedAndGivesStatus3) {
     EXPECT_EQ(btc.out, "");
 }
 
+// A file whose scrypt costs more than a key may is refused on its own line, before scrypt runs,
+// and the lines after it are still read. This one passed a cap that left p out, and OpenSSL
+// then refused it (128·r·p reaches 2 GiB).
+TEST_F(CliDecryptTest, AKeystoreTooCostlyToOpenIsRefusedAndTheRestGoOn) {
+    std::string costly = kGethKey;
+    costly.replace(costly.find(R"("n":8,"p":16,"r":8)"), 18, R"("n":2,"p":16,"r":1048576)");
+    const CliRun r = decrypt("eth", "foobar", costly + "\n" + kGethKey + "\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, tsv({kGethKeyEth, kGethKeyHex}) + "\n");
+    EXPECT_EQ(r.err, "orlim-cli decrypt: line 1: a keystore whose KDF costs more than this program spends on a key: "
+                     "at most twice geth's standard scrypt (512 MiB of memory, n*r*p 4194304) or ten million "
+                     "PBKDF2 rounds\n");
+}
+
 TEST_F(CliDecryptTest, BadInputIsRefusedWithStatus2) {
     const std::string pass = file("Satoshi\n");
     const std::string one = file(std::string(kBip38Two) + "\n");

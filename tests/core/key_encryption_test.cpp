@@ -200,6 +200,8 @@ TEST(KeyEncryptionTest, KeystorePublishedVectors) {
         {"scrypt as published: the salt's digits as salt", kScryptVectorAsPublished, kKeystorePassword, "",
          DecryptError::wrongPassphrase},
         {"the first scrypt vector, r 1", kFirstScryptVector, kKeystorePassword, "", DecryptError::unsupported},
+        {"ethers at its default cost, n 2^17", test::kEthersWalletKeystore, test::kEthersWalletPassphrase,
+         test::kEthersWalletKey, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,13 +320,15 @@ TEST(KeyEncryptionTest, KeystoreRefusesMalformedAndUnsupportedFiles) {
         {p("hmac-sha256", "hmac-sha512"), DecryptError::unsupported},
         {p(R"("c":262144)", R"("c":0)"), DecryptError::malformed},
         {p(R"("c":262144)", R"("c":1.5)"), DecryptError::malformed},
-        {p(R"("c":262144)", R"("c":100000000)"), DecryptError::unsupported},
+        {p(R"("c":262144)", R"("c":100000000)"), DecryptError::tooCostly},
         {p(R"("dklen":32)", R"("dklen":16)"), DecryptError::malformed},
         {p(R"("salt":"ae3cd4e7)", R"("salt":"ae3cd4e)"), DecryptError::malformed},
         {p(R"({"crypto")", R"({"address":"xyz","crypto")"), DecryptError::malformed},
         {s(R"("n":262144)", R"("n":262143)"), DecryptError::malformed},
-        {s(R"("n":262144)", R"("n":1073741824)"), DecryptError::unsupported},  // a terabyte
-        {s(R"("p":1)", R"("p":1000)"), DecryptError::unsupported},
+        {s(R"("n":262144)", R"("n":1073741824)"), DecryptError::tooCostly},  // a terabyte
+        {s(R"("p":1)", R"("p":1000)"), DecryptError::tooCostly},
+        // OpenSSL refuses this one itself (128·r·p reaches 2 GiB): it must not get that far.
+        {s(R"("n":262144,"p":1,"r":8)", R"("n":2,"p":16,"r":1048576)"), DecryptError::tooCostly},
         {s(R"("r":8)", R"("r":0)"), DecryptError::malformed},
         {std::string(70 * 1024, ' ') + kScryptVector, DecryptError::malformed},
     };
@@ -334,7 +338,32 @@ TEST(KeyEncryptionTest, KeystoreRefusesMalformedAndUnsupportedFiles) {
     }
     EXPECT_EQ(decryptKeystore(kPbkdf2Vector, "\xC3").error, DecryptError::passphraseNotUtf8);
     EXPECT_THROW((void)encryptKeystore(test::keyOf(1), "pass", {1000, 8, 1}), std::invalid_argument);
+    EXPECT_THROW((void)encryptKeystore(test::keyOf(1), "pass", {1024, 8, 4096}), std::invalid_argument);
     EXPECT_THROW((void)encryptKeystore(test::keyOf(0), "pass", kCheap), std::invalid_argument);
+}
+
+// scrypt's cost is memory (128·r·n + 128·r·p) and work (n·r·p); p multiplies both. What wallets
+// write must open; a file asking for more than twice geth's standard in either is refused.
+TEST(KeyEncryptionTest, ScryptCostIsCappedInMemoryAndWork) {
+    const struct {
+        const char* what;
+        ScryptParams params;
+        bool accepted;
+    } cases[] = {
+        {"geth's standard", {262144, 8, 1}, true},
+        {"geth's light setting", {4096, 8, 6}, true},
+        {"ethers' default", {131072, 8, 1}, true},
+        {"MyEtherWallet", {8192, 8, 1}, true},
+        {"geth's test key", {8, 8, 16}, true},
+        {"twice geth's standard", {524288, 8, 1}, true},
+        {"a file that took 2.3 GiB and 38 s", {2, 524288, 16}, false},
+        {"a file that took 1 GiB and 100 s", {1048576, 8, 16}, false},
+        {"four times geth's standard", {1048576, 8, 1}, false},
+        {"work within, memory through r", {2, 2097152, 1}, false},
+        {"memory within, work through p", {1024, 8, 1024}, false},
+        {"products past 64 bits", {std::uint64_t{1} << 62, 1u << 31, 1u << 31}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(keystoreCostAccepted(c.params), c.accepted) << c.what;
 }
 
 // A passphrase opens its file however it is typed: "é" precomposed or as e and a combining

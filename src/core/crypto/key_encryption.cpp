@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -25,10 +26,16 @@ namespace orlim::crypto {
 
 namespace {
 
-// What a file from outside may make us spend. geth's strongest setting takes 256 MiB; four
-// times that still fits a desktop, while a file asking for N = 2^30 would take a terabyte.
-constexpr std::uint64_t kMaxScryptMemory = std::uint64_t{1} << 30;
-constexpr std::uint32_t kMaxScryptP = 16;
+// What a file from outside may make us spend: twice geth's standard scrypt (n 2^18, r 8, p 1,
+// 256 MiB and about a second), in memory and in work alike. Wallets write that or less (ethers
+// n 2^17, MyEtherWallet n 2^13, geth's light setting n 2^12 with p 6); a file asking for more
+// would hold a line for minutes or take gigabytes, p multiplying both.
+constexpr std::uint64_t scryptMemory(std::uint64_t n, std::uint64_t r, std::uint64_t p) {
+    return 128 * r * n + 128 * r * p;
+}
+constexpr ScryptParams kGethStandard{};
+constexpr std::uint64_t kMaxScryptMemory = 2 * scryptMemory(kGethStandard.n, kGethStandard.r, kGethStandard.p);
+constexpr std::uint64_t kMaxScryptWork = 2 * kGethStandard.n * kGethStandard.r * kGethStandard.p;
 constexpr std::int64_t kMaxPbkdf2Rounds = 10'000'000;
 // A keystore file is half a kilobyte; a larger text is not one, and is not parsed.
 constexpr std::size_t kMaxKeystoreText = 64 * 1024;
@@ -81,11 +88,9 @@ std::optional<SecretText> normalFormC(std::string_view utf8) {
     return out;
 }
 
-bool scryptFits(std::uint64_t n, std::uint64_t r, std::uint64_t p) {
-    // OpenSSL keeps scrypt's own bound N < 2^(16·r), which some early files (r 1, N 2^18) break.
-    const bool withinBound = r >= 4 || n < std::uint64_t{1} << (16 * r);
-    return n >= 2 && (n & (n - 1)) == 0 && r >= 1 && withinBound && p >= 1 && p <= kMaxScryptP &&
-           r <= kMaxScryptMemory / 128 / n;
+/** scrypt's own bound, which OpenSSL keeps: N a power of two, N < 2^(16·r). Some early files (r 1, N 2^18) break it. */
+bool scryptWithinBound(std::uint64_t n, std::uint64_t r) {
+    return n >= 2 && (n & (n - 1)) == 0 && r >= 1 && (r >= 4 || n < std::uint64_t{1} << (16 * r));
 }
 
 /** scrypt into `out`; the parameters are checked by the caller. */
@@ -210,13 +215,17 @@ std::optional<DecryptError> readKdf(const QJsonObject& crypto, KeystoreKdf& kdf)
         kdf.r = static_cast<std::uint64_t>(r);
         kdf.p = static_cast<std::uint64_t>(pp);
         if ((kdf.n & (kdf.n - 1)) != 0) return DecryptError::malformed;
-        return scryptFits(kdf.n, kdf.r, kdf.p) ? std::nullopt : std::optional(DecryptError::unsupported);
+        if (!scryptWithinBound(kdf.n, kdf.r)) return DecryptError::unsupported;
+        const bool fits = kdf.r <= UINT32_MAX && kdf.p <= UINT32_MAX &&
+                          keystoreCostAccepted({kdf.n, static_cast<std::uint32_t>(kdf.r), static_cast<std::uint32_t>(kdf.p)});
+        return fits ? std::nullopt : std::optional(DecryptError::tooCostly);
     }
     if (name.toString() == QLatin1StringView("pbkdf2")) {
         const std::int64_t c = intField(p, "c");
         if (c < 1) return DecryptError::malformed;
-        if (p.value(QLatin1StringView("prf")).toString() != QLatin1StringView("hmac-sha256") || c > kMaxPbkdf2Rounds)
+        if (p.value(QLatin1StringView("prf")).toString() != QLatin1StringView("hmac-sha256"))
             return DecryptError::unsupported;
+        if (c > kMaxPbkdf2Rounds) return DecryptError::tooCostly;
         kdf.isScrypt = false;
         kdf.rounds = static_cast<int>(c);
         return std::nullopt;
@@ -239,10 +248,21 @@ std::optional<DecryptError> readAddress(const QJsonObject& root, std::optional<S
 
 }  // namespace
 
+bool keystoreCostAccepted(const ScryptParams& params) noexcept {
+    const std::uint64_t n = params.n, r = params.r, p = params.p;
+    if (n == 0 || r == 0 || p == 0) return false;
+    // Work first, by division: within it no product overflows, nor the memory sum after it.
+    if (n > kMaxScryptWork || r > kMaxScryptWork / n || p > kMaxScryptWork / (n * r)) return false;
+    return scryptMemory(n, r, p) <= kMaxScryptMemory;
+}
+
 std::string_view describe(DecryptError error) noexcept {
     switch (error) {
     case DecryptError::malformed: return "not a well-formed encrypted key";
-    case DecryptError::unsupported: return "an encrypted key of a kind or cost this program does not open";
+    case DecryptError::unsupported: return "an encrypted key of a kind this program does not open";
+    case DecryptError::tooCostly:
+        return "a keystore whose KDF costs more than this program spends on a key: at most twice geth's "
+               "standard scrypt (512 MiB of memory, n*r*p 4194304) or ten million PBKDF2 rounds";
     case DecryptError::passphraseNotUtf8: return "the passphrase is not UTF-8 text";
     case DecryptError::wrongPassphrase: return "wrong passphrase (or a damaged encrypted key)";
     case DecryptError::addressMismatch: return "the key opens, but derives to another address than the one the file names";
@@ -300,7 +320,7 @@ DecryptedKey decryptBip38(std::string_view text, std::string_view passphrase) {
 
 std::string encryptKeystore(std::span<const std::uint8_t, 32> key, std::string_view passphrase, ScryptParams params) {
     if (!isValidPrivateKey(key)) throw std::invalid_argument("encryptKeystore: not a valid secp256k1 key");
-    if (!scryptFits(params.n, params.r, params.p))
+    if (!scryptWithinBound(params.n, params.r) || !keystoreCostAccepted(params))
         throw std::invalid_argument("encryptKeystore: scrypt parameters out of range");
     const auto pass = normalFormC(passphrase);
     if (!pass) throw std::invalid_argument("encryptKeystore: the passphrase is not UTF-8");

@@ -17,7 +17,8 @@ namespace orlim::crypto {
 /** Why a record did not give its key back. */
 enum class DecryptError : std::uint8_t {
     malformed,          // not a record of the form, a field of the wrong length, or no valid key inside
-    unsupported,        // a record of a kind or cost this program does not open (see the functions)
+    unsupported,        // a record of a kind this program does not open (see the functions)
+    tooCostly,          // a keystore whose KDF would cost more memory or time than one key may
     passphraseNotUtf8,  // the passphrase has no normal form to derive from
     wrongPassphrase,    // the record's own check failed: a wrong passphrase, or a damaged record
     addressMismatch,    // the key opened, but the record names another address beside it
@@ -53,12 +54,20 @@ struct DecryptedKey {
  */
 [[nodiscard]] DecryptedKey decryptBip38(std::string_view text, std::string_view passphrase);
 
-/** scrypt's cost: N (a power of two), r and p. The default is what geth writes. */
+/** scrypt's cost: N (a power of two), r and p. The default is what geth writes ("standard"). */
 struct ScryptParams {
     std::uint64_t n = 262144;
     std::uint32_t r = 8;
     std::uint32_t p = 1;
 };
+
+/**
+ * Whether a keystore's scrypt costs no more than twice geth's standard setting, both in memory
+ * (128·r·n for its table and 128·r·p for its blocks) and in work (n·r·p): what real wallets
+ * write (geth, ethers, MyEtherWallet) is well within it, while a file from anywhere could
+ * otherwise ask for gigabytes and minutes. Says nothing of scrypt's other bounds.
+ */
+[[nodiscard]] bool keystoreCostAccepted(const ScryptParams& params) noexcept;
 
 /**
  * A keystore file's JSON on one line, with the address field (40 lower-case hexadecimal
@@ -76,9 +85,9 @@ struct ScryptParams {
  * passphrase is put in normal form C, as for encryption; a file that a tool wrote from the
  * bytes as typed opens as long as they were typed in that form, as keyboards produce it. The
  * MAC decides whether the passphrase is right. The IV is outside the MAC, so when the file
- * has an address field the key must also derive to it (`addressMismatch` otherwise). A KDF
- * that would take more than 1 GiB or ten million PBKDF2 rounds is `unsupported`, as are scrypt
- * parameters beyond scrypt's own bound N < 2^(16·r), other ciphers, KDFs and versions.
+ * has an address field the key must also derive to it (`addressMismatch` otherwise). scrypt beyond keystoreCostAccepted and more than ten million
+ * PBKDF2 rounds are `tooCostly`, refused before any KDF runs; scrypt parameters beyond scrypt's
+ * own bound N < 2^(16·r), other ciphers, KDFs and versions are `unsupported`.
  */
 [[nodiscard]] DecryptedKey decryptKeystore(std::string_view json, std::string_view passphrase);
 
