@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -144,9 +145,17 @@ int runDecrypt(int argc, char** argv) {
             continue;
         }
 
-        const crypto::DecryptedKey key = crypto::encryptedFormOf(network) == crypto::EncryptedForm::bip38
-                                             ? crypto::decryptBip38(line.encrypted, pass)
-                                             : crypto::decryptKeystore(line.encrypted, pass);
+        crypto::DecryptedKey key;
+        try {
+            key = crypto::encryptedFormOf(network) == crypto::EncryptedForm::bip38
+                      ? crypto::decryptBip38(line.encrypted, pass)
+                      : crypto::decryptKeystore(line.encrypted, pass);
+        } catch (const std::exception& e) {
+            // The machine refused the KDF (OpenSSL, or memory under a tight limit); another line
+            // may cost less, so this one alone fails.
+            status = std::max(status, failLine(number, std::string("cannot decrypt it on this machine: ") + e.what()));
+            continue;
+        }
         if (key.error) {
             switch (*key.error) {
             case crypto::DecryptError::malformed:

@@ -150,6 +150,25 @@ TEST_F(CliDecryptTest, AKeystoreTooCostlyToOpenIsRefusedAndTheRestGoOn) {
                      "PBKDF2 rounds\n");
 }
 
+// A machine that refuses a line's scrypt its memory fails that line alone: the next line, which
+// costs less, is still decrypted.
+TEST_F(CliDecryptTest, AKeyThisMachineCannotDecryptFailsItsLineAlone) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve far more address space than the limit leaves";
+#endif
+    // geth's test key (next to no cost) once rewritten to geth's standard cost, 256 MiB: the first
+    // line's scrypt cannot have its memory, the second's can.
+    std::string standard = kGethKey;
+    standard.replace(standard.find(R"("n":8,"p":16,"r":8)"), 18, R"("n":262144,"p":1,"r":8)");
+    const CliRun r = runCli("decrypt --network eth --passphrase-file " + file("foobar\n") + " <" +
+                                file(standard + "\n" + kGethKey + "\n"),
+                            "ulimit -v 200000;");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, tsv({kGethKeyEth, kGethKeyHex}) + "\n");
+    EXPECT_NE(r.err.find("orlim-cli decrypt: line 1: cannot decrypt it on this machine: "), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
 TEST_F(CliDecryptTest, BadInputIsRefusedWithStatus2) {
     const std::string pass = file("Satoshi\n");
     const std::string one = file(std::string(kBip38Two) + "\n");
