@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
@@ -58,12 +60,16 @@ void wipe(QByteArray& b) {
     b.clear();
 }
 
+bool isUtf8(std::string_view text) {
+    return QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
+}
+
 /**
- * `utf8` in Unicode normal form C, or nullopt when it is not UTF-8. ASCII is its own normal
+ * `utf8` in Unicode normal form `form`, or nullopt when it is not UTF-8. ASCII is its own normal
  * form and never leaves our wiped memory; other text passes through QString, whose buffers we
  * overwrite afterwards (Qt's own scratch space during normalisation is beyond our reach).
  */
-std::optional<SecretText> normalFormC(std::string_view utf8) {
+std::optional<SecretText> normalForm(std::string_view utf8, QString::NormalizationForm form) {
     SecretText out;
     if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         out.assign(utf8.begin(), utf8.end());
@@ -78,7 +84,7 @@ std::optional<SecretText> normalFormC(std::string_view utf8) {
         wipe(text);
         return std::nullopt;
     }
-    QString normal = text.normalized(QString::NormalizationForm_C);
+    QString normal = text.normalized(form);
     QByteArray bytes = normal.toUtf8();
     out.assign(bytes.begin(), bytes.end());
     // `normal` may share `text`'s buffer; wiping it first detaches it, then `text` owns the original.
@@ -86,6 +92,21 @@ std::optional<SecretText> normalFormC(std::string_view utf8) {
     wipe(normal);
     wipe(text);
     return out;
+}
+
+/**
+ * The forms a keystore's passphrase is tried in, in order: the bytes as given (geth and most
+ * tools), normal form C (this program's files before it wrote the bytes as given), normal form
+ * KC (ethers); each once, so plain ASCII costs one KDF.
+ */
+std::vector<SecretText> keystorePassphrases(std::string_view passphrase) {
+    std::vector<SecretText> forms;
+    forms.emplace_back(passphrase.begin(), passphrase.end());
+    for (const auto form : {QString::NormalizationForm_C, QString::NormalizationForm_KC}) {
+        auto normal = normalForm(passphrase, form);
+        if (normal && std::ranges::find(forms, *normal) == forms.end()) forms.push_back(std::move(*normal));
+    }
+    return forms;
 }
 
 /** scrypt's own bound, which OpenSSL keeps: N a power of two, N < 2^(16·r). Some early files (r 1, N 2^18) break it. */
@@ -272,7 +293,7 @@ std::string_view describe(DecryptError error) noexcept {
 
 std::string encryptBip38(std::span<const std::uint8_t, 32> key, std::string_view passphrase) {
     if (!isValidPrivateKey(key)) throw std::invalid_argument("encryptBip38: not a valid secp256k1 key");
-    const auto pass = normalFormC(passphrase);
+    const auto pass = normalForm(passphrase, QString::NormalizationForm_C);
     if (!pass) throw std::invalid_argument("encryptBip38: the passphrase is not UTF-8");
 
     const auto salt = addressHash(bip38Address(key, true));
@@ -300,7 +321,7 @@ DecryptedKey decryptBip38(std::string_view text, std::string_view passphrase) {
     if (payload[1] == 0x43) return failure(DecryptError::unsupported);  // EC-multiplied
     if (payload[2] != kBip38Compressed && payload[2] != kBip38Uncompressed) return failure(DecryptError::unsupported);
 
-    const auto pass = normalFormC(passphrase);
+    const auto pass = normalForm(passphrase, QString::NormalizationForm_C);
     if (!pass) return failure(DecryptError::passphraseNotUtf8);
     const std::span<const std::uint8_t, 4> salt = payload.subspan<3, 4>();
     const auto derived = bip38Derived(*pass, salt);
@@ -322,8 +343,7 @@ std::string encryptKeystore(std::span<const std::uint8_t, 32> key, std::string_v
     if (!isValidPrivateKey(key)) throw std::invalid_argument("encryptKeystore: not a valid secp256k1 key");
     if (!scryptWithinBound(params.n, params.r) || !keystoreCostAccepted(params))
         throw std::invalid_argument("encryptKeystore: scrypt parameters out of range");
-    const auto pass = normalFormC(passphrase);
-    if (!pass) throw std::invalid_argument("encryptKeystore: the passphrase is not UTF-8");
+    if (!isUtf8(passphrase)) throw std::invalid_argument("encryptKeystore: the passphrase is not UTF-8");
 
     std::array<std::uint8_t, 32> salt{};
     std::array<std::uint8_t, 16> iv{};
@@ -335,7 +355,7 @@ std::string encryptKeystore(std::span<const std::uint8_t, 32> key, std::string_v
     uuid[8] = static_cast<std::uint8_t>((uuid[8] & 0x3F) | 0x80);  // the RFC 4122 variant
 
     Secret<std::array<std::uint8_t, 32>> derivedKey;
-    scrypt(*pass, salt, params.n, params.r, params.p, derivedKey);
+    scrypt(passphrase, salt, params.n, params.r, params.p, derivedKey);
     std::array<std::uint8_t, 32> ciphertext{};
     runCipher(EVP_aes_128_ctr(), true, std::span(derivedKey).first<16>(), iv.data(), key, ciphertext);
     const Digest32 mac = keystoreMac(derivedKey, ciphertext);
@@ -391,14 +411,14 @@ DecryptedKey decryptKeystore(std::string_view json, std::string_view passphrase)
     std::optional<SecretBytes> address;
     if (const auto error = readAddress(root, address)) return failure(*error);
 
-    const auto pass = normalFormC(passphrase);
-    if (!pass) return failure(DecryptError::passphraseNotUtf8);
     const std::span<const std::uint8_t, 32> sealed(ciphertext->data(), 32);
     Secret<std::array<std::uint8_t, 32>> derivedKey;
-    kdf.derive(*pass, derivedKey);
-    const Digest32 expectedMac = keystoreMac(derivedKey, sealed);
-    if (CRYPTO_memcmp(expectedMac.data(), mac->data(), expectedMac.size()) != 0)
-        return failure(DecryptError::wrongPassphrase);
+    const auto opens = [&](const SecretText& pass) {
+        kdf.derive(pass, derivedKey);
+        const Digest32 expectedMac = keystoreMac(derivedKey, sealed);
+        return CRYPTO_memcmp(expectedMac.data(), mac->data(), expectedMac.size()) == 0;
+    };
+    if (!std::ranges::any_of(keystorePassphrases(passphrase), opens)) return failure(DecryptError::wrongPassphrase);
 
     DecryptedKey out;
     runCipher(EVP_aes_128_ctr(), false, std::span(derivedKey).first<16>(), iv->data(), sealed, out.key);
