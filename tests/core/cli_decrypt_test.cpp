@@ -216,6 +216,47 @@ TEST_F(CliDecryptTest, BadInputIsRefusedWithStatus2) {
     EXPECT_EQ(runCli("decrypt --help").status, 0);
 }
 
+// Input that never ends a line (/dev/zero, a binary file) is refused at the line's limit, with
+// its number, and read no further; a passphrase file likewise at the passphrase's. The longest
+// real line, a wallet's keystore with fields of its own beside its network and address, is taken.
+TEST_F(CliDecryptTest, InputWithoutLineEndsIsRefusedWithoutReadingItAll) {
+    const std::string eth = "decrypt --network eth --passphrase-file ";
+    const struct {
+        std::string args;
+        char fill;
+        std::string err;
+    } cases[] = {
+        {eth + file("foobar\n"), 0,
+         "orlim-cli decrypt: line 1 has a NUL byte, which text never has; nothing after it was read\n"},
+        {eth + file("foobar\n"), 'x',
+         "orlim-cli decrypt: line 1 has more than 4096 bytes without a line end; nothing after it was read\n"},
+        {eth + "/dev/stdin", 0, "orlim-cli decrypt: the passphrase has a NUL byte, which text never has\n"},
+        {eth + "/dev/stdin", 'x', "orlim-cli decrypt: the passphrase is longer than 1024 bytes\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args + (c.fill == 0 ? " < NUL bytes" : " < letters"));
+        bool readAll = true;
+        const CliRun r = orlim::test::runCliOnEndlessLine(c.args, c.fill, readAll);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(readAll);
+    }
+
+    const CliRun before = decrypt("eth", "foobar", kGethKey + "\n" + std::string(5000, '{') + "\n" + kGethKey + "\n");
+    EXPECT_EQ(before.status, 2);
+    EXPECT_EQ(before.out, tsv({kGethKeyEth, kGethKeyHex}) + "\n");
+    EXPECT_EQ(before.err,
+              "orlim-cli decrypt: line 2 has more than 4096 bytes without a line end; nothing after it was read\n");
+
+    const CliRun longest = decrypt("eth", std::string(orlim::test::kEthersWalletPassphrase),
+                                   tsv({"Ethereum (ETH)", std::string(orlim::test::kEthersWalletAddress),
+                                        orlim::test::kEthersWalletKeystore}));
+    EXPECT_EQ(longest.status, 0) << longest.err;
+    EXPECT_EQ(longest.out, tsv({std::string(orlim::test::kEthersWalletAddress),
+                                std::string(orlim::test::kEthersWalletKey)}) + "\n");
+}
+
 TEST_F(CliDecryptTest, AFullDeviceFailsWithStatus4) {
     const CliRun r = runCli("decrypt --network btc --passphrase-file " + file("Satoshi\n") + " <" + file(kBip38Two) +
                             " >/dev/full");
