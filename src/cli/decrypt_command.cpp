@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
+#include <exception>
 #include <string>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "cli/commands.h"
+#include "cli/line_reader.h"
 #include "core/crypto/encrypted_keys.h"
 #include "cli/output.h"
 #include "cli/passphrase.h"
@@ -20,8 +23,6 @@ namespace orlim::cli {
 namespace {
 
 constexpr int kDerivesElsewhere = 3;
-// A keystore line is half a kilobyte; anything much longer is not one of ours.
-constexpr std::size_t kMaxLine = 64 * 1024;
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "orlim-cli decrypt: %s\n", message.c_str());
@@ -135,13 +136,21 @@ int runDecrypt(int argc, char** argv) {
 
     int status = 0;  // the gravest of the lines': 3 before 2
     std::size_t keys = 0;
-    std::string text;
-    for (std::size_t number = 1; std::getline(std::cin, text); ++number) {
-        if (text.size() > kMaxLine) {
-            status = std::max(status, failLine(number, "too long for an encrypted key"));
-            continue;
+    LineReader lines(STDIN_FILENO);
+    crypto::SecretText text;
+    for (;;) {
+        const LineReader::Result read = lines.next(text);
+        if (read == LineReader::Result::end) break;
+        const std::size_t number = lines.lineNumber();
+        if (read != LineReader::Result::line) {
+            // What comes after such a line cannot be told from it: the reading ends here.
+            status = std::max(status, read == LineReader::Result::readError
+                                          ? fail("cannot read standard input: " + lines.reason())
+                                          : fail("line " + std::to_string(number) + " " + lines.reason() +
+                                                 "; nothing after it was read"));
+            break;
         }
-        const std::string_view trimmedText = trimmed(text);
+        const std::string_view trimmedText = trimmed({text.data(), text.size()});
         if (trimmedText.empty()) continue;
         ++keys;
         Line line;
@@ -151,14 +160,22 @@ int runDecrypt(int argc, char** argv) {
         }
 
         crypto::DecryptedKey key;
-        switch (crypto::encryptedFormOf(network)) {
-        case EncryptedForm::bip38: key = crypto::decryptBip38(network, line.encrypted, pass); break;
-        case EncryptedForm::keystore: key = crypto::decryptKeystore(line.encrypted, pass); break;
+        try {
+            switch (crypto::encryptedFormOf(network)) {
+            case EncryptedForm::bip38: key = crypto::decryptBip38(network, line.encrypted, pass); break;
+            case EncryptedForm::keystore: key = crypto::decryptKeystore(line.encrypted, pass); break;
+            }
+        } catch (const std::exception& e) {
+            // The machine refused the KDF (OpenSSL, or memory under a tight limit); another line
+            // may cost less, so this one alone fails.
+            status = std::max(status, failLine(number, std::string("cannot decrypt it on this machine: ") + e.what()));
+            continue;
         }
         if (key.error) {
             switch (*key.error) {
             case crypto::DecryptError::malformed:
             case crypto::DecryptError::unsupported:
+            case crypto::DecryptError::tooCostly:
                 status = std::max(status, failLine(number, std::string(crypto::describe(*key.error))));
                 continue;
             case crypto::DecryptError::addressMismatch:

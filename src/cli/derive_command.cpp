@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "cli/commands.h"
+#include "cli/line_reader.h"
 #include "cli/output.h"
 #include "core/crypto/encoding.h"
 #include "core/crypto/generators.h"
@@ -29,25 +30,25 @@ void wipe(std::string& s) {
 }
 
 /**
- * The first line of standard input, without its line end and surrounding blanks. Read with
- * read(2) into a string we wipe, so the key passes through no stdio buffer of ours.
+ * The first line of standard input, without its line end and surrounding blanks, or the error
+ * that refuses it. Read with read(2) into memory that is wiped, so the key passes through no
+ * stdio buffer of ours.
  */
-bool readKeyLine(std::string& out) {
-    char c;
-    std::string line;
-    line.reserve(128);  // a key line never grows it, so no unwiped copy is left behind
-    for (;;) {
-        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0 || c == '\n') break;
-        if (line.size() < 127) line.push_back(c);
+std::string readKeyLine(std::string& out) {
+    LineReader lines(STDIN_FILENO);
+    crypto::SecretText line;
+    switch (lines.next(line)) {
+    case LineReader::Result::line: break;
+    case LineReader::Result::end: return {};
+    case LineReader::Result::readError: return "cannot read the key from standard input: " + lines.reason();
+    case LineReader::Result::tooLong:
+    case LineReader::Result::nulByte: return "the first line of standard input " + lines.reason() + ", so it is no key";
     }
-    const auto first = line.find_first_not_of(" \t\r");
-    const auto last = line.find_last_not_of(" \t\r");
-    out.assign(first == std::string::npos ? std::string_view() : std::string_view(line).substr(first, last - first + 1));
-    wipe(line);
-    return true;
+    const std::string_view text(line.data(), line.size());
+    const auto first = text.find_first_not_of(" \t\r");
+    const auto last = text.find_last_not_of(" \t\r");
+    out.assign(first == std::string_view::npos ? std::string_view() : text.substr(first, last - first + 1));
+    return {};
 }
 
 void printDeriveHelp() {
@@ -110,7 +111,7 @@ int runDerive(int argc, char** argv) {
     if (!parseNetwork(networkText, network))
         return fail("unknown network '" + printable(networkText) + "' (use " + networkCodes() + ")");
     if (!haveKey) {
-        if (!readKeyLine(keyText)) return fail(std::string("cannot read the key from standard input: ") + std::strerror(errno));
+        if (const std::string error = readKeyLine(keyText); !error.empty()) return fail(error);
         if (keyText.empty()) return fail("missing KEY_HEX: give the key as an argument or on standard input");
     }
 

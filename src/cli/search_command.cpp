@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -23,6 +24,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/cluster.h"
+#include "cli/line_reader.h"
 #include "core/crypto/encrypted_keys.h"
 #include "cli/passphrase.h"
 #include "core/crypto/encoding.h"
@@ -180,11 +182,16 @@ void addAlternatives(std::string& field, std::string_view more) {
  * with none is refused: as an empty field it would match every address.
  */
 std::string readAlternativesFile(const std::string& path, std::string& out) {
-    std::ifstream in(path);
-    if (!in) return std::strerror(errno);
-    std::string text, line;
-    while (std::getline(in, line)) addAlternatives(text, line);
-    if (in.bad()) return std::strerror(errno);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    LineReader lines(fd);
+    crypto::SecretText line;
+    std::string text;
+    LineReader::Result read;
+    while ((read = lines.next(line)) == LineReader::Result::line) addAlternatives(text, {line.data(), line.size()});
+    ::close(fd);
+    if (read == LineReader::Result::readError) return lines.reason();
+    if (read != LineReader::Result::end) return "line " + std::to_string(lines.lineNumber()) + " " + lines.reason();
     if (splitAlternatives(text).empty()) return "it holds no alternative";
     out = std::move(text);
     return {};

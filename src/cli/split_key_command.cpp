@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,7 @@
 #include <unistd.h>
 
 #include "cli/commands.h"
+#include "cli/line_reader.h"
 #include "cli/output.h"
 #include "core/crypto/encoding.h"
 #include "core/crypto/split_key.h"
@@ -277,10 +277,19 @@ int runCombine(int argc, char** argv) {
     if (o.havePartial) return combiner.combine(o.partial, "the partial key ");
     // Lines are taken as they come, so a search piped in is combined match by match.
     int worst = 0;
-    std::string line;
-    for (std::size_t number = 1; std::getline(std::cin, line); ++number) {
-        if (trimmed(line).empty()) continue;
-        const int status = combiner.combine(line, "line " + std::to_string(number) + " ");
+    LineReader lines(STDIN_FILENO);
+    crypto::SecretText line;
+    for (LineReader::Result read; (read = lines.next(line)) != LineReader::Result::end;) {
+        const std::string where = "line " + std::to_string(lines.lineNumber()) + " ";
+        if (read != LineReader::Result::line) {
+            const int status = read == LineReader::Result::readError
+                                   ? fail("cannot read standard input: " + lines.reason())
+                                   : fail(where + lines.reason() + "; nothing after it was read");
+            return worst == kMismatch ? worst : status;
+        }
+        const std::string_view text(line.data(), line.size());
+        if (trimmed(text).empty()) continue;
+        const int status = combiner.combine(text, where);
         if (status == kOutputFailed) return status;
         if (status == kMismatch || (status != 0 && worst == 0)) worst = status;
     }

@@ -71,6 +71,28 @@ TEST(CliDeriveTest, TakesTheKeyFromStandardInputAndBitcoinWif) {
     }
 }
 
+// A key line that never ends (derive - < /dev/zero) is refused at the line's limit, and the rest
+// of the input is left unread.
+TEST(CliDeriveTest, AKeyLineWithoutALineEndIsRefusedWithoutReadingItAll) {
+    const struct {
+        char fill;
+        const char* err;
+    } cases[] = {
+        {0, "orlim-cli derive: the first line of standard input has a NUL byte, which text never has, so it is no key\n"},
+        {'x', "orlim-cli derive: the first line of standard input has more than 4096 bytes without a line end, so it "
+              "is no key\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        bool readAll = true;
+        const CliRun r = orlim::test::runCliOnEndlessLine("derive --network eth -", c.fill, readAll);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(readAll);
+    }
+}
+
 TEST(CliDeriveTest, AFullDeviceFailsWithStatus4) {
     const CliRun r = runCli("derive --network eth " + std::string(63, '0') + "1 >/dev/full");
     EXPECT_EQ(r.status, 4);

@@ -229,6 +229,28 @@ TEST_F(CliSplitKeyTest, BadInputIsOneLineWithNothingOnStdout) {
     EXPECT_NE(mixed.err.find("line 2"), std::string::npos) << mixed.err;
 }
 
+// Input that never ends a line (combine < /dev/zero) is refused at the line's limit, with its
+// number, and read no further.
+TEST_F(CliSplitKeyTest, CombineRefusesInputWithoutLineEndsWithoutReadingItAll) {
+    const struct {
+        char fill;
+        const char* err;
+    } cases[] = {
+        {0, "orlim-cli split-key: line 1 has a NUL byte, which text never has; nothing after it was read\n"},
+        {'x', "orlim-cli split-key: line 1 has more than 4096 bytes without a line end; nothing after it was read\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        bool readAll = true;
+        const CliRun r = orlim::test::runCliOnEndlessLine(
+            "split-key combine --network eth --key-file " + keyFile_.string(), c.fill, readAll);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(readAll);
+    }
+}
+
 // Three processes of one MPI job: the first prints exactly --count lines, each once, then every
 // process stops and mpirun returns.
 TEST_F(CliSplitKeyTest, MpiJobPrintsExactlyTheCountOnceAndStopsEveryProcess) {

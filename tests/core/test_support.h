@@ -108,6 +108,24 @@ inline CliRun runCli(const std::string& args, const std::string& prefix = "", co
     return r;
 }
 
+/**
+ * orlim-cli with `args`, its standard input 8 MiB of NUL bytes (`fill` 0) or of `fill` without a
+ * line end, as /dev/zero or a binary file gives it: more than a pipe holds, so `readAll` tells
+ * whether the program took all of it (the writer then ends well) or stopped reading early.
+ */
+inline CliRun runCliOnEndlessLine(const std::string& args, char fill, bool& readAll) {
+    const std::string marker = ::testing::TempDir() + "orlim_cli_writer_" + std::to_string(::getpid()) + ".txt";
+    std::string writer = "head -c 8388608 /dev/zero";
+    if (fill != 0) writer += std::string(" | tr '\\0' '") + fill + "'";
+    const CliRun r = runCli(args, "{ " + writer + "; echo $? > " + marker + "; } |");
+    std::ifstream in(marker);
+    int writerStatus = -1;
+    in >> writerStatus;
+    std::remove(marker.c_str());
+    readAll = writerStatus == 0;
+    return r;
+}
+
 /** orlim-cli with `args` on a pseudo-terminal of its own, as when a user types at it. */
 class OnTerminal {
 public:

@@ -17,8 +17,9 @@ namespace orlim::crypto {
 /** Why a record did not give its key back. */
 enum class DecryptError : std::uint8_t {
     malformed,          // not a record of the form, a field of the wrong length, or no valid key inside
-    unsupported,        // a record of a kind or cost this program does not open (see the functions)
-    passphraseNotUtf8,  // the passphrase has no normal form to derive from
+    unsupported,        // a record of a kind this program does not open (see the functions)
+    tooCostly,          // a keystore whose KDF would cost more memory or time than one key may
+    passphraseNotUtf8,  // BIP38: the passphrase has no normal form to derive from
     wrongPassphrase,    // the record's own check failed: a wrong passphrase, or a damaged record
     addressMismatch,    // the key opened, but the record names another address beside it
 };
@@ -56,7 +57,7 @@ struct DecryptedKey {
  */
 [[nodiscard]] DecryptedKey decryptBip38(Network network, std::string_view text, std::string_view passphrase);
 
-/** scrypt's cost: N (a power of two), r and p. The default is what geth writes. */
+/** scrypt's cost: N (a power of two), r and p. The default is what geth writes ("standard"). */
 struct ScryptParams {
     std::uint64_t n = 262144;
     std::uint32_t r = 8;
@@ -64,24 +65,35 @@ struct ScryptParams {
 };
 
 /**
+ * Whether a keystore's scrypt costs no more than twice geth's standard setting, both in memory
+ * (128·r·n for its table and 128·r·p for its blocks) and in work (n·r·p): what real wallets
+ * write (geth, ethers, MyEtherWallet) is well within it, while a file from anywhere could
+ * otherwise ask for gigabytes and minutes. Says nothing of scrypt's other bounds.
+ */
+[[nodiscard]] bool keystoreCostAccepted(const ScryptParams& params) noexcept;
+
+/**
  * A keystore file's JSON on one line, with the address field (40 lower-case hexadecimal
  * digits, the 20 bytes Ethereum and Tron share), scrypt with `params` over a fresh 32-byte
- * salt, AES-128-CTR under a fresh IV, the Keccak-256 MAC and a random version-4 UUID. The
- * passphrase is put in normal form C, as for BIP38. At the default cost scrypt takes 256 MiB.
- * Throws std::invalid_argument for an invalid key, a passphrase that is not UTF-8, or scrypt
- * parameters outside what decryptKeystore accepts.
+ * salt, AES-128-CTR under a fresh IV, the Keccak-256 MAC and a random version-4 UUID. The key
+ * is derived from the passphrase's bytes as given, as geth and most tools derive it, so the
+ * file opens elsewhere under the passphrase typed the same way. At the default cost scrypt
+ * takes 256 MiB. Throws std::invalid_argument for an invalid key, a passphrase that is not
+ * UTF-8 (other wallets take text), or scrypt parameters outside what decryptKeystore accepts.
  */
 [[nodiscard]] std::string encryptKeystore(std::span<const std::uint8_t, 32> key, std::string_view passphrase,
                                           ScryptParams params = {});
 
 /**
- * The key of a version-3 keystore file: AES-128-CTR under scrypt or PBKDF2-HMAC-SHA256. The
- * passphrase is put in normal form C, as for encryption; a file that a tool wrote from the
- * bytes as typed opens as long as they were typed in that form, as keyboards produce it. The
- * MAC decides whether the passphrase is right. The IV is outside the MAC, so when the file
- * has an address field the key must also derive to it (`addressMismatch` otherwise). A KDF
- * that would take more than 1 GiB or ten million PBKDF2 rounds is `unsupported`, as are scrypt
- * parameters beyond scrypt's own bound N < 2^(16·r), other ciphers, KDFs and versions.
+ * The key of a version-3 keystore file: AES-128-CTR under scrypt or PBKDF2-HMAC-SHA256. Tools
+ * disagree on the passphrase's form (geth and most take the bytes as typed, ethers normal form
+ * KC), so it is tried as given, then in normal form C, then in normal form KC, each only where
+ * it differs from those tried: a wrong passphrase costs up to three KDFs. Bytes that are not
+ * UTF-8 are tried as they are alone. The MAC decides whether a passphrase is right. The IV is
+ * outside the MAC, so when the file has an address field the key must also derive to it
+ * (`addressMismatch` otherwise). scrypt beyond keystoreCostAccepted and more than ten million
+ * PBKDF2 rounds are `tooCostly`, refused before any KDF runs; scrypt parameters beyond scrypt's
+ * own bound N < 2^(16·r), other ciphers, KDFs and versions are `unsupported`.
  */
 [[nodiscard]] DecryptedKey decryptKeystore(std::string_view json, std::string_view passphrase);
 
