@@ -124,7 +124,7 @@ void SearchController::onFilteredChanged(const FilteredChange& change) {
 
 void SearchController::refreshDifficulty(const VanityConfig& c) {
     difficulty_ = orlim::estimateDifficulty(c);
-    const ConfigPatterns patterns(c);
+    const ConfigPatterns patterns(c, PatternUse::judging);
     alternativeCounts_ = {patterns.prefix.alternatives().size(), patterns.suffix.alternatives().size(),
                           patterns.contains.alternatives().size()};
     const bool someImpossible = !difficulty_.prefix.impossible.empty() || !difficulty_.suffix.impossible.empty() ||
