@@ -57,6 +57,7 @@ struct SearchOptions {
     bool mpi = false;
     bool encrypt = false;
     std::optional<std::string> passphraseFile;  // "-": the terminal
+    double p = 1;  // the chance per key, judged once while the options are checked
 };
 
 /**
@@ -288,6 +289,7 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
         o.threads = std::clamp<std::int64_t>(std::thread::hardware_concurrency(), 1, 16);
     const VanityConfig config = searchConfig(o);
     const Difficulty d = estimateDifficulty(config);
+    o.p = d.p;
     const std::size_t lead = leadingChars(o.network).size();
     const struct {
         const char* option;
@@ -428,7 +430,7 @@ private:
     }
 
     void printEstimate(std::int64_t allThreads) {
-        const double p = estimateDifficulty(config_).p;
+        const double p = options_.p;
         // A short sample before the workers start; it builds the shared table they need anyway.
         const std::int64_t threadsHere =
             std::min<std::int64_t>(options_.threads, std::max(1u, std::thread::hardware_concurrency()));

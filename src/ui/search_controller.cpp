@@ -154,7 +154,7 @@ void SearchController::startCountingAnew() {
 
 void SearchController::refreshDifficulty(const VanityConfig& c) {
     difficulty_ = orlim::estimateDifficulty(c);
-    const ConfigPatterns patterns(c);
+    const ConfigPatterns patterns(c, PatternUse::judging);
     alternativeCounts_ = {patterns.prefix.alternatives().size(), patterns.suffix.alternatives().size(),
                           patterns.contains.alternatives().size()};
     const bool someImpossible = !difficulty_.prefix.impossible.empty() || !difficulty_.suffix.impossible.empty() ||

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <thread>
 
 #include <QString>
 
@@ -381,6 +382,37 @@ TEST(MatchFilterTest, Alternatives) {
     EXPECT_FALSE(MatchFilter(cfg(Network::btc, "1a,1")).hasPattern());
     EXPECT_TRUE(MatchFilter(cfg(Network::btc, "1a,1b")).hasPattern());
     EXPECT_FALSE(MatchFilter(cfg(Network::segwit, "BC1Q,bc1qx", "", "", false)).hasPattern());
+}
+
+// The workers of a search and the window read one filter, built once: a list of millions of
+// alternatives built once a worker took gigabytes. Equal configurations share it, from any
+// thread; any difference in network, text or case rule gets a filter of its own.
+TEST(MatchFilterTest, EqualConfigurationsShareOneFilterWhileItIsHeld) {
+    const auto config = [](Network n, const char* prefix, bool cs = true) {
+        return VanityConfig(n, prefix, "", "", cs, 1);
+    };
+    auto held = MatchFilter::shared(config(Network::btc, "1a,1b"));
+    EXPECT_EQ(MatchFilter::shared(config(Network::btc, "1a,1b")), held);
+    EXPECT_NE(MatchFilter::shared(config(Network::btc, "1a,1c")), held);
+    EXPECT_NE(MatchFilter::shared(config(Network::btc, "1a,1b", false)), held);
+    EXPECT_NE(MatchFilter::shared(config(Network::tron, "1a,1b")), held);
+    EXPECT_NE(MatchFilter::shared(VanityConfig(Network::btc, "1a,1b", "1a", "", true, 1)), held);
+    EXPECT_TRUE(held->matchesAddress("1b2"));
+    EXPECT_FALSE(held->matchesAddress("1c2"));
+
+    std::vector<std::shared_ptr<const MatchFilter>> got(4);
+    {
+        std::vector<std::jthread> threads;
+        for (auto& g : got) threads.emplace_back([&g, &config] { g = MatchFilter::shared(config(Network::eth, "0xa,0xb")); });
+    }
+    for (const auto& g : got) EXPECT_EQ(g, got[0]);
+
+    // Once nobody holds it, it is gone: the next one is a new filter that matches the same.
+    const std::weak_ptr<const MatchFilter> old = held;
+    held.reset();
+    EXPECT_TRUE(old.expired());
+    const auto again = MatchFilter::shared(config(Network::btc, "1a,1b"));
+    EXPECT_TRUE(again->matchesAddress("1b2"));
 }
 
 // The trie, and the automaton it becomes for "contains", against the plain definition: some

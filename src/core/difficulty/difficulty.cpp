@@ -541,20 +541,26 @@ std::string_view maskAlphabet(Network network) {
 
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::vector<std::uint64_t> charMasks(const std::vector<Pattern::Char>& chars,
-                                     std::string_view alphabet, bool caseSensitive) {
+std::vector<std::uint64_t> charMasks(const std::vector<Pattern::Char>& chars, Network network, bool caseSensitive) {
+    // For each network and case rule, the mask of every ASCII character, made once.
+    using Table = std::array<std::uint64_t, 128>;
+    static const auto tables = [] {
+        std::array<std::array<Table, 2>, kNetworkCount> all{};
+        for (std::size_t n = 0; n < kNetworkCount; ++n) {
+            const std::string_view alphabet = maskAlphabet(kNetworks[n].id);
+            for (const bool cs : {false, true})
+                for (std::size_t d = 0; d < alphabet.size(); ++d) {
+                    const char a = cs ? alphabet[d] : asciiLower(alphabet[d]);
+                    all[n][cs][static_cast<unsigned char>(a)] |= std::uint64_t{1} << d;
+                }
+        }
+        return all;
+    }();
+    const Table& table = tables[static_cast<std::size_t>(network)][caseSensitive];
     std::vector<std::uint64_t> masks;
     masks.reserve(chars.size());
-    for (const Pattern::Char& c : chars) {
-        std::uint64_t m = 0;
-        if (c.ascii) {
-            for (std::size_t d = 0; d < alphabet.size(); ++d) {
-                const char a = caseSensitive ? alphabet[d] : asciiLower(alphabet[d]);
-                if (a == c.ch) m |= std::uint64_t{1} << d;
-            }
-        }
-        masks.push_back(m);
-    }
+    for (const Pattern::Char& c : chars)
+        masks.push_back(c.ascii ? table[static_cast<unsigned char>(c.ch) & 0x7f] : 0);
     return masks;
 }
 
@@ -568,7 +574,7 @@ AlternativeChance judgeAlternative(Network network, const Pattern& pattern) {
     if (pattern.empty()) return {};
     const Field field = pattern.field();
     const auto& chars = pattern.chars();
-    const auto masks = charMasks(chars, maskAlphabet(network), pattern.caseSensitive());
+    const auto masks = charMasks(chars, network, pattern.caseSensitive());
     const std::span<const std::uint64_t> all(masks);
     const double p = fieldProbability(network, field, all);
     if (p > 0) return {p, std::nullopt};
@@ -648,7 +654,8 @@ bool somePrefixAndSuffixFit(Network network, const std::vector<const Pattern*>& 
 PatternVerdict judge(Network network, const PatternSet& set, std::vector<const Pattern*>& possible) {
     PatternVerdict v;
     if (set.empty()) return v;
-    std::vector<std::pair<std::string, double>> chances;  // by the text compared, reversed for a suffix
+    std::vector<std::string_view> texts;  // of the possible alternatives, as compared
+    std::vector<double> chances;
     for (const Pattern& alternative : set.alternatives()) {
         const AlternativeChance c = judgeAlternative(network, alternative);
         if (c.probability <= 0) {
@@ -656,20 +663,21 @@ PatternVerdict judge(Network network, const PatternSet& set, std::vector<const P
             continue;
         }
         possible.push_back(&alternative);
-        std::string key = alternative.compared();
-        if (set.field() == Field::suffix) std::reverse(key.begin(), key.end());
-        chances.emplace_back(std::move(key), c.probability);
+        texts.push_back(alternative.compared());
+        chances.push_back(c.probability);
     }
     double sum = 0;
     if (set.field() == Field::contains) {
-        for (const auto& c : chances) sum += c.second;
+        for (const double c : chances) sum += c;
     } else {
-        std::sort(chances.begin(), chances.end());
-        const std::string* kept = nullptr;
-        for (const auto& [key, p] : chances) {
-            if (kept && key.starts_with(*kept)) continue;  // within the kept one's addresses
-            kept = &key;
-            sum += p;
+        // In the order a trie walks them, the alternatives that begin (end) with one follow it.
+        const bool suffix = set.field() == Field::suffix;
+        const std::string_view* kept = nullptr;
+        for (const std::uint32_t i : walkOrder(texts, set.field())) {
+            const std::string_view& t = texts[i];
+            if (kept && (suffix ? t.ends_with(*kept) : t.starts_with(*kept))) continue;  // within the kept one's addresses
+            kept = &t;
+            sum += chances[i];
         }
     }
     v.probability = std::min(sum, 1.0);
@@ -681,7 +689,7 @@ PatternVerdict judge(Network network, const PatternSet& set, std::vector<const P
 Difficulty estimateDifficulty(const VanityConfig& config) {
     Difficulty d;
     const Network n = config.network();
-    const ConfigPatterns patterns(config);
+    const ConfigPatterns patterns(config, PatternUse::judging);
     std::vector<const Pattern*> prefixes, suffixes, ignored;
     d.prefix = judge(n, patterns.prefix, prefixes);
     d.suffix = judge(n, patterns.suffix, suffixes);

@@ -26,13 +26,13 @@ public:
         switch (report) {
         case Report::all: break;
         case Report::matches: {
-            exact_.emplace(config);
+            exact_ = MatchFilter::shared(config);
             // Any match is also a match when case is ignored, which the lower-case text of a
             // hexadecimal address decides without the hash its checksum casing costs.
             if (networkInfo(network_).addressText == AddressText::eip55Hex)
-                caseless_.emplace(config.copyWith({.caseSensitive = false}));
+                caseless_ = MatchFilter::shared(config.copyWith({.caseSensitive = false}));
             // A prefix alone is decided, for nearly every key, before the checksum is hashed.
-            const ConfigPatterns patterns(config);
+            const ConfigPatterns& patterns = exact_->patterns();
             if (patterns.suffix.empty() && patterns.contains.empty())
                 prefixRanges_ = Base58PrefixRanges::of(network_, patterns.prefix);
             break;
@@ -81,8 +81,8 @@ private:
     }
 
     Network network_;
-    std::optional<MatchFilter> exact_;     // reporting matches only: the search's own filter
-    std::optional<MatchFilter> caseless_;  // and, for hexadecimal addresses, its caseless twin
+    std::shared_ptr<const MatchFilter> exact_;     // reporting matches only: the search's own filter
+    std::shared_ptr<const MatchFilter> caseless_;  // and, for hexadecimal addresses, its caseless twin
     std::optional<Base58PrefixRanges> prefixRanges_;  // and, for a Base58 prefix alone, its ranges
     fastmul::BatchMultiplier multiplier_;
     crypto::Secret<std::array<fastmul::Scalar, kKeys>> keys_;  // wiped once the results exist, and when it goes
@@ -118,7 +118,7 @@ VanityEngine::ProducerFactory referenceProducers(Report report) {
             };
         case Report::matches:
             // `out` may keep a key that is not reported: the engine reads it only on true.
-            return [n, filter = std::make_shared<MatchFilter>(config)](GeneratorResult& out) {
+            return [n, filter = MatchFilter::shared(config)](GeneratorResult& out) {
                 out = crypto::generate(n);
                 return filter->matches(out);
             };

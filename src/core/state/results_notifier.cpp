@@ -8,7 +8,7 @@ namespace orlim {
 ResultsNotifier::ResultsNotifier(VanityEngine* engine, std::size_t windowCapacity,
                                  std::size_t keptCapacity, QObject* parent)
     : QObject(parent), windowCapacity_(windowCapacity), keptCapacity_(keptCapacity),
-      filter_(MatchFilter(VanityConfig())) {
+      filter_(MatchFilter::shared(VanityConfig())) {
     qRegisterMetaType<FilteredChange>();
     if (engine)
         subscription_ = connect(engine, &VanityEngine::results, this, &ResultsNotifier::addBatch);
@@ -99,7 +99,7 @@ void ResultsNotifier::clear() {
 }
 
 void ResultsNotifier::setConfig(const VanityConfig& config) {
-    filter_.emplace(config);
+    filter_ = MatchFilter::shared(config);
     filtered_.clear();
     for (HeldBatch& b : window_) {
         for (std::size_t i = 0; i < b.count; ++i) {

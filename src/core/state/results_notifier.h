@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include <QMetaObject>
@@ -106,7 +105,7 @@ private:
     std::deque<GeneratorResult, crypto::SecureAllocator<GeneratorResult>> kept_;  // front: newest
     std::deque<const GeneratorResult*> filtered_;
     std::size_t filteredInWindow_ = 0;  // the first entries of `filtered_` lie in the window
-    std::optional<MatchFilter> filter_;
+    std::shared_ptr<const MatchFilter> filter_;  // shared with the workers of the same search
     std::size_t matchLimit_ = 0;
     QMetaObject::Connection subscription_;
 };
