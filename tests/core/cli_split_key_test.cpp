@@ -222,7 +222,9 @@ TEST_F(CliSplitKeyTest, BadInputIsOneLineWithNothingOnStdout) {
 
     // A line whose address was tampered with is refused on its own; the good lines still print.
     std::string tampered = foundTron;
-    tampered.replace(tampered.find(tronLine[1]), tronLine[1].size(), tronLine[1].substr(0, 33) + "z");
+    // Another last character, whatever the search gave: one in 58 addresses already ends in "z".
+    const char other = tronLine[1].back() == 'z' ? 'y' : 'z';
+    tampered.replace(tampered.find(tronLine[1]), tronLine[1].size(), tronLine[1].substr(0, 33) + other);
     const CliRun mixed = combine("tron", foundTron + tampered);
     EXPECT_EQ(mixed.status, 3);
     EXPECT_EQ(fieldsOfLines(mixed.out).size(), 1u);
