@@ -46,13 +46,14 @@ using Point65 = std::array<std::uint8_t, 65>;
 /**
  * Which field arithmetic runs the additions: the portable one, always built and usable, or
  * the one with MULX/ADCX/ADOX where the processor has BMI2 and ADX. `automatic` picks the
- * fastest one this processor supports.
+ * fastest one this processor supports that passes its start-up check (automaticKernel).
  */
 enum class Kernel : std::uint8_t { automatic, portable, adx };
 
 /**
  * Every kernel that does arithmetic (all but `automatic`), fastest first: `automatic` takes the
- * first one the processor supports, and tests and benchmarks force each in turn.
+ * first one the processor supports that passes its start-up check, and tests and benchmarks
+ * force each in turn.
  */
 inline constexpr std::array<Kernel, 2> kKernels{Kernel::adx, Kernel::portable};
 
