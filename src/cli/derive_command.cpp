@@ -1,4 +1,5 @@
 // orlim-cli derive: the texts of a given key, for checking a key offline.
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -74,6 +75,30 @@ std::string keyFormsAccepted(KeyText form) {
     return {};
 }
 
+// The longest key text: 64 hexadecimal digits (a WIF has 52 characters).
+constexpr std::size_t kLongestKey = 64;
+
+/**
+ * What makes `text` no key of the form `form` before any decoding: more characters than any key
+ * text has, or the first character that no key text holds; empty when there is neither. Base58
+ * costs the square of its length, so a long argument must not reach it.
+ */
+std::string flawBeforeDecoding(std::string_view text, KeyText form) {
+    if (text.size() > kLongestKey)
+        return "the key has " + std::to_string(text.size()) + " characters, more than any key: " + keyFormsAccepted(form);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool hex = std::isxdigit(static_cast<unsigned char>(c)) != 0;
+        const bool base58 = form == KeyText::compressedWif && crypto::kBase58Alphabet.find(c) != std::string_view::npos;
+        if (hex || base58) continue;
+        std::size_t length = 1;  // the whole UTF-8 character, for the message
+        while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80) ++length;
+        return "character " + std::to_string(i + 1) + " ('" + printable(text.substr(i, length)) +
+               "') cannot stand in a key: " + keyFormsAccepted(form);
+    }
+    return {};
+}
+
 }  // namespace
 
 int runDerive(int argc, char** argv) {
@@ -115,6 +140,10 @@ int runDerive(int argc, char** argv) {
         if (keyText.empty()) return fail("missing KEY_HEX: give the key as an argument or on standard input");
     }
 
+    if (const std::string flaw = flawBeforeDecoding(keyText, networkInfo(network).keyText); !flaw.empty()) {
+        wipe(keyText);
+        return fail(flaw);
+    }
     crypto::PrivateKey key;
     bool fromWif = false;
     if (keyText.size() == 64) {

@@ -1,6 +1,7 @@
 // orlim-cli split-key: the owner's half of a split-key search. `new` makes the secret d and
 // hands out only its public key; `combine` turns what a searcher found into the whole key.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -118,7 +119,15 @@ int runNew(int argc, char** argv) {
 
     const std::string p = crypto::compressedHex(crypto::publicKey(d)) + "\n";
     int error = 0;
-    if (writeLine(p, error) != WriteOutcome::written) {
+    // A reader already gone (`| head -c 0`) must not end us through SIGPIPE with the key file
+    // left behind: ignored, the signal becomes EPIPE, which removes the file as a full disk does.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &previous);
+    const WriteOutcome shown = writeLine(p, error);
+    ::sigaction(SIGPIPE, &previous, nullptr);
+    if (shown != WriteOutcome::written) {
         // Nobody has seen P, so nothing can depend on d yet: leave no key behind whose public
         // key was never shown.
         ::unlink(out.c_str());

@@ -40,6 +40,12 @@ TEST(CliDeriveTest, BadInputIsRefusedWithStatus2) {
         {"derive --network eth KwDiBf89QgGbjEhKnhXJuH7LrciVrZi3qYjgd9M7rFU73sVHnoWn", "64"},
         {"derive --network \"$(printf 'a\\033[31mb')\" " + one, "a\\x1B[31mb"},
         {"derive --network tron --bogus " + one, "--bogus"},
+        // Refused before any decoding, which for Base58 costs the square of the length.
+        {"derive --network btc " + std::string(100000, 'x'), "the key has 100000 characters"},
+        {"derive --network eth " + std::string(100000, 'x'), "the key has 100000 characters"},
+        {"derive --network eth 00z0", "character 3 ('z')"},
+        {"derive --network btc L44B5gGEpqEDRS9vVPz7QT35jcBG2r3CZwSwQ4fCewXAhAhqGVpO", "character 52 ('O')"},
+        {"derive --network tron 00\xc3\xa9", "character 3 ('\xc3\xa9')"},
         {"frobnicate", "frobnicate"},
     };
     for (const auto& c : cases) {

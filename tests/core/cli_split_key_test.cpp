@@ -13,7 +13,9 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/crypto/encoding.h"
@@ -126,6 +128,54 @@ TEST_F(CliSplitKeyTest, NewWritesTheKeyForItsOwnerAloneAndPrintsItsPublicKey) {
     std::array<std::uint8_t, 32> key{};
     std::copy(d->begin(), d->end(), key.begin());
     EXPECT_EQ(orlim::crypto::compressedHex(orlim::crypto::publicKey(key)), publicKey_);
+}
+
+namespace {
+
+/**
+ * orlim-cli with `args`, its standard output a pipe whose reader is gone before it starts, as
+ * behind `| head -c 0`; SIGPIPE at its default, as a shell leaves it. The status is 128 + the
+ * signal for a program a signal ended.
+ */
+CliRun runIntoClosedPipe(std::vector<std::string> args, const fs::path& errFile) {
+    args.insert(args.begin(), "orlim-cli");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0) return {-1, {}, {}};
+    ::close(out[0]);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGPIPE, SIG_DFL);
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::execv(ORLIM_CLI, argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err);
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), {}, readFile(errFile)};
+}
+
+}  // namespace
+
+// A public key that nobody can read leaves no private key behind: with nothing depending on it
+// yet, the key file goes, whether the output is a full device or a reader that went away.
+TEST_F(CliSplitKeyTest, NewLeavesNoKeyFileWhenThePublicKeyCannotBeShown) {
+    const fs::path key = dir_ / "unseen.key";
+    const CliRun full = runCli("split-key new --out " + key.string() + " >/dev/full");
+    EXPECT_EQ(full.status, 4);
+    EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+    EXPECT_FALSE(fs::exists(key));
+
+    const CliRun gone = runIntoClosedPipe({"split-key", "new", "--out", key.string()}, dir_ / "err.txt");
+    EXPECT_EQ(gone.status, 4);
+    EXPECT_EQ(gone.err, "\norlim-cli split-key new: cannot write to standard output: Broken pipe\n");
+    EXPECT_FALSE(fs::exists(key));
 }
 
 TEST_F(CliSplitKeyTest, SearchOnEveryNetworkCombinesToKeysThatDeriveConfirms) {
