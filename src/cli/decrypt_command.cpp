@@ -23,6 +23,8 @@ namespace orlim::cli {
 namespace {
 
 constexpr int kDerivesElsewhere = 3;
+// The first line of the window's BIP38 export (src/ui/encrypted_export.cpp), which names its columns.
+constexpr std::string_view kExportHeader = "Network\tAddress\tEncryptedKey";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "orlim-cli decrypt: %s\n", message.c_str());
@@ -40,7 +42,8 @@ void printDecryptHelp() {
         "\n"
         "Reads encrypted keys from standard input, one per line: the lines 'orlim-cli search\n"
         "--encrypt' prints (network, address and encrypted key, separated by tabs), or an\n"
-        "encrypted key alone. Prints each key's address and private key, separated by a tab,\n"
+        "encrypted key alone; the window's BIP38 export, whose first line names the columns,\n"
+        "is read as it is. Prints each key's address and private key, separated by a tab,\n"
         "once the key is found to derive to the address on its line.\n"
         "Bitcoin keys are BIP38 (6P...); Ethereum and Tron keys are keystore files on one line.\n"
         "  --passphrase-file FILE  the passphrase is the first line of FILE; without it, or\n"
@@ -145,7 +148,7 @@ int runDecrypt(int argc, char** argv) {
             break;
         }
         const std::string_view trimmedText = trimmed({text.data(), text.size()});
-        if (trimmedText.empty()) continue;
+        if (trimmedText.empty() || (number == 1 && trimmedText == kExportHeader)) continue;
         ++keys;
         Line line;
         if (const std::string error = parseLine(network, trimmedText, line); !error.empty()) {

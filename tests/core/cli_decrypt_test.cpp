@@ -90,6 +90,9 @@ TEST_F(CliDecryptTest, PublishedKeysComeOutWithTheirAddresses) {
         {"btc", "TestingOneTwoThree", tsv({"Bitcoin (BTC)", kBip38OneAddress, kBip38One}) + "\n",
          tsv({kBip38OneAddress, kBip38OneWif}) + "\n"},
         {"btc", "Satoshi", std::string(kBip38Two) + "\n", tsv({kBip38TwoAddress, kBip38TwoWif}) + "\n"},
+        // The window's BIP38 export, headed as src/ui/encrypted_export.cpp writes it.
+        {"btc", "Satoshi", "Network\tAddress\tEncryptedKey\n" + tsv({"Bitcoin (BTC)", kBip38TwoAddress, kBip38Two}) + "\n",
+         tsv({kBip38TwoAddress, kBip38TwoWif}) + "\n"},
         {"eth", "foobar", kGethKey, tsv({kGethKeyEth, kGethKeyHex}) + "\n"},  // no line end at the end
         {"tron", "testpassword", tsv({"Tron (TRX)", kKeystoreTron, kKeystore}) + "\n",
          tsv({kKeystoreTron, kKeystoreKey}) + "\n"},
@@ -190,6 +193,9 @@ TEST_F(CliDecryptTest, BadInputIsRefusedWithStatus2) {
         {"decrypt --network btc --passphrase-file " + pass + " </dev/null", "no encrypted key"},
         // Lines that are not what they should be, refused before any key derivation.
         {"decrypt --network btc --passphrase-file " + pass + " <" + file("\n" + tsv({kBip38Two, "x"})), "line 2: "},
+        // The export's header is a header on the first line alone.
+        {"decrypt --network btc --passphrase-file " + pass + " <" + file("\nNetwork\tAddress\tEncryptedKey\n"),
+         "line 2: the line is for 'Network'"},
         {"decrypt --network btc --passphrase-file " + pass + " <" + file(tsv({"Ethereum (ETH)", kBip38TwoAddress, kBip38Two})),
          "'Ethereum (ETH)', not Bitcoin (BTC)"},
         {"decrypt --network btc --passphrase-file " + pass + " <" + file(kKeystore), "BIP38"},
