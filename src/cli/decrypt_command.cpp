@@ -130,6 +130,10 @@ int runDecrypt(int argc, char** argv) {
         fromTerminal ? readPassphraseFromTerminal("Passphrase: ") : readPassphraseFile(passphraseFile);
     if (!passphrase.ok()) return fail(passphrase.error);
     const std::string_view pass(passphrase.text.data(), passphrase.text.size());
+    // BIP38 derives from the passphrase's normal form, which only text has; a keystore may have
+    // been made from any bytes, so they are tried as they are.
+    const std::string notText = notUtf8(passphrase);
+    if (!notText.empty() && crypto::encryptedFormOf(network) == crypto::EncryptedForm::bip38) return fail(notText);
 
     int status = 0;  // the gravest of the lines': 3 before 2
     std::size_t keys = 0;
@@ -181,8 +185,10 @@ int runDecrypt(int argc, char** argv) {
                 continue;
             // The one passphrase is for every line: what refuses it here refuses it everywhere.
             case crypto::DecryptError::passphraseNotUtf8:
+                return fail(notText.empty() ? std::string(crypto::describe(*key.error)) : notText);
             case crypto::DecryptError::wrongPassphrase:
-                return failLine(number, std::string(crypto::describe(*key.error)));
+                return failLine(number, std::string(crypto::describe(*key.error)) +
+                                            (notText.empty() ? "" : "; " + notText + ", so it was tried as those bytes alone"));
             }
         }
         if (!key.compressed) {

@@ -188,6 +188,15 @@ TEST_F(CliDecryptTest, BadInputIsRefusedWithStatus2) {
         {"decrypt --network btc --passphrase-file " + file("") + " <" + one, "empty"},
         {"decrypt --network btc --passphrase-file " + file("\nSatoshi\n") + " <" + one, "first line is empty"},
         {"decrypt --network btc --passphrase-file " + file(std::string(2000, 'x')) + " <" + one, "longer than"},
+        // Bytes that are not UTF-8 are the passphrase's fault, not a line's: said so, and where.
+        {"decrypt --network btc --passphrase-file " + file("caf\xE9\n") + " <" + one,
+         "the passphrase (the first line of '"},
+        {"decrypt --network btc --passphrase-file " + file("caf\xE9\n") + " <" + one,
+         "') is not UTF-8 text: its byte 4 is 0xE9\n"},
+        {"decrypt --network eth --passphrase-file " + file("caf\xE9\n") + " <" + file(kGethKey),
+         "line 1: wrong passphrase (or a damaged encrypted key); the passphrase (the first line of '"},
+        {"decrypt --network eth --passphrase-file " + file("caf\xE9\n") + " <" + file(kGethKey),
+         "') is not UTF-8 text: its byte 4 is 0xE9, so it was tried as those bytes alone\n"},
         // Without a passphrase file and without a terminal to ask on.
         {"decrypt --network btc <" + one, "terminal", "setsid -w"},
         {"decrypt --network btc --passphrase-file " + pass + " </dev/null", "no encrypted key"},
