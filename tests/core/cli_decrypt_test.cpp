@@ -248,15 +248,7 @@ TEST_F(CliDecryptTest, InputWithoutLineEndsIsRefusedWithoutReadingItAll) {
         {eth + "/dev/stdin", 0, "orlim-cli decrypt: the passphrase has a NUL byte, which text never has\n"},
         {eth + "/dev/stdin", 'x', "orlim-cli decrypt: the passphrase is longer than 1024 bytes\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args + (c.fill == 0 ? " < NUL bytes" : " < letters"));
-        bool readAll = true;
-        const CliRun r = orlim::test::runCliOnEndlessLine(c.args, c.fill, readAll);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_FALSE(readAll);
-    }
+    for (const auto& c : cases) orlim::test::expectEndlessLineRefused(c.args, c.fill, c.err);
 
     const CliRun before = decrypt("eth", "foobar", kGethKey + "\n" + std::string(5000, '{') + "\n" + kGethKey + "\n");
     EXPECT_EQ(before.status, 2);

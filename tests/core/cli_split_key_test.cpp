@@ -289,16 +289,9 @@ TEST_F(CliSplitKeyTest, CombineRefusesInputWithoutLineEndsWithoutReadingItAll) {
         {0, "orlim-cli split-key: line 1 has a NUL byte, which text never has; nothing after it was read\n"},
         {'x', "orlim-cli split-key: line 1 has more than 4096 bytes without a line end; nothing after it was read\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.err);
-        bool readAll = true;
-        const CliRun r = orlim::test::runCliOnEndlessLine(
-            "split-key combine --network eth --key-file " + keyFile_.string(), c.fill, readAll);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_FALSE(readAll);
-    }
+    for (const auto& c : cases)
+        orlim::test::expectEndlessLineRefused("split-key combine --network eth --key-file " + keyFile_.string(), c.fill,
+                                              c.err);
 }
 
 // A bare partial key adds up with any key file, so combined with the wrong one it makes a key of
