@@ -23,6 +23,8 @@ namespace orlim::cli {
 namespace {
 
 constexpr int kDerivesElsewhere = 3;
+// The first line of the window's BIP38 export (src/ui/encrypted_export.cpp), which names its columns.
+constexpr std::string_view kExportHeader = "Network\tAddress\tEncryptedKey";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "orlim-cli decrypt: %s\n", message.c_str());
@@ -40,7 +42,8 @@ void printDecryptHelp() {
         "\n"
         "Reads encrypted keys from standard input, one per line: the lines 'orlim-cli search\n"
         "--encrypt' prints (network, address and encrypted key, separated by tabs), or an\n"
-        "encrypted key alone. Prints each key's address and private key, separated by a tab,\n"
+        "encrypted key alone; the window's BIP38 export, whose first line names the columns,\n"
+        "is read as it is. Prints each key's address and private key, separated by a tab,\n"
         "once the key is found to derive to the address on its line.\n"
         "%s keys are BIP38 (6P...); %s keys are keystore files on one line.\n"
         "  --passphrase-file FILE  the passphrase is the first line of FILE; without it, or\n"
@@ -133,6 +136,10 @@ int runDecrypt(int argc, char** argv) {
         fromTerminal ? readPassphraseFromTerminal("Passphrase: ") : readPassphraseFile(passphraseFile);
     if (!passphrase.ok()) return fail(passphrase.error);
     const std::string_view pass(passphrase.text.data(), passphrase.text.size());
+    // BIP38 derives from the passphrase's normal form, which only text has; a keystore may have
+    // been made from any bytes, so they are tried as they are.
+    const std::string notText = notUtf8(passphrase);
+    if (!notText.empty() && crypto::encryptedFormOf(network) == crypto::EncryptedForm::bip38) return fail(notText);
 
     int status = 0;  // the gravest of the lines': 3 before 2
     std::size_t keys = 0;
@@ -151,7 +158,7 @@ int runDecrypt(int argc, char** argv) {
             break;
         }
         const std::string_view trimmedText = trimmed({text.data(), text.size()});
-        if (trimmedText.empty()) continue;
+        if (trimmedText.empty() || (number == 1 && trimmedText == kExportHeader)) continue;
         ++keys;
         Line line;
         if (const std::string error = parseLine(network, trimmedText, line); !error.empty()) {
@@ -185,8 +192,10 @@ int runDecrypt(int argc, char** argv) {
                 continue;
             // The one passphrase is for every line: what refuses it here refuses it everywhere.
             case crypto::DecryptError::passphraseNotUtf8:
+                return fail(notText.empty() ? std::string(crypto::describe(*key.error)) : notText);
             case crypto::DecryptError::wrongPassphrase:
-                return failLine(number, std::string(crypto::describe(*key.error)));
+                return failLine(number, std::string(crypto::describe(*key.error)) +
+                                            (notText.empty() ? "" : "; " + notText + ", so it was tried as those bytes alone"));
             }
         }
         if (!key.compressed) {

@@ -4,17 +4,16 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
-
-#include <QByteArrayView>
 
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "cli/line_reader.h"
-#include "core/crypto/key_encryption.h"
+#include "cli/output.h"
 
 namespace orlim::cli {
 
@@ -106,6 +105,7 @@ Passphrase readPassphraseFile(const char* path) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return failure(std::string("cannot read the passphrase file: ") + std::strerror(errno));
     Passphrase p;
+    p.source = "the first line of '" + printable(path) + "'";
     bool nothing = false;
     const std::string error = readLine(fd, p.text, nothing, "the passphrase file");
     ::close(fd);
@@ -123,6 +123,7 @@ Passphrase readPassphraseFromTerminal(const char* prompt) {
         return failure("no terminal to ask for the passphrase on; give it with --passphrase-file FILE");
     }
     Passphrase p;
+    p.source = "typed on the terminal";
     bool nothing = false;
     std::string error;
     {
@@ -148,9 +149,18 @@ Passphrase readNewPassphrase(const char* path) {
         if (!again.ok()) return again;
         if (again.text != p.text) return failure("the two passphrases typed differ");
     }
-    if (p.ok() && !QByteArrayView(p.text.data(), static_cast<qsizetype>(p.text.size())).isValidUtf8())
-        return failure(std::string(crypto::describe(crypto::DecryptError::passphraseNotUtf8)));
+    if (const std::string why = p.ok() ? notUtf8(p) : std::string(); !why.empty()) return failure(why);
     return p;
+}
+
+std::string notUtf8(const Passphrase& passphrase) {
+    const std::string_view text(passphrase.text.data(), passphrase.text.size());
+    const auto at = firstNonUtf8Byte(text);
+    if (!at) return {};
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(text[*at])));
+    return "the passphrase (" + passphrase.source + ") is not UTF-8 text: its byte " + std::to_string(*at + 1) +
+           " is " + byte;
 }
 
 std::size_t characterCount(const Passphrase& passphrase) noexcept {

@@ -50,7 +50,8 @@ void printSplitKeyHelp() {
         "      per line from standard input, bare or as the search printed it, so\n"
         "        orlim-cli search ... --public-key P | orlim-cli split-key combine ...\n"
         "      works. The address of the whole key must equal --address and the address on the\n"
-        "      line, where given.\n"
+        "      line, where given; a bare partial key without --address is combined unchecked, with\n"
+        "      a warning, since it adds up with any key file.\n"
         "Exit status: 0 success, 2 bad input, 3 a combined key does not give its address,\n"
         "4 standard output or FILE could not be written.\n",
         networkChoices().c_str(), keyFormsByNetwork().c_str());
@@ -168,10 +169,22 @@ std::string readKeyFile(const std::string& path, crypto::PrivateKey& d) {
         n += static_cast<std::size_t>(got);
         if (n == buf.size()) break;
     }
+    struct stat st {};
+    const bool openToOthers = ::fstat(fd, &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0;
     ::close(fd);
     if (n == buf.size() || !parseKey(trimmed({buf.data(), n}), d))
         return "the key file " + quoted(path) +
                " does not hold a private key (64 hexadecimal digits, as 'split-key new' writes it)";
+    // Whoever can read the file holds every key it combines to; one that can write it could
+    // swap the key for one of their own.
+    if (openToOthers) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        std::fprintf(stderr,
+                     "orlim-cli split-key: warning: the key file %s is open to other users (mode %s); make it "
+                     "yours alone: chmod 600 %s\n",
+                     quoted(path).c_str(), mode, quoted(path).c_str());
+    }
     return {};
 }
 
@@ -228,6 +241,14 @@ public:
         int error = 0;
         if (writeSecretLine({r.address(), "\t", r.privateKey().view(), "\n"}, error) != WriteOutcome::written)
             return reportOutputFailure("split-key combine", error);
+        // A bare partial key adds up with any key file: from the wrong one it makes a key of
+        // another address, which nothing here can tell.
+        if (o_.address.empty() && lineAddress.empty())
+            std::fprintf(stderr,
+                         "orlim-cli split-key: warning: %scame without its address, so nothing checked that %s is "
+                         "the address searched for; give --address, or the search's whole line, to have it "
+                         "checked\n",
+                         where.c_str(), std::string(r.address()).c_str());
         return 0;
     }
 

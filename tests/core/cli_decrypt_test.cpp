@@ -90,6 +90,9 @@ TEST_F(CliDecryptTest, PublishedKeysComeOutWithTheirAddresses) {
         {"btc", "TestingOneTwoThree", tsv({"Bitcoin (BTC)", kBip38OneAddress, kBip38One}) + "\n",
          tsv({kBip38OneAddress, kBip38OneWif}) + "\n"},
         {"btc", "Satoshi", std::string(kBip38Two) + "\n", tsv({kBip38TwoAddress, kBip38TwoWif}) + "\n"},
+        // The window's BIP38 export, headed as src/ui/encrypted_export.cpp writes it.
+        {"btc", "Satoshi", "Network\tAddress\tEncryptedKey\n" + tsv({"Bitcoin (BTC)", kBip38TwoAddress, kBip38Two}) + "\n",
+         tsv({kBip38TwoAddress, kBip38TwoWif}) + "\n"},
         {"eth", "foobar", kGethKey, tsv({kGethKeyEth, kGethKeyHex}) + "\n"},  // no line end at the end
         {"tron", "testpassword", tsv({"Tron (TRX)", kKeystoreTron, kKeystore}) + "\n",
          tsv({kKeystoreTron, kKeystoreKey}) + "\n"},
@@ -185,11 +188,23 @@ TEST_F(CliDecryptTest, BadInputIsRefusedWithStatus2) {
         {"decrypt --network btc --passphrase-file " + file("") + " <" + one, "empty"},
         {"decrypt --network btc --passphrase-file " + file("\nSatoshi\n") + " <" + one, "first line is empty"},
         {"decrypt --network btc --passphrase-file " + file(std::string(2000, 'x')) + " <" + one, "longer than"},
+        // Bytes that are not UTF-8 are the passphrase's fault, not a line's: said so, and where.
+        {"decrypt --network btc --passphrase-file " + file("caf\xE9\n") + " <" + one,
+         "the passphrase (the first line of '"},
+        {"decrypt --network btc --passphrase-file " + file("caf\xE9\n") + " <" + one,
+         "') is not UTF-8 text: its byte 4 is 0xE9\n"},
+        {"decrypt --network eth --passphrase-file " + file("caf\xE9\n") + " <" + file(kGethKey),
+         "line 1: wrong passphrase (or a damaged encrypted key); the passphrase (the first line of '"},
+        {"decrypt --network eth --passphrase-file " + file("caf\xE9\n") + " <" + file(kGethKey),
+         "') is not UTF-8 text: its byte 4 is 0xE9, so it was tried as those bytes alone\n"},
         // Without a passphrase file and without a terminal to ask on.
         {"decrypt --network btc <" + one, "terminal", "setsid -w"},
         {"decrypt --network btc --passphrase-file " + pass + " </dev/null", "no encrypted key"},
         // Lines that are not what they should be, refused before any key derivation.
         {"decrypt --network btc --passphrase-file " + pass + " <" + file("\n" + tsv({kBip38Two, "x"})), "line 2: "},
+        // The export's header is a header on the first line alone.
+        {"decrypt --network btc --passphrase-file " + pass + " <" + file("\nNetwork\tAddress\tEncryptedKey\n"),
+         "line 2: the line is for 'Network'"},
         {"decrypt --network btc --passphrase-file " + pass + " <" + file(tsv({"Ethereum (ETH)", kBip38TwoAddress, kBip38Two})),
          "'Ethereum (ETH)', not Bitcoin (BTC)"},
         {"decrypt --network btc --passphrase-file " + pass + " <" + file(kKeystore), "BIP38"},
@@ -233,15 +248,7 @@ TEST_F(CliDecryptTest, InputWithoutLineEndsIsRefusedWithoutReadingItAll) {
         {eth + "/dev/stdin", 0, "orlim-cli decrypt: the passphrase has a NUL byte, which text never has\n"},
         {eth + "/dev/stdin", 'x', "orlim-cli decrypt: the passphrase is longer than 1024 bytes\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args + (c.fill == 0 ? " < NUL bytes" : " < letters"));
-        bool readAll = true;
-        const CliRun r = orlim::test::runCliOnEndlessLine(c.args, c.fill, readAll);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_FALSE(readAll);
-    }
+    for (const auto& c : cases) orlim::test::expectEndlessLineRefused(c.args, c.fill, c.err);
 
     const CliRun before = decrypt("eth", "foobar", kGethKey + "\n" + std::string(5000, '{') + "\n" + kGethKey + "\n");
     EXPECT_EQ(before.status, 2);

@@ -88,15 +88,7 @@ TEST(CliDeriveTest, AKeyLineWithoutALineEndIsRefusedWithoutReadingItAll) {
         {'x', "orlim-cli derive: the first line of standard input has more than 4096 bytes without a line end, so it "
               "is no key\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.err);
-        bool readAll = true;
-        const CliRun r = orlim::test::runCliOnEndlessLine("derive --network eth -", c.fill, readAll);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_FALSE(readAll);
-    }
+    for (const auto& c : cases) orlim::test::expectEndlessLineRefused("derive --network eth -", c.fill, c.err);
 }
 
 TEST(CliDeriveTest, AFullDeviceFailsWithStatus4) {

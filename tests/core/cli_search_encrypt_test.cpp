@@ -174,7 +174,7 @@ TEST_F(CliSearchEncryptTest, BadInputIsRefusedWithStatus2) {
         {"--encrypt --passphrase-file /nonexistent/pass", {"No such file"}},
         {"--encrypt --passphrase-file " + file(""), {"empty"}},
         {"--encrypt --passphrase-file " + file("\n" + kPassphrase + "\n"), {"first line is empty"}},
-        {"--encrypt --passphrase-file " + file("\xff\xfe\n"), {"UTF-8"}},
+        {"--encrypt --passphrase-file " + file("\xff\xfe\n"), {"is not UTF-8 text: its byte 1 is 0xFF"}},
         {"--encrypt=yes --passphrase-file " + pass, {"--encrypt"}},
         // Without --encrypt the keys would be printed in the clear after all.
         {"--passphrase-file " + pass, {"--encrypt"}},

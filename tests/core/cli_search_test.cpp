@@ -231,19 +231,13 @@ TEST(CliSearchTest, AlternativesFromOptionsAndFiles) {
 // A file of alternatives that never ends a line (/dev/zero, /dev/urandom, a binary file) is
 // refused at the line's limit, with its number, and read no further.
 TEST(CliSearchTest, AlternativesFilesWithoutLineEndsAreRefusedWithoutReadingThemAll) {
-    for (const char* option : {"--prefix-file", "--contains-file"}) {
+    for (const std::string option : {"--prefix-file", "--contains-file"}) {
         for (const char fill : {'\0', 'a'}) {
-            SCOPED_TRACE(std::string(option) + (fill == 0 ? " < NUL bytes" : " < letters"));
-            bool readAll = true;
-            const CliRun r = orlim::test::runCliOnEndlessLine(
-                std::string("search --network eth --count 1 ") + option + " /dev/stdin", fill, readAll);
-            EXPECT_EQ(r.status, 2);
-            EXPECT_EQ(r.out, "");
-            EXPECT_EQ(r.err, std::string("orlim-cli search: cannot read ") + option + " '/dev/stdin': line 1 " +
-                                 (fill == 0 ? "has a NUL byte, which text never has"
-                                            : "has more than 4096 bytes without a line end") +
-                                 "\n");
-            EXPECT_FALSE(readAll);
+            orlim::test::expectEndlessLineRefused(
+                "search --network eth --count 1 " + option + " /dev/stdin", fill,
+                "orlim-cli search: cannot read " + option + " '/dev/stdin': line 1 " +
+                    (fill == 0 ? "has a NUL byte, which text never has" : "has more than 4096 bytes without a line end") +
+                    "\n");
         }
     }
 }

@@ -291,16 +291,43 @@ TEST_F(CliSplitKeyTest, CombineRefusesInputWithoutLineEndsWithoutReadingItAll) {
         {0, "orlim-cli split-key: line 1 has a NUL byte, which text never has; nothing after it was read\n"},
         {'x', "orlim-cli split-key: line 1 has more than 4096 bytes without a line end; nothing after it was read\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.err);
-        bool readAll = true;
-        const CliRun r = orlim::test::runCliOnEndlessLine(
-            "split-key combine --network eth --key-file " + keyFile_.string(), c.fill, readAll);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_FALSE(readAll);
-    }
+    for (const auto& c : cases)
+        orlim::test::expectEndlessLineRefused("split-key combine --network eth --key-file " + keyFile_.string(), c.fill,
+                                              c.err);
+}
+
+// A bare partial key adds up with any key file, so combined with the wrong one it makes a key of
+// another address: it is printed with the address it makes, and a warning says nothing was
+// checked. With the search's line the wrong key file is caught.
+TEST_F(CliSplitKeyTest, CombineWarnsOfWhatItCannotCheck) {
+    const CliRun found = runCli("search --network tron --prefix A --count 2 --threads 1 --public-key " + publicKey_);
+    ASSERT_EQ(found.status, 0) << found.err;
+    const auto lines = fieldsOfLines(found.out);
+    const fs::path otherKey = dir_ / "other.key";
+    ASSERT_EQ(runCli("split-key new --out " + otherKey.string()).status, 0);
+
+    const CliRun bare =
+        runCli("split-key combine --network tron --key-file " + otherKey.string() + " " + lines.at(0).at(2));
+    EXPECT_EQ(bare.status, 0) << bare.err;
+    const auto combined = fieldsOfLines(bare.out);
+    ASSERT_EQ(combined.size(), 1u);
+    EXPECT_NE(combined[0].at(0), lines[0][1]);
+    EXPECT_EQ(runCli("derive --network tron " + combined[0].at(1)).out, combined[0][0] + "\n" + combined[0][1] + "\n");
+    EXPECT_EQ(bare.err, "orlim-cli split-key: warning: the partial key came without its address, so nothing checked "
+                        "that " + combined[0][0] + " is the address searched for; give --address, or the search's "
+                        "whole line, to have it checked\n");
+    writeFile(dir_ / "found.txt", found.out);
+    EXPECT_EQ(runCli("split-key combine --network tron --key-file " + otherKey.string() + " < " +
+                     (dir_ / "found.txt").string()).status, 3);
+
+    // A key file others can read is named once, however many lines it combines.
+    fs::permissions(keyFile_, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+    const CliRun open = combine("tron", found.out);
+    EXPECT_EQ(open.status, 0) << open.err;
+    EXPECT_EQ(fieldsOfLines(open.out).size(), 2u);
+    EXPECT_EQ(open.err, "orlim-cli split-key: warning: the key file '" + keyFile_.string() +
+                            "' is open to other users (mode 0644); make it yours alone: chmod 600 '" +
+                            keyFile_.string() + "'\n");
 }
 
 // Three processes of one MPI job: the first prints exactly --count lines, each once, then every

@@ -109,11 +109,13 @@ inline CliRun runCli(const std::string& args, const std::string& prefix = "", co
 }
 
 /**
- * orlim-cli with `args`, its standard input 8 MiB of NUL bytes (`fill` 0) or of `fill` without a
- * line end, as /dev/zero or a binary file gives it: more than a pipe holds, so `readAll` tells
- * whether the program took all of it (the writer then ends well) or stopped reading early.
+ * Runs orlim-cli with `args`, its standard input 8 MiB of NUL bytes (`fill` 0) or of `fill`
+ * without a line end, as /dev/zero or a binary file gives it, and expects the refusal: status 2,
+ * nothing on standard output, `err` on standard error, and the input not read to its end, which
+ * is more than a pipe holds (the writer then fails on the pipe the program left).
  */
-inline CliRun runCliOnEndlessLine(const std::string& args, char fill, bool& readAll) {
+inline void expectEndlessLineRefused(const std::string& args, char fill, const std::string& err) {
+    SCOPED_TRACE(args + (fill == 0 ? " < NUL bytes" : std::string(" < ") + fill + "..."));
     const std::string marker = ::testing::TempDir() + "orlim_cli_writer_" + std::to_string(::getpid()) + ".txt";
     std::string writer = "head -c 8388608 /dev/zero";
     if (fill != 0) writer += std::string(" | tr '\\0' '") + fill + "'";
@@ -122,8 +124,10 @@ inline CliRun runCliOnEndlessLine(const std::string& args, char fill, bool& read
     int writerStatus = -1;
     in >> writerStatus;
     std::remove(marker.c_str());
-    readAll = writerStatus == 0;
-    return r;
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, err);
+    EXPECT_NE(writerStatus, 0) << "the program read all of its input";
 }
 
 /** orlim-cli with `args` on a pseudo-terminal of its own, as when a user types at it. */
