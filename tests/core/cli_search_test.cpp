@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -222,6 +223,56 @@ TEST(CliSearchTest, ADurationOfWeeksLastsItsFullLength) {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("time is up"), std::string::npos) << r.err;
     EXPECT_GE(summaryNumber(r.err, " s ("), 4320000) << r.err;
+}
+
+namespace {
+
+/** A file of `count` different eight-character Base58 prefixes, one a line, made once per test program. */
+std::string prefixListFile(std::size_t count) {
+    const std::string path = ::testing::TempDir() + "orlim_prefix_list_" + std::to_string(::getpid()) + "_" +
+                             std::to_string(count) + ".txt";
+    if (std::ifstream(path).good()) return path;
+    std::mt19937_64 rng(count);
+    std::string text;
+    text.reserve(count * 9);
+    for (std::size_t i = 0; i < count; ++i) {
+        for (int k = 0; k < 8; ++k) text += orlim::crypto::kBase58Alphabet[rng() % orlim::crypto::kBase58Alphabet.size()];
+        text += '\n';
+    }
+    std::ofstream(path) << text;
+    return path;
+}
+
+}  // namespace
+
+// --duration counts from the start: reading a list and building what it needs is part of it.
+// With the program's clock running a million times fast, a second passes in a microsecond of
+// set-up, so the deadline comes before the first key: the summary of a search that checked
+// nothing, no estimate (set-up never ended), and no progress line where no terminal shows it.
+TEST(CliSearchTest, ADeadlineDuringSetUpEndsTheProgramThere) {
+    const CliRun r = runCli("search --network btc --prefix-file " + prefixListFile(20'000) + " --duration 1 --threads 1",
+                            std::string("env ORLIM_TEST_CLOCK_RATE=1000000 LD_PRELOAD=") + ORLIM_FAST_CLOCK +
+                                " ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.find("Difficulty"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Setting up"), std::string::npos) << r.err;
+    EXPECT_EQ(summaryNumber(r.err, " keys checked"), 0) << r.err;
+    EXPECT_EQ(summaryNumber(r.err, " found"), 0) << r.err;
+    EXPECT_NE(r.err.find("time is up"), std::string::npos) << r.err;
+}
+
+// Set-up of a long list says what it does on a terminal, and Ctrl-C there ends the program at
+// once, with its summary, instead of after set-up.
+TEST(CliSearchTest, SetUpShowsItsProgressOnATerminalAndCtrlCEndsIt) {
+    orlim::test::OnTerminal t({"search", "--network", "btc", "--prefix-file", prefixListFile(1'000'000), "--threads", "1"});
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitFor("Setting up (")) << t.shown();
+    t.type("\x03");
+    EXPECT_EQ(t.wait(), 1) << t.shown();
+    EXPECT_NE(t.shown().find("stopped by signal"), std::string::npos) << t.shown();
+    EXPECT_EQ(t.shown().find("Difficulty"), std::string::npos) << t.shown();
+    EXPECT_EQ(summaryNumber(t.shown(), " found"), 0) << t.shown();
 }
 
 // A reader that stops reading blocks the program's writes. A signal then must end the program
