@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -609,13 +610,13 @@ private:
         const double speed =
             measureKeysPerSecondPerWorker(config_, producersFor(options_), std::chrono::milliseconds(50)) *
             static_cast<double>(cluster_ ? allThreads : threadsHere);
-        const double seconds = keysForHalfChance(p) / speed;
-        char line[256];
-        std::snprintf(line, sizeof line, "Difficulty: 1 in %.4g; a 50%% chance takes %.4g keys, about %s at %s keys/s%s\n",
-                      1.0 / p, keysForHalfChance(p),
-                      AppLocalizationsEn().formatDuration(seconds).toStdString().c_str(), formatRate(speed).c_str(),
-                      onProcesses().c_str());
-        printLine(line);
+        // In the window's words: "1 in 1.4", whole keys, "3 hours 12 minutes", "about 71,000 years".
+        const AppLocalizationsEn en;
+        const double keys = std::max(1.0, std::ceil(keysForHalfChance(p)));  // no search takes less than a key
+        printLine("Difficulty: " + en.readableOdds(p).toStdString() + "; a 50% chance takes " +
+                  en.readableCount(keys).toStdString() + (keys == 1 ? " key: " : " keys: ") +
+                  en.readableDuration(keysForHalfChance(p) / speed).toStdString() + " at " +
+                  en.readableCount(speed).toStdString() + " keys/s" + onProcesses() + "\n");
     }
 
     /**

@@ -95,6 +95,31 @@ TEST(CliSearchTest, MatchesAreRealAndConfirmedByDerive) {
     }
 }
 
+// The difficulty line reads as the window does: the chance as "1 in N" (a decimal while N is
+// small), whole keys, and the time in words, never in the exponents of printf.
+TEST(CliSearchTest, TheDifficultyLineIsReadable) {
+    const struct {
+        const char* args;
+        std::vector<const char*> mentions;
+    } cases[] = {
+        {"--network btc --contains 8 --count 1", {"Difficulty: 1 in 2.2; a 50% chance takes 2 keys: less than a second at "}},
+        {"--network segwit --contains 8 --count 1", {"Difficulty: 1 in 1.4; a 50% chance takes 1 key: less than a second at "}},
+        // --duration counts set-up too: long enough for a slow build to get past it.
+        {"--network eth --prefix dead --duration 3", {"Difficulty: 1 in 1,048,576; a 50% chance takes 726,818 keys: "}},
+        {"--network btc --prefix zzzzzzzzzz --duration 3",
+         {"Difficulty: 1 in 1.0 × 10¹⁹; a 50% chance takes 7.0 × 10¹⁸ keys: ", " years at "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliRun r = runCli(std::string("search ") + c.args + " --threads 1 >/dev/null");
+        const std::string line = r.err.substr(0, r.err.find('\n'));
+        for (const char* m : c.mentions) EXPECT_NE(line.find(m), std::string::npos) << line;
+        EXPECT_EQ(line.find("e+"), std::string::npos) << line;
+        EXPECT_EQ(line.find("e-"), std::string::npos) << line;
+        EXPECT_NE(line.find(" keys/s"), std::string::npos) << line;
+    }
+}
+
 TEST(CliSearchTest, DurationEndsAnUnfinishedSearchWithStatus1) {
     const CliRun r = runCli("search --network btc --prefix zzzzzzzzzz --duration 0.5 --threads 1");
     EXPECT_EQ(r.status, 1);
