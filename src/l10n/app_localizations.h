@@ -81,6 +81,13 @@ public:
      */
     [[nodiscard]] QString readableCount(double count) const;
 
+    /**
+     * The chance per key of a pattern as "1 in N": N as readableCount writes it from 10 on,
+     * below that with one decimal where it has one ("1 in 1.4", "1 in 2", "1 in 16"), so a
+     * 70 % chance never reads as a certainty. "—" for a pattern that can never match (p ≤ 0).
+     */
+    [[nodiscard]] QString readableOdds(double p) const;
+
 protected:
     /** `n` with the unit's words; English alone has a singular, for `one`. */
     [[nodiscard]] QString durationIn(DurationUnit unit, const QString& n, bool one) const;

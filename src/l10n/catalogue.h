@@ -43,6 +43,7 @@ public:
     Q_INVOKABLE QString formatDuration(double seconds) const { return current_->formatDuration(seconds); }
     [[nodiscard]] QString readableDuration(double seconds) const { return current_->readableDuration(seconds); }
     [[nodiscard]] QString readableCount(double count) const { return current_->readableCount(count); }
+    [[nodiscard]] QString readableOdds(double p) const { return current_->readableOdds(p); }
 
     /** The base names of the Qt translation files now installed, e.g. "qtbase_ja". */
     [[nodiscard]] QStringList installedQtTranslations() const;

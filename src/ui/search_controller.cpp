@@ -285,8 +285,7 @@ double SearchController::currentSpeed() const {
 }
 
 QString SearchController::difficultyText() const {
-    if (difficulty_.p <= 0) return QStringLiteral("—");
-    return catalogue_.oneIn(catalogue_.readableCount(1.0 / difficulty_.p));
+    return catalogue_.readableOdds(difficulty_.p);
 }
 
 QString SearchController::speedText() const {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -142,6 +143,31 @@ TEST(CliSearchTest, AKernelThatFailsItsStartUpCheckIsNamedOnceAndNotUsed) {
             const CliRun d = runCli("derive --network eth " + l.key);
             EXPECT_EQ(d.out, l.address + "\n" + l.key + "\n");
         }
+    }
+}
+
+// The difficulty line reads as the window does: the chance as "1 in N" (a decimal while N is
+// small), whole keys, and the time in words, never in the exponents of printf.
+TEST(CliSearchTest, TheDifficultyLineIsReadable) {
+    const struct {
+        const char* args;
+        std::vector<const char*> mentions;
+    } cases[] = {
+        {"--network btc --contains 8 --count 1", {"Difficulty: 1 in 2.2; a 50% chance takes 2 keys: less than a second at "}},
+        {"--network segwit --contains 8 --count 1", {"Difficulty: 1 in 1.4; a 50% chance takes 1 key: less than a second at "}},
+        // --duration counts set-up too: long enough for a slow build to get past it.
+        {"--network eth --prefix dead --duration 3", {"Difficulty: 1 in 1,048,576; a 50% chance takes 726,818 keys: "}},
+        {"--network btc --prefix zzzzzzzzzz --duration 3",
+         {"Difficulty: 1 in 1.0 × 10¹⁹; a 50% chance takes 7.0 × 10¹⁸ keys: ", " years at "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliRun r = runCli(std::string("search ") + c.args + " --threads 1 >/dev/null");
+        const std::string line = r.err.substr(0, r.err.find('\n'));
+        for (const char* m : c.mentions) EXPECT_NE(line.find(m), std::string::npos) << line;
+        EXPECT_EQ(line.find("e+"), std::string::npos) << line;
+        EXPECT_EQ(line.find("e-"), std::string::npos) << line;
+        EXPECT_NE(line.find(" keys/s"), std::string::npos) << line;
     }
 }
 
@@ -287,6 +313,56 @@ TEST(CliSearchTest, ADurationOfWeeksLastsItsFullLength) {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("time is up"), std::string::npos) << r.err;
     EXPECT_GE(summaryNumber(r.err, " s ("), 4320000) << r.err;
+}
+
+namespace {
+
+/** A file of `count` different eight-character Base58 prefixes, one a line, made once per test program. */
+std::string prefixListFile(std::size_t count) {
+    const std::string path = ::testing::TempDir() + "orlim_prefix_list_" + std::to_string(::getpid()) + "_" +
+                             std::to_string(count) + ".txt";
+    if (std::ifstream(path).good()) return path;
+    std::mt19937_64 rng(count);
+    std::string text;
+    text.reserve(count * 9);
+    for (std::size_t i = 0; i < count; ++i) {
+        for (int k = 0; k < 8; ++k) text += orlim::crypto::kBase58Alphabet[rng() % orlim::crypto::kBase58Alphabet.size()];
+        text += '\n';
+    }
+    std::ofstream(path) << text;
+    return path;
+}
+
+}  // namespace
+
+// --duration counts from the start: reading a list and building what it needs is part of it.
+// With the program's clock running a million times fast, a second passes in a microsecond of
+// set-up, so the deadline comes before the first key: the summary of a search that checked
+// nothing, no estimate (set-up never ended), and no progress line where no terminal shows it.
+TEST(CliSearchTest, ADeadlineDuringSetUpEndsTheProgramThere) {
+    const CliRun r = runCli("search --network btc --prefix-file " + prefixListFile(20'000) + " --duration 1 --threads 1",
+                            std::string("env ORLIM_TEST_CLOCK_RATE=1000000 LD_PRELOAD=") + ORLIM_FAST_CLOCK +
+                                " ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.find("Difficulty"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Setting up"), std::string::npos) << r.err;
+    EXPECT_EQ(summaryNumber(r.err, " keys checked"), 0) << r.err;
+    EXPECT_EQ(summaryNumber(r.err, " found"), 0) << r.err;
+    EXPECT_NE(r.err.find("time is up"), std::string::npos) << r.err;
+}
+
+// Set-up of a long list says what it does on a terminal, and Ctrl-C there ends the program at
+// once, with its summary, instead of after set-up.
+TEST(CliSearchTest, SetUpShowsItsProgressOnATerminalAndCtrlCEndsIt) {
+    orlim::test::OnTerminal t({"search", "--network", "btc", "--prefix-file", prefixListFile(1'000'000), "--threads", "1"});
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitFor("Setting up (")) << t.shown();
+    t.type("\x03");
+    EXPECT_EQ(t.wait(), 1) << t.shown();
+    EXPECT_NE(t.shown().find("stopped by signal"), std::string::npos) << t.shown();
+    EXPECT_EQ(t.shown().find("Difficulty"), std::string::npos) << t.shown();
+    EXPECT_EQ(summaryNumber(t.shown(), " found"), 0) << t.shown();
 }
 
 // A reader that stops reading blocks the program's writes. A signal then must end the program

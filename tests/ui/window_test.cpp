@@ -406,6 +406,16 @@ TEST_F(WindowTest, FormWritesTheConfigurationAsTheUserEdits) {
     EXPECT_EQ(text(*w, QStringLiteral("difficultyLabel")), QStringLiteral("Difficulty: —"));
 }
 
+// A frequent contains text is likely, never certain: about 30 % of SegWit addresses have no "8"
+// after "bc1q", though its 38 places hold more than one on average.
+TEST_F(WindowTest, AFrequentContainsTextReadsAsTheChanceItIs) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 1));
+    w->type(QStringLiteral("containsField"), QStringLiteral("8"));
+    EXPECT_EQ(text(*w, QStringLiteral("difficultyLabel")), QStringLiteral("Difficulty: 1 in 1.4"));
+}
+
 // A SegWit search for a list of prefixes: the note names the one that can never match, the
 // difficulty counts the others together, and the cards, their QR code and the export carry
 // SegWit pairs.
