@@ -163,6 +163,31 @@ void fieldSqr(benchmark::State& state) {
 }
 BENCHMARK(fieldSqr<field::Portable>);
 
+// Four independent chains at once: the cost of one operation where, as in the batched
+// additions, several are in flight, against the latency that the chains above measure.
+template <class Ops>
+void fieldMulThroughput(benchmark::State& state) {
+    std::array<field::Fe, 4> a{sampleElement(), sampleElement(), sampleElement(), sampleElement()};
+    const field::Fe b = sampleElement();
+    for (auto _ : state) {
+        for (auto& x : a) x = Ops::mul(x, b);
+        benchmark::DoNotOptimize(a);
+    }
+    state.SetItemsProcessed(state.iterations() * 4);
+}
+BENCHMARK(fieldMulThroughput<field::Portable>);
+
+template <class Ops>
+void fieldSqrThroughput(benchmark::State& state) {
+    std::array<field::Fe, 4> a{sampleElement(), sampleElement(), sampleElement(), sampleElement()};
+    for (auto _ : state) {
+        for (auto& x : a) x = Ops::sqr(x);
+        benchmark::DoNotOptimize(a);
+    }
+    state.SetItemsProcessed(state.iterations() * 4);
+}
+BENCHMARK(fieldSqrThroughput<field::Portable>);
+
 template <class Ops>
 void fieldInv(benchmark::State& state) {
     field::Fe a = sampleElement();
@@ -178,6 +203,10 @@ BENCHMARK(fieldInv<field::Portable>);
 const bool kAdxRegistered = field::adxSupported() &&
                             (benchmark::RegisterBenchmark("fieldMul<field::Adx>", fieldMul<field::Adx>),
                              benchmark::RegisterBenchmark("fieldSqr<field::Adx>", fieldSqr<field::Adx>),
+                             benchmark::RegisterBenchmark("fieldMulThroughput<field::Adx>",
+                                                          fieldMulThroughput<field::Adx>),
+                             benchmark::RegisterBenchmark("fieldSqrThroughput<field::Adx>",
+                                                          fieldSqrThroughput<field::Adx>),
                              benchmark::RegisterBenchmark("fieldInv<field::Adx>", fieldInv<field::Adx>), true);
 #endif
 

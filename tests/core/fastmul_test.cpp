@@ -221,6 +221,139 @@ TYPED_TEST(FieldTest, AgreesWithBigNumbersOnCarryEdges) {
     }
 }
 
+/**
+ * The path a product takes through the reduction both kernels share: t = L + H·2^256 becomes
+ * V = L + H·kFold, whose part above 2^256 (`top`, below 2^35) is folded once more; top·kFold
+ * may spill out of the lowest limb (`topCarries`: top within 977 of a multiple of 2^32), that
+ * fold may carry past 2^256 (`wraps`), and the wrap's own kFold may then carry out of the
+ * lowest limb (`wrapCarries`). Random operands almost never reach these carries.
+ */
+struct FoldPath {
+    u64 top = 0;
+    bool topCarries = false;
+    bool wraps = false;
+    bool wrapCarries = false;
+};
+
+FoldPath foldPath(const BIGNUM* product, BN_CTX* ctx) {
+    Bn low(BN_dup(product)), high(BN_new()), v(BN_new()), fold(BN_new()), t(BN_new());
+    BN_mask_bits(low.get(), 256);
+    BN_rshift(high.get(), product, 256);
+    BN_set_word(fold.get(), field::kFold);
+    BN_mul(v.get(), high.get(), fold.get(), ctx);
+    BN_add(v.get(), v.get(), low.get());
+    FoldPath path;
+    BN_rshift(t.get(), v.get(), 256);
+    path.top = BN_get_word(t.get());
+    const field::u128 topFold = (field::u128{path.top} << 32 & ~u64{0}) + field::u128{path.top} * 977;
+    path.topCarries = (topFold >> 64) != 0;
+    BN_mask_bits(v.get(), 256);
+    BN_set_word(t.get(), path.top);
+    BN_mul(t.get(), t.get(), fold.get(), ctx);
+    BN_add(v.get(), v.get(), t.get());
+    path.wraps = BN_num_bits(v.get()) > 256;
+    if (path.wraps) {
+        BN_mask_bits(v.get(), 64);
+        path.wrapCarries = field::u128{BN_get_word(v.get())} + field::kFold > ~u64{0};
+    }
+    return path;
+}
+
+// Operands built so that the reduction's rare carries happen: the second fold carrying out of
+// its limb, and the last wrap carrying out of the lowest limb, for products and squares.
+TYPED_TEST(FieldTest, ReductionCarriesThatRandomOperandsMiss) {
+    using Ops = TypeParam;
+    if (std::is_same_v<Ops, field::Adx> && !field::adxSupported())
+        GTEST_SKIP() << "no BMI2/ADX on this processor";
+    std::unique_ptr<BN_CTX, CtxDeleter> ctx(BN_CTX_new());
+    const Bn p = bnHex(kPHex), allOnes = bnHex(kAllOnesHex);
+    Bn fold(BN_new()), two256(BN_new());
+    BN_set_word(fold.get(), field::kFold);
+    BN_one(two256.get());
+    BN_lshift(two256.get(), two256.get(), 256);
+    auto feOf = [](const BIGNUM* b) { return field::fromBytes(std::span<const std::uint8_t, 32>(bytesOf(b))); };
+
+    std::vector<std::pair<Bn, Bn>> pairs;  // b empty for a square
+    // (2^256 − 1)·b = (b − 1)·2^256 + (2^256 − b): top is T for the least b with
+    // b·(kFold − 1) − kFold ≥ (T − 1)·2^256. T within 977 of 2^32 makes top·2^32 + top·977
+    // carry.
+    for (const u64 t : {0xFFFFFFFFULL, 0xFFFFFFFEULL, 0xFFFFFF00ULL, 0xFFFFFC40ULL}) {
+        Bn b(BN_new()), rem(BN_new()), divisor(BN_new());
+        BN_set_word(b.get(), t - 1);
+        BN_lshift(b.get(), b.get(), 256);
+        BN_add(b.get(), b.get(), fold.get());
+        BN_set_word(divisor.get(), field::kFold - 1);
+        BN_div(b.get(), rem.get(), b.get(), divisor.get(), ctx.get());
+        if (!BN_is_zero(rem.get())) BN_add_word(b.get(), 1);
+        pairs.emplace_back(Bn(BN_dup(allOnes.get())), std::move(b));
+    }
+    // The square of 2^256 − x, its top falling as x grows: the least x whose top is at most T.
+    for (const u64 t : {0xFFFFFFFFULL, 0xFFFFFE00ULL}) {
+        Bn lo(BN_new()), hi(BN_new()), mid(BN_new()), a(BN_new()), sq(BN_new());
+        BN_one(lo.get());
+        BN_one(hi.get());
+        BN_lshift(hi.get(), hi.get(), 255);
+        while (BN_cmp(lo.get(), hi.get()) < 0) {
+            BN_add(mid.get(), lo.get(), hi.get());
+            BN_rshift1(mid.get(), mid.get());
+            BN_sub(a.get(), two256.get(), mid.get());
+            BN_sqr(sq.get(), a.get(), ctx.get());
+            if (foldPath(sq.get(), ctx.get()).top <= t)
+                BN_copy(hi.get(), mid.get());
+            else
+                BN_add(lo.get(), mid.get(), BN_value_one());
+        }
+        BN_sub(a.get(), two256.get(), lo.get());
+        pairs.emplace_back(std::move(a), Bn());
+    }
+    // Operands ≡ ±u and ±v with u·v = 2^64 + 2^32 − k(k+1), u = 2^32 + k + 1, v = 2^32 − k:
+    // as p ± u and p ± v their product lies just below 2^512, so its reduction passes p once,
+    // and the wrap leaves u·v − kFold, whose lowest limb carries when kFold is added back.
+    for (const u64 k : {0ULL, 1ULL, 500ULL, 975ULL}) {
+        for (const bool above : {true, false}) {
+            Bn a(BN_dup(p.get())), b(BN_dup(p.get()));
+            const u64 u = (u64{1} << 32) + k + 1, v = (u64{1} << 32) - k;
+            if (above) {
+                BN_add_word(a.get(), u);
+                BN_add_word(b.get(), v);
+            } else {
+                BN_sub_word(a.get(), u);
+                BN_sub_word(b.get(), v);
+            }
+            if (k == 0) {  // and squares of p ± 2^32, ≡ 2^64
+                Bn c(BN_dup(p.get()));
+                if (above)
+                    BN_add_word(c.get(), u64{1} << 32);
+                else
+                    BN_sub_word(c.get(), u64{1} << 32);
+                pairs.emplace_back(std::move(c), Bn());
+            }
+            pairs.emplace_back(std::move(a), std::move(b));
+        }
+    }
+
+    std::size_t topCarries = 0, wrapCarries = 0;
+    Bn want(BN_new()), prod(BN_new()), got(BN_new());
+    for (const auto& [a, b] : pairs) {
+        const BIGNUM* second = b ? b.get() : a.get();
+        BN_mul(prod.get(), a.get(), second, ctx.get());
+        const FoldPath path = foldPath(prod.get(), ctx.get());
+        topCarries += path.topCarries;
+        wrapCarries += path.wraps && path.wrapCarries;
+        BN_mod_mul(want.get(), a.get(), second, p.get(), ctx.get());
+        const Fe result = b ? Ops::mul(feOf(a.get()), feOf(b.get())) : Ops::sqr(feOf(a.get()));
+        got.reset(bnOf(field::normalize(result)).release());
+        EXPECT_EQ(BN_cmp(got.get(), want.get()), 0) << (b ? "mul " : "sqr ") << BN_bn2hex(a.get());
+        if (b) {  // and the other way round
+            got.reset(bnOf(field::normalize(Ops::mul(feOf(b.get()), feOf(a.get())))).release());
+            EXPECT_EQ(BN_cmp(got.get(), want.get()), 0) << "mul " << BN_bn2hex(b.get());
+        }
+    }
+    // The operands are only worth their place while they reach the carries they are built for.
+    EXPECT_EQ(topCarries, 6u);
+    EXPECT_EQ(wrapCarries, 10u);
+}
+
 // ----- the table --------------------------------------------------------------------------------
 
 // Entries are (2·index + 1)·2^(w·window)·G; a sample of every window, first and last included,
