@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <secp256k1.h>
@@ -11,6 +12,7 @@
 #include "core/crypto/secure_random.h"
 #include "core/fastmul/field.h"
 #include "core/fastmul/fixed_base.h"
+#include "core/fastmul/vector_kernel.h"
 
 using namespace orlim;
 using namespace orlim::fastmul;
@@ -68,15 +70,18 @@ void batchedPublicKey(benchmark::State& state) {
         at += perCall;
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(perCall));
+    if (m.kernel() == Kernel::vector) state.SetLabel(std::string(vector::targetName()));
     tableMiB(state);
 }
 constexpr auto kPortable = static_cast<std::int64_t>(Kernel::portable);
 constexpr auto kAdx = static_cast<std::int64_t>(Kernel::adx);
+constexpr auto kVector = static_cast<std::int64_t>(Kernel::vector);
 constexpr auto kBatch = static_cast<std::int64_t>(BatchMultiplier::kBatch);
 BENCHMARK(batchedPublicKey)
     ->ArgNames({"keys", "kernel"})
     ->Args({kBatch, kPortable})
     ->Args({kBatch, kAdx})
+    ->Args({kBatch, kVector})
     ->Threads(1)
     ->Threads(2)
     ->UseRealTime();
@@ -134,7 +139,7 @@ void tableBuild(benchmark::State& state) {
     }
     tableMiB(state);
 }
-BENCHMARK(tableBuild)->ArgName("kernel")->Arg(kPortable)->Arg(kAdx)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(tableBuild)->ArgName("kernel")->Arg(kPortable)->Arg(kAdx)->Arg(kVector)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 field::Fe sampleElement() {
     std::array<std::uint8_t, 32> b{};

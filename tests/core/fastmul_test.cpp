@@ -10,6 +10,7 @@
 #include <thread>
 #include <type_traits>
 
+#include <hwy/targets.h>
 #include <openssl/bn.h>
 #include <secp256k1.h>
 
@@ -17,6 +18,7 @@
 #include "core/crypto/secure_random.h"
 #include "core/fastmul/field.h"
 #include "core/fastmul/fixed_base.h"
+#include "core/fastmul/vector_kernel.h"
 #include "test_support.h"
 
 using namespace orlim;
@@ -638,6 +640,41 @@ TEST_P(BatchMultiplierTest, AddendMustBeAPointOnTheCurve) {
     mul().multiply(std::span(&two, 1), std::span(&out, 1));
     EXPECT_EQ(out, ref_.publicKey(keyOfHex("3")));
 }
+
+// The vector kernel on each SIMD target in turn, not only the widest this processor has: a
+// target is forced through Highway's mock of the processor's abilities, and one the processor
+// lacks is skipped.
+class VectorTargetTest : public ::testing::TestWithParam<std::int64_t> {
+protected:
+    void SetUp() override {
+        if (!(HWY_TARGETS & GetParam())) GTEST_SKIP() << hwy::TargetName(GetParam()) << " is not built";
+        if (!(hwy::SupportedTargets() & GetParam()))
+            GTEST_SKIP() << "this processor cannot run " << hwy::TargetName(GetParam());
+        hwy::SetSupportedTargetsForTest(GetParam());
+    }
+    void TearDown() override { hwy::SetSupportedTargetsForTest(0); }
+    Reference ref_;
+};
+
+TEST_P(VectorTargetTest, AgreesWithLibsecp256k1) {
+    ASSERT_EQ(fastmul::vector::targetName(), hwy::TargetName(GetParam()));
+    BatchMultiplier m(FixedBaseTable::shared(), Kernel::vector);
+    std::vector<Scalar> keys = edgeScalars(ref_);
+    for (std::size_t i = 0; i < 2000; ++i) {
+        Scalar k;
+        do crypto::fillRandom(k);
+        while (!ref_.valid(k));
+        keys.push_back(k);
+    }
+    // Calls whose sizes leave every number of keys in the last register.
+    EXPECT_EQ(countMismatches(m, ref_, keys, {BatchMultiplier::kBatch, 1, 2, 3, 5, 7, 9, 15, 17, 255}), 0u);
+}
+
+std::string targetTestName(const ::testing::TestParamInfo<std::int64_t>& info) {
+    return hwy::TargetName(info.param);
+}
+INSTANTIATE_TEST_SUITE_P(Targets, VectorTargetTest,
+                         ::testing::Values(HWY_SSE4, HWY_AVX2, HWY_AVX3, HWY_AVX3_DL), targetTestName);
 
 // Workers share the one table; the first of them builds it while the others wait.
 TEST(SharedTableTest, ServesConcurrentMultipliers) {
