@@ -147,6 +147,7 @@ HWY_INLINE void store(const F& f, const Layout& l, std::size_t group, Slot s) {
 HWY_INLINE void carry(F& f) {
     const D d;
     const V mask = hn::Set(d, detail::kMask26);
+#pragma GCC unroll 10
     for (std::size_t i = 0; i + 1 < kLimbs; ++i) {
         f.l[i + 1] = hn::Add(f.l[i + 1], hn::ShiftRight<26>(f.l[i]));
         f.l[i] = hn::And(f.l[i], mask);
@@ -183,6 +184,7 @@ HWY_INLINE F reduceProduct(V (&c)[2 * kLimbs - 1]) {
     // 2^260 ≡ 2^36 + 15632: coefficient 10 + j goes to j times 15632 and to j + 1 times 2^10.
     // Carried first, so that the factors fit 32 bits: c19 = product / 2^494 < 2^30.
     V c19 = hn::Zero(d);
+#pragma GCC unroll 10
     for (std::size_t k = kLimbs - 1; k < 2 * kLimbs - 1; ++k) {
         const V up = hn::ShiftRight<26>(c[k]);
         c[k] = hn::And(c[k], mask);
@@ -194,6 +196,7 @@ HWY_INLINE F reduceProduct(V (&c)[2 * kLimbs - 1]) {
     const V r = hn::Set(d, 15632);
     F f;
     f.l[0] = hn::Add(c[0], mul32(c[10], r));
+#pragma GCC unroll 10
     for (std::size_t j = 1; j < kLimbs - 1; ++j)
         f.l[j] = hn::Add(hn::Add(c[j], mul32(c[10 + j], r)), hn::ShiftLeft<10>(c[9 + j]));
     f.l[9] = hn::Add(hn::Add(c[9], mul32(c19, r)), hn::ShiftLeft<10>(c[18]));
@@ -203,25 +206,37 @@ HWY_INLINE F reduceProduct(V (&c)[2 * kLimbs - 1]) {
     return reduce(f);
 }
 
-/** a·b; limbs of both below 2^28. Not inlined: a hundred products a call are enough. */
+/**
+ * a·b; limbs of both below 2^28. Column by column, each coefficient summed in a register: row
+ * by row the coefficients would go through memory a hundred times. Not inlined: a hundred
+ * products a call are enough.
+ */
 HWY_NOINLINE F mul(const F& a, const F& b) {
-    const D d;
     V c[2 * kLimbs - 1];
-    for (auto& v : c) v = hn::Zero(d);
-    for (std::size_t i = 0; i < kLimbs; ++i)
-        for (std::size_t j = 0; j < kLimbs; ++j) c[i + j] = hn::Add(c[i + j], mul32(a.l[i], b.l[j]));
+#pragma GCC unroll 19
+    for (std::size_t k = 0; k < 2 * kLimbs - 1; ++k) {
+        const std::size_t lo = k < kLimbs ? 0 : k - (kLimbs - 1), hi = k < kLimbs ? k : kLimbs - 1;
+        V sum = mul32(a.l[lo], b.l[k - lo]);
+#pragma GCC unroll 10
+        for (std::size_t i = lo + 1; i <= hi; ++i) sum = hn::Add(sum, mul32(a.l[i], b.l[k - i]));
+        c[k] = sum;
+    }
     return reduceProduct(c);
 }
 
-/** a²; limbs below 2^28 (doubled, below 2^29: the cross products stay below 2^57). */
+/** a²; limbs below 2^28: each column's cross products once, doubled, and its square added. */
 HWY_NOINLINE F sqr(const F& a) {
     const D d;
     V c[2 * kLimbs - 1];
-    for (auto& v : c) v = hn::Zero(d);
-    for (std::size_t i = 0; i < kLimbs; ++i) {
-        c[2 * i] = hn::Add(c[2 * i], mul32(a.l[i], a.l[i]));
-        const V twice = hn::ShiftLeft<1>(a.l[i]);
-        for (std::size_t j = i + 1; j < kLimbs; ++j) c[i + j] = hn::Add(c[i + j], mul32(twice, a.l[j]));
+#pragma GCC unroll 19
+    for (std::size_t k = 0; k < 2 * kLimbs - 1; ++k) {
+        const std::size_t lo = k < kLimbs ? 0 : k - (kLimbs - 1);
+        V sum = hn::Zero(d);
+#pragma GCC unroll 10
+        for (std::size_t i = lo; 2 * i < k; ++i) sum = hn::Add(sum, mul32(a.l[i], a.l[k - i]));
+        sum = hn::ShiftLeft<1>(sum);
+        if (k % 2 == 0) sum = hn::Add(sum, mul32(a.l[k / 2], a.l[k / 2]));
+        c[k] = sum;
     }
     return reduceProduct(c);
 }
