@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <hwy/targets.h>
 #include <secp256k1.h>
 
 #include "core/crypto/generators.h"
@@ -89,6 +90,31 @@ BENCHMARK(batchedPublicKey)
 BENCHMARK(batchedPublicKey)
     ->ArgNames({"keys", "kernel"})
     ->ArgsProduct({{1, 16, 64, 1024}, {static_cast<std::int64_t>(Kernel::automatic)}});
+
+// The vector kernel on each SIMD target this processor has, forced one at a time: the widest
+// is what it runs by default, which is not always the fastest.
+void vectorTarget(benchmark::State& state) {
+    const auto target = static_cast<std::int64_t>(state.range(0));
+    if (!(hwy::SupportedTargets() & target)) {
+        state.SkipWithError("target not supported on this processor");
+        return;
+    }
+    hwy::SetSupportedTargetsForTest(target);
+    BatchMultiplier m(FixedBaseTable::shared(), Kernel::vector);
+    const auto keys = randomKeys(4096);
+    std::vector<Point65> out(BatchMultiplier::kBatch);
+    std::size_t at = 0;
+    for (auto _ : state) {
+        if (at + out.size() > keys.size()) at = 0;
+        m.multiply(std::span(keys).subspan(at, out.size()), out);
+        benchmark::DoNotOptimize(out.data());
+        at += out.size();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(out.size()));
+    state.SetLabel(std::string(vector::targetName()));
+    hwy::SetSupportedTargetsForTest(0);
+}
+BENCHMARK(vectorTarget)->ArgName("target")->Arg(HWY_SSE4)->Arg(HWY_AVX2)->Arg(HWY_AVX3)->UseRealTime();
 
 // k·G + P for a split-key search against k·G alone (argument 1 and 0): one more batched
 // addition per key, with the default kernel and batch.
