@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   # crypto and QR code libraries
   libsecp256k1-dev libssl-dev libcrypto++-dev libqrencode-dev
+  # SIMD with run-time dispatch for the vector kernel of the batched multiplier
+  libhwy-dev
   # searches that span many machines
   openmpi-bin libopenmpi-dev
   # Qt 6: widgets-free Qt Quick with Material controls and native dialogs

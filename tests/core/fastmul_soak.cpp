@@ -16,6 +16,7 @@
 #include "core/crypto/encoding.h"
 #include "core/crypto/secure_random.h"
 #include "core/fastmul/fixed_base.h"
+#include "core/fastmul/vector_kernel.h"
 
 using namespace orlim;
 
@@ -92,8 +93,10 @@ int main(int argc, char** argv) {
     for (auto& th : pool) th.join();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const fastmul::Kernel ran = fastmul::BatchMultiplier(fastmul::FixedBaseTable::shared(), kernel).kernel();
+    std::string ranName(fastmul::kernelName(ran));
+    if (ran == fastmul::Kernel::vector) ranName += " (" + std::string(fastmul::vector::targetName()) + ")";
     std::printf("fastmul soak: %llu random keys, %s kernel, %u threads, %llu mismatches, %llu fallbacks, %.1f s\n",
-                static_cast<unsigned long long>(totals.keys.load()), std::string(fastmul::kernelName(ran)).c_str(), threads,
+                static_cast<unsigned long long>(totals.keys.load()), ranName.c_str(), threads,
                 static_cast<unsigned long long>(totals.mismatches.load()),
                 static_cast<unsigned long long>(totals.fallbacks.load()), seconds);
     return totals.mismatches == 0 && totals.keys == count ? 0 : 1;

@@ -20,6 +20,7 @@
 #include "core/crypto/secure_random.h"
 #include "core/fastmul/fault_seams.h"
 #include "core/fastmul/field.h"
+#include "core/fastmul/vector_kernel.h"
 
 namespace orlim::fastmul {
 
@@ -77,6 +78,12 @@ Kernel supportedKernel(Kernel kernel) {
 }
 
 /**
+ * The vector kernel: the windows' additions run in vector::Adder (see addWindows below); the
+ * table build and the addend's one addition use the portable arithmetic.
+ */
+struct VectorKernel : field::Portable {};
+
+/**
  * Runs `f` with the field operations of `kernel` as its template argument. Each kernel names
  * its own arithmetic here, so a new one cannot fall through to another's unnoticed.
  */
@@ -91,6 +98,7 @@ void withKernel(Kernel kernel, F&& f) {
 #else
         break;
 #endif
+    case Kernel::vector: f(VectorKernel{}); return;
     case Kernel::automatic: break;
     }
     throw std::logic_error("fastmul: the " + std::string(kernelName(kernel)) + " kernel has no arithmetic here");
@@ -244,7 +252,7 @@ u64 recode(const Scalar& key, Lane& lane) noexcept {
 
 /** Sums the table points of every window's digit into each lane's accumulator. */
 template <class Ops>
-void addWindows(const u64* table, Lane* lanes, std::size_t count) noexcept {
+void addWindows(const u64* table, Lane* lanes, std::size_t count) {
     for (std::size_t j = 0; j < count; ++j) {
         Lane& l = lanes[j];
         l.exceptional = 0;
@@ -259,6 +267,30 @@ void addWindows(const u64* table, Lane* lanes, std::size_t count) noexcept {
             if (i + 1 < kM) __builtin_prefetch(tablePoint(table, i + 1, l.digits[i + 1]));
         }
         addBatch<Ops>(lanes, count);
+    }
+}
+
+/** The same sums with the vector kernel, which keeps its accumulators in a layout of its own. */
+template <>
+void addWindows<VectorKernel>(const u64* table, Lane* lanes, std::size_t count) {
+    vector::Adder adder(count);
+    for (unsigned i = 0; i < kM; ++i) {
+        for (std::size_t j = 0; j < count; ++j) {
+            Lane& l = lanes[j];
+            loadPoint(table, i, l.digits[i], l.bx, l.by);
+            if (i + 1 < kM) __builtin_prefetch(tablePoint(table, i + 1, l.digits[i + 1]));
+            adder.load(j, l.bx.n.data(), l.by.n.data());
+        }
+        if (i == 0)
+            adder.start();
+        else
+            adder.add();
+    }
+    adder.finish();
+    for (std::size_t j = 0; j < count; ++j) {
+        Lane& l = lanes[j];
+        adder.result(j, l.ax.n.data(), l.ay.n.data());
+        l.exceptional = adder.exceptional(j);
     }
 }
 
@@ -531,6 +563,7 @@ bool kernelSupported(Kernel kernel) noexcept {
     case Kernel::automatic:
     case Kernel::portable: return true;
     case Kernel::adx: return field::adxSupported();
+    case Kernel::vector: return vector::supported();
     }
     return false;
 }
@@ -540,6 +573,7 @@ std::string_view kernelName(Kernel kernel) noexcept {
     case Kernel::automatic: return "automatic";
     case Kernel::portable: return "portable";
     case Kernel::adx: return "adx";
+    case Kernel::vector: return "vector";
     }
     return "unknown";
 }

@@ -44,23 +44,26 @@ using Scalar = std::array<std::uint8_t, 32>;
 using Point65 = std::array<std::uint8_t, 65>;
 
 /**
- * Which field arithmetic runs the additions: the portable one, always built and usable, or
- * the one with MULX/ADCX/ADOX where the processor has BMI2 and ADX. `automatic` picks the
- * fastest one this processor supports that passes its start-up check (automaticKernel).
+ * Which field arithmetic runs the additions: the portable one, always built and usable, the
+ * one with MULX/ADCX/ADOX where the processor has BMI2 and ADX, or the vector one, several keys
+ * a SIMD register on the widest of SSE4, AVX2 and AVX-512 the processor has (its target:
+ * vector::targetName() in core/fastmul/vector_kernel.h). `automatic` picks the fastest one
+ * this processor supports that passes its start-up check
+ * (automaticKernel).
  */
-enum class Kernel : std::uint8_t { automatic, portable, adx };
+enum class Kernel : std::uint8_t { automatic, portable, adx, vector };
 
 /**
  * Every kernel that does arithmetic (all but `automatic`), fastest first: `automatic` takes the
  * first one the processor supports that passes its start-up check, and tests and benchmarks
  * force each in turn.
  */
-inline constexpr std::array<Kernel, 2> kKernels{Kernel::adx, Kernel::portable};
+inline constexpr std::array<Kernel, 3> kKernels{Kernel::adx, Kernel::portable, Kernel::vector};
 
 /** True when this processor can run `kernel`; always true for portable and automatic. */
 [[nodiscard]] bool kernelSupported(Kernel kernel) noexcept;
 
-/** "portable", "adx" or "automatic": the name tests, benchmarks and messages use. */
+/** "portable", "adx", "vector" or "automatic": the name tests, benchmarks and messages use. */
 [[nodiscard]] std::string_view kernelName(Kernel kernel) noexcept;
 
 /** The kernel of that name; nullopt for any other text. */
