@@ -10,6 +10,9 @@ packages=(
   libsecp256k1-dev libssl-dev libcrypto++-dev libqrencode-dev
   # SIMD with run-time dispatch for the vector kernel of the batched multiplier
   libhwy-dev
+  # searches on OpenCL devices, through the ICD loader; pocl runs them on the processor, which
+  # is the device the tests have
+  ocl-icd-opencl-dev opencl-headers opencl-clhpp-headers pocl-opencl-icd clinfo
   # searches that span many machines
   openmpi-bin libopenmpi-dev
   # Qt 6: widgets-free Qt Quick with Material controls and native dialogs

@@ -148,6 +148,12 @@ public:
      */
     [[nodiscard]] bool matchesLibsecp256k1() const;
 
+    /**
+     * Every point as the multiplier reads it, for a copy on another device: window by window,
+     * index by index, eight 64-bit limbs a point (X, then Y), least significant first.
+     */
+    [[nodiscard]] std::span<const std::uint64_t> limbs() const noexcept { return {points_, kBytes / 8}; }
+
 private:
     friend class BatchMultiplier;
     // Eight 64-bit limbs per point, X then Y, least significant first: one cache line each.

@@ -130,4 +130,29 @@ bool Base58PrefixRanges::mayMatch(std::span<const std::uint8_t, 20> payload) con
     return it != ranges_.end() && it->lo <= hi;
 }
 
+std::vector<std::array<Base58PrefixRanges::Payload, 2>> Base58PrefixRanges::payloadRanges() const {
+    // Some checksum puts version ‖ payload into [lo, hi] exactly when version ‖ payload lies in
+    // [lo / 2^32, hi / 2^32]: the ranges' top 28 bytes, cut to the version's own block.
+    using Top = std::array<std::uint8_t, 28>;
+    Top blockLo{}, blockHi{};
+    blockLo[7] = blockHi[7] = version_;
+    std::fill(blockHi.begin() + 8, blockHi.end(), std::uint8_t{0xff});
+    std::vector<std::array<Payload, 2>> out;
+    for (const Range& r : ranges_) {
+        Top lo, hi;
+        std::copy_n(r.lo.begin(), lo.size(), lo.begin());
+        std::copy_n(r.hi.begin(), hi.size(), hi.begin());
+        lo = std::max(lo, blockLo);
+        hi = std::min(hi, blockHi);
+        if (hi < lo) continue;
+        std::array<Payload, 2> p;
+        std::copy(lo.begin() + 8, lo.end(), p[0].begin());
+        std::copy(hi.begin() + 8, hi.end(), p[1].begin());
+        // Neighbouring ranges may now share the payload at their seam.
+        if (!out.empty() && p[0] <= out.back()[1]) out.back()[1] = std::max(out.back()[1], p[1]);
+        else out.push_back(p);
+    }
+    return out;
+}
+
 }  // namespace orlim

@@ -32,6 +32,14 @@ public:
     /** False only when no checksum gives the address of `payload` one of the prefixes. */
     [[nodiscard]] bool mayMatch(std::span<const std::uint8_t, 20> payload) const noexcept;
 
+    /** A 20-byte payload, most significant byte first. */
+    using Payload = std::array<std::uint8_t, 20>;
+    /**
+     * The payloads mayMatch lets through, as ranges {lo, hi}, both included, sorted and
+     * disjoint: for a device that decides them itself.
+     */
+    [[nodiscard]] std::vector<std::array<Payload, 2>> payloadRanges() const;
+
     /** Spellings of all alternatives beyond which ranges cost more than they save. */
     static constexpr std::size_t kMaxSpellings = 16384;
 

@@ -1,0 +1,125 @@
+#include "core/device/device_producer.h"
+
+#include <atomic>
+#include <optional>
+
+#include "core/crypto/generators.h"
+#include "core/crypto/secure_memory.h"
+#include "core/crypto/secure_random.h"
+#include "core/device/payload_ranges.h"
+#include "core/state/match_filter.h"
+
+namespace orlim::device {
+
+void DeviceFaults::add(std::string message) {
+    const std::lock_guard lock(mutex_);
+    messages_.push_back(std::move(message));
+}
+
+std::vector<std::string> DeviceFaults::all() const {
+    const std::lock_guard lock(mutex_);
+    return messages_;
+}
+
+namespace {
+
+using Keys = std::vector<fastmul::Scalar, crypto::SecureAllocator<fastmul::Scalar>>;
+
+class DeviceProducer {
+public:
+    DeviceProducer(std::shared_ptr<Device> device, const VanityConfig& config, Report report,
+                   std::shared_ptr<DeviceFaults> faults)
+        : device_(std::move(device)), faults_(std::move(faults)), network_(config.network()) {
+        keys_.resize(device_->batchKeys());
+        std::optional<std::vector<PayloadRange>> ranges;
+        if (report == Report::matches) {
+            exact_ = MatchFilter::shared(config);
+            if (networkInfo(network_).addressText == AddressText::eip55Hex)
+                caseless_ = MatchFilter::shared(config.copyWith({.caseSensitive = false}));
+            const ConfigPatterns& patterns = exact_->patterns();
+            if (patterns.suffix.empty() && patterns.contains.empty())
+                ranges = prefixPayloadRanges(network_, patterns.prefix);
+        }
+        guarded([&] { device_->setFilter(networkInfo(network_).addressHash, ranges ? *ranges : std::vector<PayloadRange>{}); });
+    }
+
+    bool next(GeneratorResult& out) {
+        if (keysLeft_ == 0) guarded([this] { refill(); });
+        --keysLeft_;
+        if (nextReport_ == ready_.size()) return false;
+        out = ready_[nextReport_++];
+        return true;
+    }
+
+private:
+    /** Runs `f`; a failure is recorded, naming the device, before it ends the worker. */
+    template <class F>
+    void guarded(F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            faults_->add("device " + std::to_string(device_->index()) + " (" + device_->info().name + "): " + e.what());
+            throw;
+        }
+    }
+
+    void refill() {
+        struct WipeOnExit {
+            Keys& keys;
+            ~WipeOnExit() {
+                crypto::secureWipe(std::span(reinterpret_cast<std::uint8_t*>(keys.data()), keys.size() * sizeof(fastmul::Scalar)));
+            }
+        } wipe{keys_};
+        // One system call for the whole batch; a value outside 1 … n−1 is drawn again alone.
+        crypto::fillRandom(std::span(reinterpret_cast<std::uint8_t*>(keys_.data()), keys_.size() * sizeof(fastmul::Scalar)));
+        for (auto& k : keys_)
+            while (!crypto::isValidPrivateKey(k)) crypto::fillRandom(k);
+        device_->search(keys_, candidates_);
+        ready_.clear();
+        nextReport_ = 0;
+        for (const Candidate& c : candidates_) {
+            const fastmul::Scalar& key = keys_[c.index];
+            const Payload payload =
+                c.exceptional ? crypto::addressPayload(network_, crypto::publicKey(key)) : c.payload;
+            std::array<char, GeneratorResult::kMaxAddress> text;
+            if (!exact_) {
+                ready_.emplace_back(std::string_view(text.data(), crypto::addressText(network_, payload, text)), key,
+                                    network_);
+                continue;
+            }
+            if (caseless_ &&
+                !caseless_->matchesAddress({text.data(), crypto::addressText(network_, payload, text, false)}))
+                continue;
+            const std::string_view address(text.data(), crypto::addressText(network_, payload, text));
+            if (exact_->matchesAddress(address)) ready_.emplace_back(address, key, network_);
+        }
+        keysLeft_ = keys_.size();
+    }
+
+    std::shared_ptr<Device> device_;
+    std::shared_ptr<DeviceFaults> faults_;
+    Network network_;
+    std::shared_ptr<const MatchFilter> exact_;
+    std::shared_ptr<const MatchFilter> caseless_;
+    Keys keys_;
+    std::vector<Candidate> candidates_;
+    ResultVector ready_;
+    std::size_t nextReport_ = 0;
+    std::size_t keysLeft_ = 0;
+};
+
+}  // namespace
+
+VanityEngine::ProducerFactory withDevices(std::vector<std::shared_ptr<Device>> devices, Report report,
+                                          VanityEngine::ProducerFactory cpu, std::shared_ptr<DeviceFaults> faults) {
+    auto made = std::make_shared<std::atomic<std::size_t>>(0);
+    return [devices = std::move(devices), report, cpu = std::move(cpu), faults = std::move(faults),
+            made](const VanityConfig& config) -> VanityEngine::Producer {
+        const std::size_t i = made->fetch_add(1);
+        if (i >= devices.size()) return cpu(config);
+        auto producer = std::make_shared<DeviceProducer>(devices[i], config, report, faults);
+        return [producer](GeneratorResult& out) { return producer->next(out); };
+    };
+}
+
+}  // namespace orlim::device

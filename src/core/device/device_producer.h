@@ -1,0 +1,43 @@
+// Workers that search on OpenCL devices beside the processor's.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/device/opencl_device.h"
+#include "core/engine/key_producers.h"
+
+namespace orlim::device {
+
+/**
+ * Failures of the devices' workers. The engine ends a worker that throws without a word, so a
+ * device's worker records why here first, and whoever runs the search reads it.
+ */
+class DeviceFaults {
+public:
+    void add(std::string message);
+    /** Every failure so far, oldest first. */
+    [[nodiscard]] std::vector<std::string> all() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> messages_;
+};
+
+/**
+ * A factory whose first devices.size() producers each drive one of `devices` (one worker a
+ * device: give the engine that many more workers than processor ones) and whose later ones come
+ * from `cpu`. A device producer draws each batch's keys on its own thread from the operating
+ * system in one call, lets the device compute their payloads and prefilter them (by the
+ * prefix's payload ranges when the search has a prefix alone; otherwise every payload comes
+ * back), derives the keys the device calls exceptional through libsecp256k1, makes the texts
+ * and applies the search's exact filter as the processor's producers do; the batch's keys are
+ * overwritten afterwards. A device failure is added to `faults` and ends that worker.
+ */
+[[nodiscard]] VanityEngine::ProducerFactory withDevices(std::vector<std::shared_ptr<Device>> devices, Report report,
+                                                        VanityEngine::ProducerFactory cpu,
+                                                        std::shared_ptr<DeviceFaults> faults);
+
+}  // namespace orlim::device

@@ -1,0 +1,117 @@
+// Searches on OpenCL devices: d·G, the address payload and the prefilter run on the device for
+// keys that the host drew from the operating system; only candidates come back.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/fastmul/fixed_base.h"
+#include "core/models/network.h"
+
+namespace orlim::device {
+
+/** What `orlim-cli devices` shows of a device. */
+struct DeviceInfo {
+    std::string platform;
+    std::string name;
+    std::string vendor;
+    std::string version;  // CL_DEVICE_VERSION, "OpenCL 1.2 …"
+    unsigned computeUnits = 0;
+    std::uint64_t globalMemory = 0;  // bytes
+};
+
+/** An OpenCL call failed, the kernel did not build (the message holds the compiler's log), or a device answered nonsense. */
+class DeviceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/**
+ * Every device of every platform the ICD loader knows, platforms in its order and each
+ * platform's devices in theirs: the numbers `--device` takes are the positions here. Empty
+ * when there is no platform at all.
+ */
+[[nodiscard]] std::vector<DeviceInfo> listDevices();
+
+using Payload = std::array<std::uint8_t, 20>;
+
+/** Payloads lo … hi, both included, compared as 20-byte big-endian numbers. */
+struct PayloadRange {
+    Payload lo, hi;
+};
+
+/** A key of the batch that the host must look at. */
+struct Candidate {
+    std::uint32_t index = 0;  // into the batch's keys
+    /**
+     * One of the key's window additions met a doubling or a point at infinity, which the
+     * device's affine formula cannot take: its payload is garbage and the host derives the key
+     * through libsecp256k1. Random keys practically never do.
+     */
+    bool exceptional = false;
+    Payload payload{};
+};
+
+/**
+ * One device, opened for searching: its context and queue, the kernel program compiled for it,
+ * the table of multiples of G uploaded once. Used by one thread at a time.
+ */
+class Device {
+public:
+    /**
+     * Opens device `index` of listDevices(). Throws DeviceError when there is no such device,
+     * an OpenCL call fails, or the kernel does not build: then the message has the compiler's
+     * log. Takes seconds (the compiler, and the table of G made by the processor's kernels on
+     * first use); fastmul::KernelCheckFailed when no processor kernel builds a correct table.
+     */
+    explicit Device(std::size_t index);
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    [[nodiscard]] const DeviceInfo& info() const noexcept;
+    /** The device's number in listDevices(). */
+    [[nodiscard]] std::size_t index() const noexcept;
+
+    /** Keys in one batch: search() takes exactly this many. */
+    [[nodiscard]] std::size_t batchKeys() const noexcept;
+
+    /**
+     * What the next batches compute and keep: `hash` makes the payload; a payload is a
+     * candidate when it lies in one of `ranges` (sorted, disjoint), or always when `ranges` is
+     * empty.
+     */
+    void setFilter(AddressHash hash, std::span<const PayloadRange> ranges);
+
+    /**
+     * Runs one batch: `keys` (valid, batchKeys() of them) go to the device, the candidates come
+     * back into `out` in no particular order, and the key and scratch buffers on the device are
+     * overwritten before this returns, also when it throws. Throws DeviceError for any failed
+     * OpenCL call or an impossible answer.
+     */
+    void search(std::span<const fastmul::Scalar> keys, std::vector<Candidate>& out);
+
+    /**
+     * The start-up check: a few thousand fresh keys from the operating system and edge keys,
+     * each computed on the device with every address hash and compared with libsecp256k1's
+     * point hashed by the libraries. Empty when every payload agrees; otherwise why not.
+     */
+    [[nodiscard]] std::string selfTest();
+
+    /** One of the device's hashes over `count` messages of `length` bytes each, for tests. */
+    enum class Hash : std::uint8_t { sha256, ripemd160, keccak256 };
+    [[nodiscard]] std::vector<std::uint8_t> hashMessages(Hash hash, std::span<const std::uint8_t> messages,
+                                                         std::size_t length);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace orlim::device
