@@ -14,6 +14,7 @@ inline constexpr int kBadInput = 2;
 
 int runDecrypt(int argc, char** argv);
 int runDerive(int argc, char** argv);
+int runDevices(int argc, char** argv);
 int runSearch(int argc, char** argv);
 int runSplitKey(int argc, char** argv);
 void printUsage(const char* program);

@@ -66,6 +66,8 @@ void printUsage(const char* program) {
         "         [--ignore-case] [--threads N] [--count N] [--duration SECONDS]\n"
         "         [--public-key P [--mpi]] [--encrypt --passphrase-file FILE]\n"
         "      Search for addresses that match; see '%s search --help'.\n"
+        "  %s devices\n"
+        "      List the OpenCL devices that 'search --device' can use, each with its self-test.\n"
         "  %s split-key new --out FILE\n"
         "  %s split-key combine --network %s --key-file FILE [PARTIAL]\n"
         "      Search without handing out the private key: see '%s split-key --help'.\n"
@@ -77,7 +79,7 @@ void printUsage(const char* program) {
         "Exit status: 0 success, 1 search ended before enough matches, 2 bad input,\n"
         "3 a result failed its independent re-derivation, 4 standard output failed.\n",
         program, networks.c_str(), keyFormsByNetwork().c_str(), program, networks.c_str(), program,
-        program, program, networks.c_str(), program, program, networks.c_str(), program, program);
+        program, program, program, networks.c_str(), program, program, networks.c_str(), program, program);
 }
 
 }  // namespace orlim::cli
@@ -96,6 +98,7 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(cmd, "decrypt") == 0) return runDecrypt(argc - 1, argv + 1);
     if (std::strcmp(cmd, "derive") == 0) return runDerive(argc - 1, argv + 1);
+    if (std::strcmp(cmd, "devices") == 0) return runDevices(argc - 1, argv + 1);
     if (std::strcmp(cmd, "search") == 0) return runSearch(argc - 1, argv + 1);
     if (std::strcmp(cmd, "split-key") == 0) return runSplitKey(argc - 1, argv + 1);
     std::fprintf(stderr, "orlim-cli: unknown command '%s'; try --help\n", printable(cmd).c_str());

@@ -25,6 +25,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/cluster.h"
+#include "cli/device_options.h"
 #include "cli/line_reader.h"
 #include "core/crypto/encrypted_keys.h"
 #include "cli/passphrase.h"
@@ -71,6 +72,9 @@ struct SearchOptions {
     bool mpi = false;
     bool encrypt = false;
     std::optional<std::string> passphraseFile;  // "-": the terminal
+    std::optional<std::string> deviceSpec;      // --device: "0", "0,1", "all"
+    bool threadsGiven = false;
+    SearchDevices devices;                      // opened once the options are read
     double p = 1;  // the chance per key, judged once while the options are checked
 };
 
@@ -247,7 +251,7 @@ void printSearchHelp() {
         "Usage: orlim-cli search --network %s [--prefix P] [--suffix S]\n"
         "         [--contains T] [--prefix-file F] [--suffix-file F] [--contains-file F]\n"
         "         [--ignore-case] [--threads N] [--count N] [--duration SECONDS]\n"
-        "         [--public-key P [--mpi]] [--encrypt --passphrase-file FILE]\n"
+        "         [--public-key P [--mpi]] [--encrypt --passphrase-file FILE] [--device LIST]\n"
         "\n"
         "Generates independent random keys until enough addresses match, and prints each match\n"
         "as soon as it is found: network, address and private key, separated by tabs.\n"
@@ -260,7 +264,12 @@ void printSearchHelp() {
         "  --prefix-file F, --suffix-file F, --contains-file F\n"
         "                  alternatives from a file, one a line, added to the option's own\n"
         "  --ignore-case   compare without regard to case\n"
-        "  --threads N     workers, 1 to 16 (default: the number of processors)\n"
+        "  --threads N     workers, 1 to 16 (default: the number of processors); 0 with --device\n"
+        "                  searches on the devices alone\n"
+        "  --device LIST   search on OpenCL devices too: numbers from 'orlim-cli devices'\n"
+        "                  separated by commas, or all; each must pass its self-test. Keys are\n"
+        "                  still drawn by this computer's operating system. Not yet with\n"
+        "                  --public-key or --mpi\n"
         "  --count N       stop after N matches (default 1)\n"
         "  --duration S    stop S seconds after the start, set-up (reading and preparing\n"
         "                  the alternatives) included\n"
@@ -292,8 +301,9 @@ bool parseNumber(std::string_view text, T& out) {
 }
 
 VanityConfig searchConfig(const SearchOptions& o) {
+    // One worker drives each device, beside the processor's.
     return VanityConfig(o.network, Pattern::prefixFromField(o.network, o.prefix), o.suffix, o.contains,
-                        !o.ignoreCase, o.threads);
+                        !o.ignoreCase, o.threads + static_cast<std::int64_t>(o.devices.devices.size()));
 }
 
 /** The whole UTF-8 character that starts at byte `i`. */
@@ -417,8 +427,13 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
             o.sources.push_back({fieldOf(arg), std::string(arg), std::string(v), true});
         } else if (arg == "--threads") {
             if (!takeValue(v)) return fail("--threads needs a value (1 to 16)");
-            if (!parseNumber(v, o.threads) || o.threads < 1 || o.threads > 16)
-                return fail("--threads must be a whole number from 1 to 16, not '" + printable(v) + "'");
+            if (!parseNumber(v, o.threads) || o.threads < 0 || o.threads > 16)
+                return fail("--threads must be a whole number from 1 to 16 (0 with --device), not '" + printable(v) +
+                            "'");
+            o.threadsGiven = true;
+        } else if (arg == "--device") {
+            if (!takeValue(v)) return fail("--device needs device numbers separated by commas, or all");
+            o.deviceSpec = std::string(v);
         } else if (arg == "--count") {
             if (!takeValue(v)) return fail("--count needs a value");
             if (!parseNumber(v, o.count) || o.count < 1 || o.count > 1'000'000'000)
@@ -445,7 +460,12 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
                     "passphrase on the terminal");
     if (o.passphraseFile && !o.encrypt)
         return fail("--passphrase-file goes with --encrypt; without it keys are printed in the clear");
-    if (o.threads == 0)
+    if (o.threadsGiven && o.threads == 0 && !o.deviceSpec)
+        return fail("--threads 0 leaves no worker: it goes with --device, which searches on the devices alone");
+    if (o.deviceSpec && o.publicKey)
+        return fail("--public-key is not yet with --device: a split-key search runs on the processor");
+    if (o.deviceSpec && o.mpi) return fail("--mpi is not yet with --device: a job's processes search on processors");
+    if (o.threads == 0 && !o.threadsGiven)
         o.threads = std::clamp<std::int64_t>(std::thread::hardware_concurrency(), 1, 16);
     return -1;
 }
@@ -504,7 +524,9 @@ int readAndJudgePatterns(SearchOptions& o) {
 
 VanityEngine::ProducerFactory producersFor(const SearchOptions& o) {
     // Only matches are printed, so the workers drop every other key as soon as that is certain.
-    return o.publicKey ? splitKeyProducers(Report::matches, *o.publicKey) : fastProducers(Report::matches);
+    auto cpu = o.publicKey ? splitKeyProducers(Report::matches, *o.publicKey) : fastProducers(Report::matches);
+    if (o.devices.devices.empty()) return cpu;
+    return device::withDevices(o.devices.devices, Report::matches, std::move(cpu), o.devices.faults);
 }
 
 /**
@@ -555,6 +577,14 @@ public:
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [this] {
             if (!limitReached()) receiveFromOthers(false);
+        });
+        // A device's worker that failed has ended: the search stops and says why.
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            if (options_.devices.devices.empty() || finished_) return;
+            const auto faults = options_.devices.faults->all();
+            if (faults.empty()) return;
+            for (const std::string& f : faults) std::fprintf(stderr, "\norlim-cli search: %s\n", f.c_str());
+            finish(kSelfCheckFailed);
         });
         poll.start(20);
         QTimer progress;
@@ -615,9 +645,13 @@ private:
         // A short sample before the workers start; it builds the shared table they need anyway.
         const std::int64_t threadsHere =
             std::min<std::int64_t>(options_.threads, std::max(1u, std::thread::hardware_concurrency()));
-        const double speed =
-            measureKeysPerSecondPerWorker(config_, producersFor(options_), std::chrono::milliseconds(50)) *
-            static_cast<double>(cluster_ ? allThreads : threadsHere);
+        // The processor's workers are measured here, the devices by their self-tests.
+        const double cpuSpeed =
+            threadsHere == 0 ? 0.0
+                             : measureKeysPerSecondPerWorker(config_, fastProducers(Report::matches),
+                                                             std::chrono::milliseconds(50)) *
+                                   static_cast<double>(cluster_ ? allThreads : threadsHere);
+        const double speed = cpuSpeed + options_.devices.keysPerSecond;
         // In the window's words: "1 in 1.4", whole keys, "3 hours 12 minutes", "about 71,000 years".
         const AppLocalizationsEn en;
         const double keys = std::max(1.0, std::ceil(keysForHalfChance(p)));  // no search takes less than a key
@@ -853,6 +887,10 @@ int runSearch(int argc, char** argv) {
     } forget;
 
     if (const int status = readAndJudgePatterns(options); status >= 0) return status;
+    if (options.deviceSpec) {
+        setUpPhase("opening and checking the devices");
+        if (const int status = openSearchDevices(*options.deviceSpec, options.devices); status >= 0) return status;
+    }
     Passphrase passphrase;
     if (options.encrypt) {
         if (watch) watch->pause();
