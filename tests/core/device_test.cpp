@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <sstream>
 
 #include "core/crypto/generators.h"
 #include "core/crypto/hashes.h"
 #include "core/device/opencl_device.h"
 #include "core/device/payload_ranges.h"
 #include "core/pattern/pattern.h"
+#include "core/state/match_filter.h"
+#include "test_support.h"
 
 namespace orlim::device {
 namespace {
@@ -73,6 +76,132 @@ TEST(DeviceSearch, PassesItsSelfTest) {
     NEED_DEVICE();
     EXPECT_EQ(device->selfTest(), "");
 }
+
+/** Fixed keys: SHA-256 of "orlim device test " and the key's number. */
+std::vector<fastmul::Scalar> fixedKeys(std::size_t n) {
+    std::vector<fastmul::Scalar> keys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string seed = "orlim device test " + std::to_string(i);
+        keys[i] = crypto::sha256({reinterpret_cast<const std::uint8_t*>(seed.data()), seed.size()});
+        EXPECT_TRUE(crypto::isValidPrivateKey(keys[i]));
+    }
+    return keys;
+}
+
+bool inRanges(const Payload& p, const std::vector<PayloadRange>& ranges) {
+    return std::any_of(ranges.begin(), ranges.end(), [&](const PayloadRange& r) { return r.lo <= p && p <= r.hi; });
+}
+
+// For each network, with every payload returned and with a prefix's ranges: the device returns
+// exactly the keys whose payload (libsecp256k1's point, the libraries' hashes) lies in the
+// ranges, with that payload, and among them every key whose address has the prefix.
+TEST(DeviceSearch, CandidatesOfFixedKeysAreTheProcessorPathsOnEveryNetwork) {
+    NEED_DEVICE();
+    const auto keys = fixedKeys(device->batchKeys());
+    struct Case {
+        Network network;
+        const char* prefix;
+        bool caseSensitive;
+    };
+    const Case cases[] = {{Network::btc, "A", true},  {Network::btc, "ab,Cd", false}, {Network::segwit, "q", true},
+                          {Network::segwit, "x,7", true}, {Network::eth, "a", true},    {Network::eth, "Bc,1", true},
+                          {Network::tron, "A", true},  {Network::tron, "xy", false}};
+    std::vector<Candidate> got;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(networkInfo(c.network).code) + " " + c.prefix);
+        const VanityConfig config(c.network, Pattern::prefixFromField(c.network, c.prefix), "", "", c.caseSensitive, 1);
+        const MatchFilter filter(config);
+        const auto ranges = prefixPayloadRanges(c.network, filter.patterns().prefix);
+        ASSERT_TRUE(ranges.has_value());
+        std::vector<Payload> want(keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            want[i] = crypto::addressPayload(c.network, crypto::publicKey(keys[i]));
+
+        for (const bool filtered : {false, true}) {
+            device->setFilter(networkInfo(c.network).addressHash, filtered ? *ranges : std::vector<PayloadRange>{});
+            device->search(keys, got);
+            std::set<std::uint32_t> indices;
+            for (const Candidate& cand : got) {
+                ASSERT_FALSE(cand.exceptional);
+                ASSERT_LT(cand.index, keys.size());
+                EXPECT_TRUE(indices.insert(cand.index).second) << "key " << cand.index << " came back twice";
+                EXPECT_EQ(cand.payload, want[cand.index]) << "key " << cand.index;
+            }
+            std::size_t matches = 0;
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                const bool expected = !filtered || inRanges(want[i], *ranges);
+                EXPECT_EQ(indices.count(static_cast<std::uint32_t>(i)) == 1, expected) << "key " << i;
+                const GeneratorResult r = crypto::derive(c.network, keys[i]);
+                if (filter.matches(r)) {
+                    ++matches;
+                    EXPECT_TRUE(indices.count(static_cast<std::uint32_t>(i))) << r.address() << " was filtered out";
+                }
+            }
+            EXPECT_GT(matches, 0u);
+            if (filtered) {
+                EXPECT_LT(got.size(), keys.size() / 4);
+            }
+        }
+    }
+}
+
+#ifdef ORLIM_CLI
+using test::runCli;
+
+TEST(DeviceCli, ListsTheDeviceWithItsSelfTest) {
+    NEED_DEVICE();
+    const auto r = runCli("devices");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("0: " + device->info().name)) << r.out;
+    EXPECT_NE(r.out.find("\n   self-test: passed\n"), std::string::npos) << r.out;
+}
+
+// Every line found on the device alone is a match, printed once, and derive gives it back.
+TEST(DeviceCli, MatchesFoundOnTheDeviceAreRederivedAndPrintedOnce) {
+    NEED_DEVICE();
+    struct Case {
+        const char* network;
+        const char* args;
+        const char* mustStart;
+    };
+    const Case cases[] = {{"btc", "--prefix a --ignore-case", "1a"},
+                          {"segwit", "--prefix q", "bc1qq"},
+                          {"eth", "--prefix a --suffix 0", "0xa"},
+                          {"tron", "--suffix z --ignore-case", "t"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.network);
+        const auto r = runCli(std::string("search --network ") + c.network + " " + c.args +
+                              " --count 3 --device 0 --threads 0");
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::set<std::string> addresses;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            const auto tab1 = line.find('\t'), tab2 = line.rfind('\t');
+            ASSERT_NE(tab1, tab2) << line;
+            const std::string address = line.substr(tab1 + 1, tab2 - tab1 - 1), key = line.substr(tab2 + 1);
+            std::string folded = address;
+            std::transform(folded.begin(), folded.end(), folded.begin(), ::tolower);
+            EXPECT_TRUE(folded.starts_with(c.mustStart)) << address;
+            EXPECT_TRUE(addresses.insert(address).second) << address << " printed twice";
+            const auto d = runCli(std::string("derive --network ") + c.network + " -", "echo " + key + " |");
+            EXPECT_EQ(d.out, address + "\n" + key + "\n");
+        }
+        EXPECT_EQ(addresses.size(), 3u);
+    }
+}
+
+TEST(DeviceCli, RefusesWhatDevicesDoNotYetDo) {
+    const std::string p = "026b17d1f2e12c4247f8bce6e563a440f277037d812deb33a0f4a13945d898c296";
+    for (const std::string& args : {"--public-key " + p, "--public-key " + p + " --mpi"}) {
+        const auto r = runCli("search --network eth --prefix a --device 0 " + args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("not yet with --device"), std::string::npos) << r.err;
+    }
+    const auto r = runCli("search --network eth --prefix a --threads 0");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("goes with --device"), std::string::npos) << r.err;
+}
+#endif
 
 }  // namespace
 }  // namespace orlim::device
