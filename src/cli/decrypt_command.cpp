@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orlim-cli decrypt: keys that were printed under a passphrase, back in the clear, each checked
 // against the address printed beside it before it is shown.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orlim-cli derive: the texts of a given key, for checking a key offline.
 #include <cctype>
 #include <cerrno>

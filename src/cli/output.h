@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard output for lines that must not be lost, and safe echoes of outside text in errors.
 #pragma once
 

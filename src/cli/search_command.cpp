@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orlim-cli search: the window's search without the window, on the same engine and filter.
 #include <algorithm>
 #include <cerrno>

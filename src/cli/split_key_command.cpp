@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orlim-cli split-key: the owner's half of a split-key search. `new` makes the secret d and
 // hands out only its public key; `combine` turns what a searcher found into the whole key.
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/export_controller.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The export: every held pair checked once more and written to the file the user names.
 #pragma once
 

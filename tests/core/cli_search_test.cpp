@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orlim-cli search, run as a user runs it; every printed match is confirmed by orlim-cli derive.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real window, headless: start-up, warning, languages, the form, the results and the export.
 #include <gtest/gtest.h>
 

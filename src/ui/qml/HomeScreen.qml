@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The only screen: title bar with export and settings, the form, statistics and matches.
 import QtQuick
 import QtQuick.Controls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The passphrase of an encrypted export, typed twice. Nothing empty is taken, and a short one
 // is let through with a warning: it is the user's to choose, but they should know.
 import QtQuick

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One match: its address row and its private-key row.
 import QtQuick
 import QtQuick.Controls

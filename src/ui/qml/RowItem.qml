@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One labelled value of a card, with copy and QR buttons; an address can be selected, a key cannot.
 import QtQuick
 import QtQuick.Controls
