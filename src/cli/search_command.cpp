@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orlim-cli search: the window's search without the window, on the same engine and filter.
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <thread>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -24,6 +26,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/cluster.h"
+#include "cli/line_reader.h"
 #include "core/crypto/encrypted_keys.h"
 #include "cli/passphrase.h"
 #include "core/crypto/encoding.h"
@@ -269,7 +272,7 @@ void printSearchHelp() {
         "  --mpi           one search over all processes of an MPI job (mpirun, srun); the\n"
         "                  first prints every match once; needs --public-key\n"
         "  --encrypt       print each private key encrypted under a passphrase instead: BIP38\n"
-        "                  (6P...) for Bitcoin, a keystore file on one line for Ethereum and Tron.\n"
+        "                  (6P...) for %s, a keystore file on one line for %s.\n"
         "                  Each is decrypted again and checked against its address first, which\n"
         "                  at scrypt's cost takes a few seconds a key. 'orlim-cli decrypt' opens\n"
         "                  them, as do wallets. Not with --public-key\n"
@@ -279,7 +282,8 @@ void printSearchHelp() {
         "search first, 2 for bad input, 3 when a result failed its independent re-derivation (or,\n"
         "with --encrypt, could not be encrypted and decrypted back to its address), 4 when\n"
         "standard output could not take a line (a full disk, say).\n",
-        networkChoices().c_str(), quotedLeadingChars().c_str());
+        networkChoices().c_str(), quotedLeadingChars().c_str(), chainList(EncryptedForm::bip38).c_str(),
+        chainList(EncryptedForm::keystore).c_str());
 }
 
 template <class T>
@@ -352,11 +356,16 @@ void addAlternatives(std::string& field, std::string_view more) {
  * with none is refused: as an empty field it would match every address.
  */
 std::string readAlternativesFile(const std::string& path, std::string& out) {
-    std::ifstream in(path);
-    if (!in) return std::strerror(errno);
-    std::string text, line;
-    while (std::getline(in, line)) addAlternatives(text, line);
-    if (in.bad()) return std::strerror(errno);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    LineReader lines(fd);
+    crypto::SecretText line;
+    std::string text;
+    LineReader::Result read;
+    while ((read = lines.next(line)) == LineReader::Result::line) addAlternatives(text, {line.data(), line.size()});
+    ::close(fd);
+    if (read == LineReader::Result::readError) return lines.reason();
+    if (read != LineReader::Result::end) return "line " + std::to_string(lines.lineNumber()) + " " + lines.reason();
     if (splitAlternatives(text).empty()) return "it holds no alternative";
     out = std::move(text);
     return {};
@@ -860,6 +869,20 @@ int runSearch(int argc, char** argv) {
     installStopHandlers();
     SearchOptions options;
     if (const int status = parseOptions(argc, argv, options); status >= 0) return status;
+    // Before anything is asked or joined. Every process of a job checks its own machine, and
+    // says so itself.
+    const KernelReport kernels = checkKernels();
+    if (kernels.used.empty()) {
+        std::fprintf(stderr, "orlim-cli search: every kernel (%s) gave wrong public keys in its start-up check, "
+                             "so this machine or this build cannot be trusted with keys; no search was started\n",
+                     listed(kernels.refused).c_str());
+        return kSelfCheckFailed;
+    }
+    if (!kernels.refused.empty())
+        std::fprintf(stderr, "orlim-cli search: the %s kernel%s gave wrong public keys in its start-up check; using %s\n",
+                     listed(kernels.refused).c_str(), kernels.refused.size() > 1 ? "s" : "",
+                     std::string(kernels.used).c_str());
+
     std::optional<Clock::time_point> deadline;
     if (options.duration > 0)
         deadline = started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.duration));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue of the current language as a QObject, so that the window can bind to its texts
 // and redraw them all when the language changes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orlim-cli search, run as a user runs it; every printed match is confirmed by orlim-cli derive.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include "core/crypto/encoding.h"
+#include "kernel_faults.h"
 #include "test_support.h"
 
 using orlim::test::CliRun;
@@ -93,6 +95,56 @@ TEST(CliSearchTest, MatchesAreRealAndConfirmedByDerive) {
             EXPECT_EQ(d.out, l.address + "\n" + l.key + "\n");
         }
         EXPECT_NE(r.err.find("found"), std::string::npos);  // the summary
+    }
+}
+
+// A kernel that gives wrong public keys in its start-up check is named once on stderr and never
+// used: the matches come from the next kernel and are right. With every kernel wrong no search
+// starts. A wrong kernel behind a right, faster one is never checked, so never named.
+TEST(CliSearchTest, AKernelThatFailsItsStartUpCheckIsNamedOnceAndNotUsed) {
+    namespace fm = orlim::fastmul;
+    const auto kernels = orlim::test::supportedKernels();
+    const auto name = [](fm::Kernel k) { return std::string(fm::kernelName(k)); };
+    struct Case {
+        std::string faults;  // ORLIM_TEST_KERNEL_FAULTS
+        int status;
+        std::string kernelLine;  // on stderr, once; empty: no line names a kernel
+    };
+    std::vector<Case> cases = {{"", 0, ""}};
+    std::string everyOne, everyName;
+    for (const fm::Kernel k : kernels) {
+        everyOne += (everyOne.empty() ? "" : ",") + name(k) + ":addend";
+        everyName += (everyName.empty() ? "" : k == kernels.back() ? " and " : ", ") + name(k);
+    }
+    cases.push_back({everyOne, 3,
+                     "orlim-cli search: every kernel (" + everyName +
+                         ") gave wrong public keys in its start-up check, so this machine or this build cannot be "
+                         "trusted with keys; no search was started\n"});
+    if (kernels.size() < 2) {
+        std::printf("this processor runs only the %s kernel: nothing to fall back from\n", name(kernels[0]).c_str());
+    } else {
+        cases.push_back({name(kernels[0]) + ":product", 0,
+                         "orlim-cli search: the " + name(kernels[0]) +
+                             " kernel gave wrong public keys in its start-up check; using " + name(kernels[1]) + "\n"});
+        cases.push_back({name(kernels[1]) + ":product", 0, ""});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults);
+        const CliRun r = runCli("search --network eth --prefix a --count 3 --threads 2",
+                                "ORLIM_TEST_KERNEL_FAULTS=" + c.faults, ORLIM_CLI_WITH_KERNEL_FAULTS);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        std::size_t lines = 0;
+        for (std::size_t at = r.err.find("kernel"); at != std::string::npos; at = r.err.find("kernel", at + 1)) ++lines;
+        EXPECT_EQ(lines, c.kernelLine.empty() ? 0u : 1u) << r.err;
+        if (!c.kernelLine.empty()) {
+            EXPECT_TRUE(r.err.starts_with(c.kernelLine)) << r.err;
+        }
+        const auto found = parseLines(r.out);
+        EXPECT_EQ(found.size(), c.status == 0 ? 3u : 0u);
+        for (const auto& l : found) {
+            const CliRun d = runCli("derive --network eth " + l.key);
+            EXPECT_EQ(d.out, l.address + "\n" + l.key + "\n");
+        }
     }
 }
 
@@ -262,6 +314,20 @@ TEST(CliSearchTest, AlternativesFromOptionsAndFiles) {
         EXPECT_EQ(runCli("derive --network tron " + l.key).out, l.address + "\n" + l.key + "\n");
     }
     EXPECT_NE(r.err.find("note: --prefix alternatives that can never match a Tron address: '0'"), std::string::npos) << r.err;
+}
+
+// A file of alternatives that never ends a line (/dev/zero, /dev/urandom, a binary file) is
+// refused at the line's limit, with its number, and read no further.
+TEST(CliSearchTest, AlternativesFilesWithoutLineEndsAreRefusedWithoutReadingThemAll) {
+    for (const std::string option : {"--prefix-file", "--contains-file"}) {
+        for (const char fill : {'\0', 'a'}) {
+            orlim::test::expectEndlessLineRefused(
+                "search --network eth --count 1 " + option + " /dev/stdin", fill,
+                "orlim-cli search: cannot read " + option + " '/dev/stdin': line 1 " +
+                    (fill == 0 ? "has a NUL byte, which text never has" : "has more than 4096 bytes without a line end") +
+                    "\n");
+        }
+    }
 }
 
 // Every result matches an empty pattern, so lines stream out as fast as keys are made; a signal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the difficulty model: exact chances against exhaustive counts over the payload space,
 // the leading-character and case rules, sampled and generated addresses, and never-matching
 // patterns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The results window, the kept matches and the filter, against a plain model of the rules.
 #include <gtest/gtest.h>
 
@@ -175,6 +176,49 @@ TEST(ResultsWindowTest, ClearEmptiesEverything) {
     n.clear();
     EXPECT_EQ(n.heldSize(), 0u);
     EXPECT_EQ(n.filteredSize(), 0u);
+}
+
+// A search that ends at its N-th match shows N: the matches its workers made after that one, later
+// in the same batch or in batches already on their way, are never taken, nor are the results
+// generated after it. A new pattern's rescan of what is held is not limited.
+TEST(ResultsWindowTest, AMatchLimitCutsTheBatchThatReachesIt) {
+    ResultsNotifier n(nullptr, 1000, 1000);
+    n.setConfig(cfg(Network::btc, "1a"));
+    n.setMatchLimit(3);
+    std::vector<FilteredChange> changes;
+    QObject::connect(&n, &ResultsNotifier::filteredChanged, [&](FilteredChange c) { changes.push_back(c); });
+    n.addBatch(batchOf({{"1z1", Network::btc}}));  // no match: taken whole
+    n.addBatch(batchOf({{"1a1", Network::btc}, {"1z2", Network::btc}}));
+    const auto reaching = batchOf({{"1z3", Network::btc}, {"1a2", Network::btc}, {"1z4", Network::btc},
+                                   {"1a3", Network::btc}, {"1a4", Network::btc}, {"1z5", Network::btc}});
+    n.addBatch(reaching);
+    ASSERT_EQ(n.filteredSize(), 3u);
+    EXPECT_EQ(n.filteredAt(0).address(), "1a2");
+    EXPECT_EQ(n.filteredAt(1).address(), "1a3");
+    EXPECT_EQ(n.filteredAt(2).address(), "1a1");
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back().insertedAtTop, 2u);
+    EXPECT_FALSE(changes.back().reset);
+    // The batch is held up to its third match; what came after it is not held at all.
+    EXPECT_EQ(n.windowSize(), 7u);
+    EXPECT_EQ(heldKeys(n).front(), nameOf((*reaching)[0]));
+    EXPECT_EQ(heldKeys(n)[3], nameOf((*reaching)[3]));
+
+    const std::size_t changesBefore = changes.size();
+    n.addBatch(batchOf({{"1a5", Network::btc}, {"1z6", Network::btc}}));  // already on its way
+    EXPECT_EQ(n.heldSize(), 7u);
+    EXPECT_EQ(n.filteredSize(), 3u);
+    EXPECT_EQ(changes.size(), changesBefore);
+
+    n.setConfig(cfg(Network::btc, "1"));  // every held result matches now
+    EXPECT_EQ(n.filteredSize(), 7u);
+
+    n.setMatchLimit(0);
+    n.clear();
+    n.setConfig(cfg(Network::btc, "1a"));
+    n.addBatch(reaching);
+    EXPECT_EQ(n.filteredSize(), 3u);
+    EXPECT_EQ(n.windowSize(), 6u);
 }
 
 // A match found during a run stays held after newer results push it out of the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The difficulty model: counts, with exact integers, the payload values whose address text
 // meets a pattern, and turns the count into a chance only at the end.
 #include "core/difficulty/difficulty.h"

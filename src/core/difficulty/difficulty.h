@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How hard a vanity pattern is: the chance that one random key's address meets it, and the
 // figures the window and orlim-cli derive from that chance.
 #pragma once

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "core/engine/key_producers.h"
 
 #include <array>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <optional>
 #include <vector>
 
@@ -22,7 +24,9 @@ public:
         : network_(config.network()) {
         ready_.reserve(kKeys);
         if (addend) multiplier_.setAddend(*addend);
-        if (report == Report::matches) {
+        switch (report) {
+        case Report::all: break;
+        case Report::matches: {
             exact_ = MatchFilter::shared(config);
             // Any match is also a match when case is ignored, which the lower-case text of a
             // hexadecimal address decides without the hash its checksum casing costs.
@@ -32,6 +36,8 @@ public:
             const ConfigPatterns& patterns = exact_->patterns();
             if (patterns.suffix.empty() && patterns.contains.empty())
                 prefixRanges_ = Base58PrefixRanges::of(network_, patterns.prefix);
+            break;
+        }
         }
     }
 
@@ -89,19 +95,36 @@ private:
 
 }  // namespace
 
+KernelReport checkKernels() {
+    KernelReport report;
+    for (const fastmul::Kernel k : fastmul::kKernels) {
+        if (!fastmul::kernelSupported(k)) continue;
+        if (fastmul::kernelPassesCheck(k)) {
+            report.used = fastmul::kernelName(k);
+            break;
+        }
+        report.refused.push_back(fastmul::kernelName(k));
+    }
+    return report;
+}
+
 VanityEngine::ProducerFactory referenceProducers(Report report) {
     return [report](const VanityConfig& config) -> VanityEngine::Producer {
         const Network n = config.network();
-        if (report == Report::all)
+        switch (report) {
+        case Report::all:
             return [n](GeneratorResult& out) {
                 out = crypto::generate(n);
                 return true;
             };
-        // `out` may keep a key that is not reported: the engine reads it only on true.
-        return [n, filter = MatchFilter::shared(config)](GeneratorResult& out) {
-            out = crypto::generate(n);
-            return filter->matches(out);
-        };
+        case Report::matches:
+            // `out` may keep a key that is not reported: the engine reads it only on true.
+            return [n, filter = MatchFilter::shared(config)](GeneratorResult& out) {
+                out = crypto::generate(n);
+                return filter->matches(out);
+            };
+        }
+        throw std::invalid_argument("referenceProducers: unknown report");
     };
 }
 

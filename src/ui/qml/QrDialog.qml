@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A private key as a QR code; a click beside it, Escape or Close closes it.
 import QtQuick
 import QtQuick.Controls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The security warning; only "I Understand" closes it, and it can turn itself off for good.
 import QtQuick
 import QtQuick.Controls
@@ -16,6 +17,22 @@ Dialog {
     anchors.centerIn: Overlay.overlay
     width: Math.min(560, Overlay.overlay ? Overlay.overlay.width - 48 : 560)
     height: Math.min(implicitHeight, Overlay.overlay ? Overlay.overlay.height - 48 : implicitHeight)
+
+    component Bullet: RowLayout {
+        property alias text: pointText.text
+        Layout.fillWidth: true
+        spacing: 0
+        Label {
+            text: "• "
+            font.bold: true
+            Layout.alignment: Qt.AlignTop
+        }
+        Label {
+            id: pointText
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+    }
 
     property bool _dontShowAgain: false
     onAboutToShow: _dontShowAgain = false  // unticked at every opening
@@ -70,25 +87,13 @@ Dialog {
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
-            Repeater {
-                model: [AppSettings.strings.securityBullet1, AppSettings.strings.securityBullet2,
-                        AppSettings.strings.securityBullet3, AppSettings.strings.securityBullet4]
-                delegate: RowLayout {
-                    required property string modelData
-                    Layout.fillWidth: true
-                    spacing: 0
-                    Label {
-                        text: "• "
-                        font.bold: true
-                        Layout.alignment: Qt.AlignTop
-                    }
-                    Label {
-                        text: modelData
-                        wrapMode: Text.Wrap
-                        Layout.fillWidth: true
-                    }
-                }
-            }
+            // The points are four fixed rows whose texts follow the language: rows made anew at
+            // a change of language were reached by the closed dialog's layout after they were
+            // gone (Qt 6.4 lays out a popup that has not been polished since with its old rows).
+            Bullet { text: AppSettings.strings.securityBullet1 }
+            Bullet { text: AppSettings.strings.securityBullet2 }
+            Bullet { text: AppSettings.strings.securityBullet3 }
+            Bullet { text: AppSettings.strings.securityBullet4 }
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 0

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The statistics line: matches on the left, keys checked on the right.
 import QtQuick
 import QtQuick.Controls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Status messages at the bottom of the window, queued one after the other.
 pragma Singleton
 import QtQuick

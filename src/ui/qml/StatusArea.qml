@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shows the queued status messages at the bottom of the screen, one at a time.
 import QtQuick
 import QtQuick.Controls
