@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QScreen>
 #include <QSettings>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -12,6 +13,7 @@
 #include "core/crypto/generators.h"
 #include "core/crypto/key_encryption.h"
 #include "ui/tsv_export.h"
+#include "ui/window_placement.h"
 #include "window_harness.h"
 
 Q_IMPORT_QML_PLUGIN(OrlimPlugin)
@@ -943,6 +945,68 @@ TEST_F(WindowTest, TheSmallestWindowScrollsInsteadOfCutting) {
         QQuickItem* list = w->item(QStringLiteral("resultList"));
         EXPECT_LT(list->mapToScene(QPointF()).y(), win->height());
     }
+}
+
+// The window opens within the screen's free area (960 × 780 did not fit a 1366 × 768 screen),
+// and at the next start where the user left it, unless that no longer lies on any screen.
+TEST_F(WindowTest, TheWindowOpensOnTheScreenAndWhereItWasLeft) {
+    save(QStringLiteral("show_security_warning"), false);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect left(screen.x() + 30, screen.y() + 50, 600, 450);
+    QPoint frame;  // the corner of the frame around it, which is what is kept
+    {
+        auto w = open();
+        EXPECT_TRUE(screen.contains(w->window()->frameGeometry())) << w->window()->width() << "×" << w->window()->height();
+        w->window()->setGeometry(left);
+        QTest::qWait(800);  // kept a moment after the change
+        frame = w->window()->framePosition();
+    }
+    EXPECT_EQ(QSettings(settingsFile(), QSettings::IniFormat).value("window_geometry").toString(),
+              QStringLiteral("%1,%2,600,450").arg(frame.x()).arg(frame.y()));
+    {
+        auto w = open();
+        EXPECT_EQ(w->window()->geometry(), left);
+    }
+    // A place on a screen that has gone, a size larger than any screen now, or nonsense.
+    for (const char* stored : {"5000,4000,600,450", "0,0,4000,3000", "30,50,wide,450"}) {
+        SCOPED_TRACE(stored);
+        save(QStringLiteral("window_geometry"), QString::fromLatin1(stored));
+        auto w = open();
+        EXPECT_TRUE(screen.contains(w->window()->frameGeometry()));
+    }
+}
+
+// The rule behind the window's place (its frame's corner and its inside): where it was left
+// while it lies with its frame on a screen; else the usual size as far as the primary screen
+// (the first) has room for it and its frame, centred.
+TEST(WindowPlacementTest, WhereLeftWhileOnAScreenElseTheUsualSizeThatFits) {
+    const QSize usual(960, 780);
+    const QSize minimum(520, 420);
+    const QRect laptop(0, 0, 1366, 740);  // 1366 × 768 less a panel
+    const QRect big(1366, 0, 2560, 1400);
+    const QRect scaled(0, 0, 960, 510);   // 1920 × 1080 at 200 %, less a panel
+    const QRect onLaptop(195, 0, 960, 692);  // 960 × 692 and a 48-pixel frame fill its height
+    struct Case {
+        const char* what;
+        std::optional<QRect> saved;
+        QList<QRect> screens;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"first start, room enough", std::nullopt, {big}, QRect(1366 + 792, 286, 960, 780)},
+        {"first start, laptop", std::nullopt, {laptop}, onLaptop},
+        {"first start, 200 %", std::nullopt, {scaled}, QRect(0, 0, 944, 462)},
+        {"left as it opened", onLaptop, {laptop}, onLaptop},
+        {"left on the second screen", QRect(1500, 100, 800, 600), {laptop, big}, QRect(1500, 100, 800, 600)},
+        {"that screen is gone", QRect(1500, 100, 800, 600), {laptop}, onLaptop},
+        {"across two screens", QRect(1000, 100, 800, 600), {laptop, big}, onLaptop},
+        {"its frame would leave the screen", QRect(0, 100, 960, 692), {laptop}, onLaptop},
+        {"larger than the screen now", QRect(0, 0, 1366, 900), {laptop}, onLaptop},
+        {"a screen smaller than the least", std::nullopt, {QRect(0, 0, 480, 400)}, QRect(-28, 0, 520, 420)},
+        {"no screen known", std::nullopt, {}, QRect(0, 0, 960, 780)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(openingGeometry(c.saved, c.screens, usual, minimum), c.expected) << c.what;
 }
 
 // After a search with many matches the idle window draws nothing: no animation runs without a
