@@ -90,6 +90,27 @@ protected:
     }
 };
 
+/** An item's rectangle in the window. */
+QRectF sceneRect(const QQuickItem* item) {
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+/** A popup's rectangle in the window (its background's). */
+QRectF popupRect(QObject* popup) {
+    return sceneRect(popup->property("background").value<QQuickItem*>());
+}
+
+/** The largest step in brightness between neighbouring pixels of `area`: text drawn legibly has
+ *  steps of its whole contrast at its strokes' edges. */
+int sharpestStep(const QImage& image, const QRect& area) {
+    const QRect r = area.intersected(image.rect());
+    int sharpest = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x < r.right(); ++x)
+            sharpest = std::max(sharpest, std::abs(qGray(image.pixel(x + 1, y)) - qGray(image.pixel(x, y))));
+    return sharpest;
+}
+
 /** Empties the status area, as time would. */
 struct Status {
     static void clear(Window& w) {
@@ -524,6 +545,60 @@ TEST_F(WindowTest, ExportWithNothingHeldSaysSoAndOpensNoDialog) {
         EXPECT_FALSE(Window::saveDialog());
         EXPECT_FALSE(w->isOpen(QStringLiteral("passphraseDialog")));
     }
+}
+
+// A key behind an open dialog cannot be read: every modal dialog blurs the window behind it;
+// a dim alone left the key sharp at grey 38 on 8.
+TEST_F(WindowTest, NoKeyCanBeReadBehindAModalDialog) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    QQuickWindow* win = w->window();
+    win->resize(1366, 720);
+    searchFor(*w, 200);
+    QTest::qWait(100);
+    showNewestCards(*w);
+    QQuickItem* key = w->visibleItems(QStringLiteral("valueText")).value(1);
+    ASSERT_TRUE(key);
+    ASSERT_EQ(key->property("text").toString().size(), 52);
+    const QRect keyArea = sceneRect(key).toAlignedRect();
+    ASSERT_GT(sharpestStep(win->grabWindow(), keyArea), 100);  // legible with nothing over it
+
+    const auto closeWithEscape = [&](const QString& name) {
+        return [&, name] { QTest::keyClick(win, Qt::Key_Escape); };
+    };
+    struct Dialog {
+        QString name;
+        std::function<void()> open, close;
+    };
+    const std::vector<Dialog> dialogs{
+        {QStringLiteral("qrDialog"), [&] { w->click(w->visibleItems(QStringLiteral("qrButton")).value(1)); },
+         closeWithEscape(QStringLiteral("qrDialog"))},
+        {QStringLiteral("passphraseDialog"), [&] { exportVia(*w, QStringLiteral("exportEncryptedItem")); },
+         closeWithEscape(QStringLiteral("passphraseDialog"))},
+        {QStringLiteral("languageDialog"),
+         [&] { openFromMenu(*w, QStringLiteral("languageItem"), QStringLiteral("languageDialog")); },
+         closeWithEscape(QStringLiteral("languageDialog"))},
+        {QStringLiteral("securityDialog"),
+         [&] { openFromMenu(*w, QStringLiteral("securityItem"), QStringLiteral("securityDialog")); },
+         [&] { w->click(QStringLiteral("iUnderstandButton")); }},
+        {QStringLiteral("exportProgressDialog"),
+         [&] { QMetaObject::invokeMethod(w->find(QStringLiteral("exportProgressDialog")), "open"); },
+         [&] { QMetaObject::invokeMethod(w->find(QStringLiteral("exportProgressDialog")), "close"); }},
+    };
+    for (const Dialog& d : dialogs) {
+        SCOPED_TRACE(d.name.toStdString());
+        d.open();
+        ASSERT_TRUE(waitUntil([&] { return w->isOpen(d.name); }));
+        QTest::qWait(400);  // the dialog and what covers the window are in place
+        // The part of the key beside the dialog, which is not over it.
+        const QRect beside = keyArea.intersected(QRect(0, 0, qFloor(popupRect(w->find(d.name)).left()), win->height()));
+        ASSERT_GT(beside.width(), 100);
+        EXPECT_LT(sharpestStep(win->grabWindow(), beside), 12);
+        d.close();
+        ASSERT_TRUE(waitUntil([&] { return !w->isOpen(d.name); }));
+        QTest::qWait(300);
+    }
+    EXPECT_GT(sharpestStep(win->grabWindow(), keyArea), 100);  // and legible again after
 }
 
 // The save dialog is a mature one (the desktop's, or Qt Widgets' here): it says "Save", takes a
@@ -1007,6 +1082,76 @@ TEST(WindowPlacementTest, WhereLeftWhileOnAScreenElseTheUsualSizeThatFits) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(openingGeometry(c.saved, c.screens, usual, minimum), c.expected) << c.what;
+}
+
+// In the smallest window every dialog lies within it, and one whose content does not fit
+// scrolls with its scroll bar in sight: the warning's last point and its box come into view
+// when the keyboard reaches the box (they were cut off, with nothing to show that more
+// followed). A QR code is never cut: it shrinks to fit.
+TEST_F(WindowTest, EveryDialogFitsTheSmallestWindowAndScrollsToItsEnd) {
+    save(QStringLiteral("app_locale"), QStringLiteral("th"));  // the longest texts
+    auto w = open();
+    QQuickWindow* win = w->window();
+    // Larger letters, as a user who needs them sets: here the warning no longer fits.
+    const QFont usual = win->property("font").value<QFont>();
+    QFont font = usual;
+    font.setPixelSize(18);
+    win->setProperty("font", font);
+    win->resize(win->minimumWidth(), win->minimumHeight());
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("securityDialog")); }));
+    QObject* warning = w->find(QStringLiteral("securityDialog"));
+    ASSERT_TRUE(waitUntil([&] { return warning->property("opened").toBool(); }));
+    QTest::qWait(500);
+    const QRectF window(0, 0, win->width(), win->height());
+    EXPECT_TRUE(window.contains(popupRect(warning)));
+    auto* content = warning->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(content);
+    QQuickItem* box = w->item(QStringLiteral("dontShowAgainBox"));
+    ASSERT_FALSE(sceneRect(content).contains(sceneRect(box)));  // below, at this size
+    QQuickItem* bar = nullptr;
+    for (QQuickItem* child : content->childItems())
+        if (child->inherits("QQuickScrollBar") && child->property("orientation").toInt() == Qt::Vertical) bar = child;
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible() && bar->opacity() > 0.5);  // something follows, and it shows
+    box->forceActiveFocus(Qt::TabFocusReason);  // as Tab reaches it
+    QTest::qWait(50);
+    EXPECT_TRUE(sceneRect(content).contains(sceneRect(box)));
+    w->click(box);
+    EXPECT_TRUE(box->property("checked").toBool());
+    w->click(QStringLiteral("iUnderstandButton"));
+    ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("securityDialog")); }));
+    QTest::qWait(300);
+
+    // The others in the usual letters, and the key's QR code whole. The start button is further
+    // down the page now.
+    win->setProperty("font", usual);
+    w->search().toggleStart();
+    ASSERT_TRUE(waitUntil([&] { return w->scope().foundCount() >= 20; }, 20000));
+    w->search().toggleStart();
+    QTest::qWait(100);
+    const auto within = [&](const QString& name) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(waitUntil([&] { return w->isOpen(name); }));
+        QTest::qWait(400);
+        EXPECT_TRUE(window.contains(popupRect(w->find(name))));
+    };
+    openFromMenu(*w, QStringLiteral("languageItem"), QStringLiteral("languageDialog"));
+    within(QStringLiteral("languageDialog"));
+    QTest::keyClick(win, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("languageDialog")); }));
+    QTest::qWait(300);
+    exportVia(*w, QStringLiteral("exportEncryptedItem"));
+    within(QStringLiteral("passphraseDialog"));
+    QTest::keyClick(win, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("passphraseDialog")); }));
+    QTest::qWait(300);
+    showNewestCards(*w);
+    w->click(w->visibleItems(QStringLiteral("qrButton")).value(1));
+    within(QStringLiteral("qrDialog"));
+    QQuickItem* code = w->item(QStringLiteral("qrCode"));
+    auto* qrContent = w->find(QStringLiteral("qrDialog"))->property("contentItem").value<QQuickItem*>();
+    EXPECT_TRUE(sceneRect(qrContent).contains(sceneRect(code)));
+    EXPECT_GE(code->width(), 120);
 }
 
 // After a search with many matches the idle window draws nothing: no animation runs without a

@@ -6,14 +6,12 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orlim
 
-Dialog {
+ModalDialog {
     id: dialog
     objectName: "passphraseDialog"
-    modal: true
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.85) }
     closePolicy: Popup.CloseOnEscape
-    anchors.centerIn: Overlay.overlay
-    width: Math.min(460, Overlay.overlay ? Overlay.overlay.width - 48 : 460)
+    preferredWidth: 460
+    contentSpacing: 8
     title: AppSettings.strings.exportEncryptedTitle
 
     /** Emitted with the passphrase once both fields agree and it is not empty. */
@@ -42,48 +40,44 @@ Dialog {
         chosen(passphrase)
     }
 
-    ColumnLayout {
-        anchors.fill: parent
-        spacing: 8
-        Label {
-            Layout.fillWidth: true
-            text: AppSettings.strings.passphraseExplanation
-            wrapMode: Text.Wrap
-            opacity: 0.85
-        }
-        TextField {
-            id: first
-            objectName: "passphraseField"
-            Layout.fillWidth: true
-            placeholderText: AppSettings.strings.passphrase
-            echoMode: show.checked ? TextInput.Normal : TextInput.Password
-            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
-            onAccepted: second.forceActiveFocus()
-        }
-        TextField {
-            id: second
-            objectName: "passphraseRepeatField"
-            Layout.fillWidth: true
-            placeholderText: AppSettings.strings.passphraseRepeat
-            echoMode: show.checked ? TextInput.Normal : TextInput.Password
-            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
-            onAccepted: dialog._accept()
-        }
-        CheckBox {
-            id: show
-            objectName: "showPassphrase"
-            text: AppSettings.strings.showPassphrase
-        }
-        Label {
-            objectName: "passphraseNote"
-            Layout.fillWidth: true
-            wrapMode: Text.Wrap
-            color: first.text.length > 0 && !dialog._same ? "#ef9a9a" : "#ffcc80"
-            text: first.text.length > 0 && second.text.length > 0 && !dialog._same
-                  ? AppSettings.strings.passphrasesDiffer
-                  : first.text.length > 0 && first.text.length < 8 ? AppSettings.strings.passphraseShort : ""
-            visible: text !== ""
-        }
+    Label {
+        Layout.fillWidth: true
+        text: AppSettings.strings.passphraseExplanation
+        wrapMode: Text.Wrap
+        opacity: 0.85
+    }
+    TextField {
+        id: first
+        objectName: "passphraseField"
+        Layout.fillWidth: true
+        placeholderText: AppSettings.strings.passphrase
+        echoMode: show.checked ? TextInput.Normal : TextInput.Password
+        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+        onAccepted: second.forceActiveFocus()
+    }
+    TextField {
+        id: second
+        objectName: "passphraseRepeatField"
+        Layout.fillWidth: true
+        placeholderText: AppSettings.strings.passphraseRepeat
+        echoMode: show.checked ? TextInput.Normal : TextInput.Password
+        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+        onAccepted: dialog._accept()
+    }
+    CheckBox {
+        id: show
+        objectName: "showPassphrase"
+        text: AppSettings.strings.showPassphrase
+    }
+    Label {
+        objectName: "passphraseNote"
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+        color: first.text.length > 0 && !dialog._same ? "#ef9a9a" : "#ffcc80"
+        text: first.text.length > 0 && second.text.length > 0 && !dialog._same
+              ? AppSettings.strings.passphrasesDiffer
+              : first.text.length > 0 && first.text.length < 8 ? AppSettings.strings.passphraseShort : ""
+        visible: text !== ""
     }
 
     footer: DialogButtonBox {

@@ -41,6 +41,8 @@ Pane {
             pairNetwork: card.network
         }
         RowItem {
+            // Not shown while a modal dialog covers the window; its place is kept.
+            opacity: Secrecy.keysHidden ? 0 : 1
             Layout.fillWidth: true
             label: AppSettings.strings[card.keyLabelKey]
             value: card.privateKey
