@@ -496,17 +496,31 @@ TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Copied Address (Bitcoin (BTC))"));  // queued
 
     // Both rows of a card carry a QR button; the address's dialog says it is safe to share, the
-    // key's names the key, so no one shows the one for the other.
+    // key's names the key and says, in the warning colour, that it is secret, so no one shows
+    // the one for the other.
     const auto qrButtons = w->visibleItems(QStringLiteral("qrButton"));
     ASSERT_GE(qrButtons.size(), 2);
     const struct {
         const char* title;
         qsizetype size;
-    } shownQr[] = {{"Address – safe to share", 34}, {"Private Key (WIF)", 52}};
+        bool secret;
+    } shownQr[] = {{"Address – safe to share", 34, false}, {"Private Key (WIF) – secret, never share", 52, true}};
+    QColor addressTitleColour;
     for (int i = 0; i < 2; ++i) {
         w->click(qrButtons[i]);
         ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("qrDialog")); }));
-        EXPECT_EQ(w->find(QStringLiteral("qrDialog"))->property("title").toString(), QString::fromUtf8(shownQr[i].title));
+        ASSERT_TRUE(w->find(QStringLiteral("qrTitle")) && w->find(QStringLiteral("qrSecretNote")));
+        EXPECT_EQ(text(*w, QStringLiteral("qrTitle")), QString::fromUtf8(shownQr[i].title));
+        const QColor titleColour = w->find(QStringLiteral("qrTitle"))->property("color").value<QColor>();
+        if (shownQr[i].secret) {
+            EXPECT_NE(titleColour, addressTitleColour);
+        } else {
+            addressTitleColour = titleColour;
+        }
+        EXPECT_EQ(w->item(QStringLiteral("qrSecretNote"))->isVisible(), shownQr[i].secret);
+        if (shownQr[i].secret) {
+            EXPECT_TRUE(text(*w, QStringLiteral("qrSecretNote")).startsWith(QStringLiteral("This code is your private key.")));
+        }
         const QString qrText = w->find(QStringLiteral("qrCode"))->property("text").toString();
         if (i == 0) EXPECT_TRUE(qrText.startsWith(u'1') && qrText.size() <= shownQr[i].size) << qrText.toStdString();
         else EXPECT_EQ(qrText.size(), shownQr[i].size);
@@ -710,6 +724,22 @@ TEST_F(WindowTest, ThePassphraseIsAskedTwiceAndAShortOneIsWarnedOf) {
     w->type(QStringLiteral("passphraseField"), QStringLiteral("short"));
     EXPECT_EQ(note->property("text").toString(), QStringLiteral("Shorter than 8 characters: easy to guess."));
     w->type(QStringLiteral("passphraseRepeatField"), QStringLiteral("shorT"));
+    // Each field keeps its name in sight above it while it holds text.
+    const struct {
+        const char* label;
+        const char* field;
+        const char* text;
+    } named[] = {{"passphraseLabel", "passphraseField", "Passphrase"},
+                 {"passphraseRepeatLabel", "passphraseRepeatField", "Passphrase again"}};
+    for (const auto& n : named) {
+        QQuickItem* label = w->item(QString::fromLatin1(n.label));
+        ASSERT_TRUE(label) << n.label;
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_EQ(label->property("text").toString(), QString::fromLatin1(n.text));
+        const QRectF field = sceneRect(w->item(QString::fromLatin1(n.field)));
+        EXPECT_LE(sceneRect(label).bottom(), field.top() + 1);
+        EXPECT_LT(field.top() - sceneRect(label).bottom(), 16);  // right above it
+    }
     EXPECT_EQ(note->property("text").toString(), QStringLiteral("The two passphrases differ."));
     EXPECT_FALSE(ok->property("enabled").toBool());
     w->click(QStringLiteral("showPassphrase"));

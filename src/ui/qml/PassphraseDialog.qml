@@ -46,20 +46,34 @@ ModalDialog {
         wrapMode: Text.Wrap
         opacity: 0.85
     }
+    // Each field has a label of its own above it, which stays while the field is typed in.
+    Label {
+        objectName: "passphraseLabel"
+        Layout.topMargin: 4
+        text: AppSettings.strings.passphrase
+        font.pixelSize: 12
+        opacity: 0.75
+    }
     TextField {
         id: first
         objectName: "passphraseField"
         Layout.fillWidth: true
-        placeholderText: AppSettings.strings.passphrase
+        Accessible.name: AppSettings.strings.passphrase
         echoMode: show.checked ? TextInput.Normal : TextInput.Password
         inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
         onAccepted: second.forceActiveFocus()
+    }
+    Label {
+        objectName: "passphraseRepeatLabel"
+        text: AppSettings.strings.passphraseRepeat
+        font.pixelSize: 12
+        opacity: 0.75
     }
     TextField {
         id: second
         objectName: "passphraseRepeatField"
         Layout.fillWidth: true
-        placeholderText: AppSettings.strings.passphraseRepeat
+        Accessible.name: AppSettings.strings.passphraseRepeat
         echoMode: show.checked ? TextInput.Normal : TextInput.Password
         inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
         onAccepted: dialog._accept()

@@ -27,7 +27,7 @@ ColumnLayout {
             Status.showError(AppSettings.strings.selfCheckFailed)
             return
         }
-        const dialog = qrComponent.createObject(Overlay.overlay, { title: row.qrTitle, value: row.value })
+        const dialog = qrComponent.createObject(Overlay.overlay, { title: row.qrTitle, value: row.value, secret: row.holdsKey })
         dialog.closed.connect(dialog.destroy)
         dialog.open()
     }
