@@ -615,6 +615,39 @@ TEST_F(WindowTest, NoKeyCanBeReadBehindAModalDialog) {
     EXPECT_GT(sharpestStep(win->grabWindow(), keyArea), 100);  // and legible again after
 }
 
+// An error stays until the user dismisses it, by its button or from the keyboard, and names the
+// file; news still goes after its time.
+TEST_F(WindowTest, AnErrorStaysUntilDismissedAndNamesTheFile) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    w->find(QStringLiteral("statusArea"))->setProperty("newsLifetime", 200);
+    searchFor(*w, 200);
+    QTest::qWait(100);
+    const QString target = dir.filePath(QStringLiteral("gone/keys.tsv"));  // a folder that does not exist
+    exportVia(*w, QStringLiteral("exportAllItem"));
+    Window::saveAs(target);
+    ASSERT_TRUE(waitUntil([&] { return !w->visibleItems(QStringLiteral("statusErrorText")).isEmpty(); }));
+    const QString error = w->visibleItems(QStringLiteral("statusErrorText"))[0]->property("text").toString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Export failed: ") + target + QStringLiteral(": "))) << error.toStdString();
+
+    // News comes and goes; the error stays.
+    showNewestCards(*w);
+    w->click(w->visibleItems(QStringLiteral("copyButton")).value(0));
+    EXPECT_TRUE(text(*w, QStringLiteral("statusText")).startsWith(QStringLiteral("Copied")));
+    QTest::qWait(800);
+    EXPECT_EQ(text(*w, QStringLiteral("statusText")), QString());
+    ASSERT_EQ(w->visibleItems(QStringLiteral("statusErrorText")).size(), 1);
+
+    // Tab reaches its button (a Tab stop of its own), and Enter dismisses it.
+    QQuickItem* dismiss = w->visibleItems(QStringLiteral("statusErrorDismiss")).value(0);
+    ASSERT_TRUE(dismiss);
+    EXPECT_TRUE(dismiss->activeFocusOnTab());
+    dismiss->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(w->window(), Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return w->visibleItems(QStringLiteral("statusErrorText")).isEmpty(); }));
+    EXPECT_TRUE(w->window()->activeFocusItem());  // the keyboard went on, not nowhere
+}
+
 // The save dialog is a mature one (the desktop's, or Qt Widgets' here): it says "Save", takes a
 // typed absolute path, asks before replacing a file, and a cancel writes nothing.
 TEST_F(WindowTest, ExportWritesTheHeldResultsOrSaysWhyNot) {
@@ -668,11 +701,11 @@ TEST_F(WindowTest, ExportWritesTheHeldResultsOrSaysWhyNot) {
     EXPECT_TRUE(waitUntil([&] { return !text(*w, QStringLiteral("statusText")).isEmpty(); }));
     EXPECT_EQ(QFileInfo(target + QStringLiteral(".tsv")).size(), content.size());
 
-    // A place no file can be made: the user is told why.
+    // A place no file can be made: the user is told where and why.
     exportTo(QStringLiteral("/proc/orlim_keys.tsv"));
-    EXPECT_TRUE(waitUntil([&] { return !text(*w, QStringLiteral("statusText")).isEmpty(); }));
-    EXPECT_TRUE(text(*w, QStringLiteral("statusText")).startsWith(QStringLiteral("Export failed: ")))
-        << text(*w, QStringLiteral("statusText")).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !w->visibleItems(QStringLiteral("statusErrorText")).isEmpty(); }));
+    const QString error = w->visibleItems(QStringLiteral("statusErrorText"))[0]->property("text").toString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Export failed: /proc/orlim_keys.tsv: "))) << error.toStdString();
 }
 
 // "Matches (TSV)" writes the result list alone, in its order, with the columns of the full

@@ -276,7 +276,7 @@ Page {
         }
         function onFinished(r) {
             if (r.error !== undefined)
-                Status.showError(AppSettings.strings.labelled(AppSettings.strings.exportFailed, r.error))
+                Status.showError(AppSettings.strings.exportFailedAt(r.path, r.error))
             else
                 Status.show(AppSettings.strings.exportedToPath(r.path))
         }
