@@ -42,7 +42,7 @@ public:
     [[nodiscard]] QString languageCode() const { return current_->languageCode(); }
     Q_INVOKABLE QString formatDuration(double seconds) const { return current_->formatDuration(seconds); }
     [[nodiscard]] QString readableDuration(double seconds) const { return current_->readableDuration(seconds); }
-    [[nodiscard]] QString readableCount(double count) const { return current_->readableCount(count); }
+    Q_INVOKABLE QString readableCount(double count) const { return current_->readableCount(count); }
 
     /** The base names of the Qt translation files now installed, e.g. "qtbase_ja". */
     [[nodiscard]] QStringList installedQtTranslations() const;

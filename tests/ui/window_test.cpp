@@ -473,8 +473,9 @@ TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
     QTest::qWait(100);
     const int found = w->scope().foundCount();
     EXPECT_GE(found, 300);
-    EXPECT_EQ(text(*w, QStringLiteral("foundLabel")), QStringLiteral("Found: %1").arg(found));
-    EXPECT_EQ(text(*w, QStringLiteral("totalLabel")), QStringLiteral("Total Checked: %1").arg(total));
+    const QLocale english(QLocale::English);
+    EXPECT_EQ(text(*w, QStringLiteral("foundLabel")), QStringLiteral("Found: ") + english.toString(found));
+    EXPECT_EQ(text(*w, QStringLiteral("totalLabel")), QStringLiteral("Total Checked: ") + english.toString(total));
     EXPECT_EQ(w->search().totalHashes(), total);  // Stop keeps the total and the list
 
     // Cards: their address rows and key rows, and the count beside them. The newest are on top.
@@ -646,6 +647,23 @@ TEST_F(WindowTest, AnErrorStaysUntilDismissedAndNamesTheFile) {
     QTest::keyClick(w->window(), Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return w->visibleItems(QStringLiteral("statusErrorText")).isEmpty(); }));
     EXPECT_TRUE(w->window()->activeFocusItem());  // the keyboard went on, not nowhere
+}
+
+// The counts are grouped as the language writes numbers, as the speed is ("Found: 62549" was
+// hard to read).
+TEST_F(WindowTest, TheCountsAreGroupedAsTheLanguageWritesNumbers) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    w->click(QStringLiteral("startButton"));  // no pattern: every key matches
+    ASSERT_TRUE(waitUntil([&] { return w->scope().foundCount() >= 1500; }, 30000));
+    w->click(QStringLiteral("startButton"));
+    QTest::qWait(100);
+    const QLocale english(QLocale::English);
+    const int found = w->scope().foundCount();
+    EXPECT_EQ(text(*w, QStringLiteral("foundLabel")), QStringLiteral("Found: ") + english.toString(found));
+    EXPECT_TRUE(text(*w, QStringLiteral("foundLabel")).contains(u','));
+    EXPECT_EQ(text(*w, QStringLiteral("totalLabel")),
+              QStringLiteral("Total Checked: ") + english.toString(w->search().totalHashes()));
 }
 
 // The save dialog is a mature one (the desktop's, or Qt Widgets' here): it says "Save", takes a
