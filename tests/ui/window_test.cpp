@@ -621,7 +621,8 @@ TEST_F(WindowTest, NoKeyCanBeReadBehindAModalDialog) {
 TEST_F(WindowTest, AnErrorStaysUntilDismissedAndNamesTheFile) {
     save(QStringLiteral("show_security_warning"), false);
     auto w = open();
-    w->find(QStringLiteral("statusArea"))->setProperty("newsLifetime", 200);
+    // Long enough that a loaded machine still sees the news before it goes.
+    w->find(QStringLiteral("statusArea"))->setProperty("newsLifetime", 1500);
     searchFor(*w, 200);
     QTest::qWait(100);
     const QString target = dir.filePath(QStringLiteral("gone/keys.tsv"));  // a folder that does not exist
@@ -633,10 +634,10 @@ TEST_F(WindowTest, AnErrorStaysUntilDismissedAndNamesTheFile) {
 
     // News comes and goes; the error stays.
     showNewestCards(*w);
-    w->click(w->visibleItems(QStringLiteral("copyButton")).value(0));
-    EXPECT_TRUE(text(*w, QStringLiteral("statusText")).startsWith(QStringLiteral("Copied")));
-    QTest::qWait(800);
-    EXPECT_EQ(text(*w, QStringLiteral("statusText")), QString());
+    w->click(w->visibleItems(QStringLiteral("copyButton")).value(0), 0);
+    EXPECT_TRUE(waitUntil([&] { return text(*w, QStringLiteral("statusText")).startsWith(QStringLiteral("Copied")); }));
+    EXPECT_TRUE(waitUntil([&] { return text(*w, QStringLiteral("statusText")).isEmpty(); }));
+    QTest::qWait(1600);
     ASSERT_EQ(w->visibleItems(QStringLiteral("statusErrorText")).size(), 1);
 
     // Tab reaches its button (a Tab stop of its own), and Enter dismisses it.
