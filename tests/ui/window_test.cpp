@@ -100,6 +100,15 @@ QRectF popupRect(QObject* popup) {
     return sceneRect(popup->property("background").value<QQuickItem*>());
 }
 
+/** A visible item of that name among `root` and the items below it. */
+QQuickItem* visibleBelow(QQuickItem* root, const QString& name) {
+    if (!root || !root->isVisible()) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = visibleBelow(child, name)) return found;
+    return nullptr;
+}
+
 /** The largest step in brightness between neighbouring pixels of `area`: text drawn legibly has
  *  steps of its whole contrast at its strokes' edges. */
 int sharpestStep(const QImage& image, const QRect& area) {
@@ -1078,21 +1087,32 @@ TEST_F(WindowTest, TheSettingsMenuShowsItsEntriesWhole) {
 }
 
 // At the smallest size the window allows, the form stays within the window's width and the
-// whole page scrolls to the form's end and the results below it.
+// whole page scrolls to the form's end and the results below it; also in larger letters, where
+// the case switch and the workers no longer fit side by side.
 TEST_F(WindowTest, TheSmallestWindowScrollsInsteadOfCutting) {
-    for (const char* language : {"en", "th", "ja"}) {
-        SCOPED_TRACE(language);
+    const struct {
+        const char* language;
+        int pixelSize;  // 0: the usual letters
+    } cases[] = {{"en", 0}, {"th", 0}, {"ja", 0}, {"ja", 18}, {"th", 18}};
+    for (const auto& c : cases) {
+        const char* language = c.language;
+        SCOPED_TRACE(std::string(language) + " " + std::to_string(c.pixelSize));
         save(QStringLiteral("show_security_warning"), false);
         save(QStringLiteral("app_locale"), QString::fromLatin1(language));
         auto w = open();
         QQuickWindow* win = w->window();
+        if (c.pixelSize > 0) {
+            QFont font = win->property("font").value<QFont>();
+            font.setPixelSize(c.pixelSize);
+            win->setProperty("font", font);
+        }
         win->resize(win->minimumWidth(), win->minimumHeight());
         QTest::qWait(100);
         EXPECT_LE(win->minimumWidth(), 560);
         EXPECT_LE(win->minimumHeight(), 480);
         QObject* page = w->find(QStringLiteral("pageScroll"));
         EXPECT_GT(page->property("contentHeight").toReal(), page->property("height").toReal());
-        for (const char* name : {"networkBox", "suffixField", "threadSlider", "startButton"}) {
+        for (const char* name : {"networkBox", "suffixField", "caseSwitch", "threadLabel", "threadSlider", "startButton"}) {
             QQuickItem* item = w->item(QString::fromLatin1(name));
             ASSERT_TRUE(item) << name;
             EXPECT_LE(item->mapToScene(QPointF(item->width(), 0)).x(), win->width()) << name;
@@ -1101,6 +1121,22 @@ TEST_F(WindowTest, TheSmallestWindowScrollsInsteadOfCutting) {
         QTest::qWait(50);
         QQuickItem* list = w->item(QStringLiteral("resultList"));
         EXPECT_LT(list->mapToScene(QPointF()).y(), win->height());
+    }
+}
+
+// The form's network list, case switch and workers slider show the same ring as the buttons
+// while the keyboard is on them: the dark theme's own cue is too faint to find.
+TEST_F(WindowTest, TheFormShowsWhereTheKeyboardIs) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    const QStringList controls{QStringLiteral("networkBox"), QStringLiteral("caseSwitch"),
+                               QStringLiteral("threadSlider"), QStringLiteral("startButton")};
+    for (const QString& name : controls) {
+        SCOPED_TRACE(name.toStdString());
+        w->item(name)->forceActiveFocus(Qt::TabFocusReason);
+        QTest::qWait(20);
+        for (const QString& other : controls)
+            EXPECT_EQ(visibleBelow(w->item(other), QStringLiteral("focusRing")) != nullptr, other == name) << other.toStdString();
     }
 }
 
