@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cost of one key on one thread, whole and by step: draw, d·G, hashes, encodings; and of
 // encrypting one key under a passphrase, as an export does.
 #include <benchmark/benchmark.h>
@@ -103,7 +104,7 @@ BENCHMARK_CAPTURE(textsFromPoint, tron, Network::tron);
 // them; the figures are per key.
 void bip38EncryptOneKey(benchmark::State& state) {
     const PrivateKey k = sampleKey();
-    for (auto _ : state) benchmark::DoNotOptimize(encryptBip38(k, "correct horse battery staple"));
+    for (auto _ : state) benchmark::DoNotOptimize(encryptBip38(Network::btc, k, "correct horse battery staple"));
 }
 BENCHMARK(bip38EncryptOneKey)->Unit(benchmark::kMillisecond)->MinTime(3);
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search pipeline: keys per second delivered to the main thread, what the results window
 // and filter absorb per second, the cost of a full rescan, and peak memory with everything full.
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 
 #include "core/crypto/encoding.h"
 #include "core/crypto/generators.h"
+#include "core/difficulty/difficulty.h"
 #include "core/engine/key_producers.h"
 #include "core/engine/vanity_engine.h"
 #include "core/state/results_notifier.h"
@@ -73,6 +75,25 @@ void producerPrefixes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(producerPrefixes)->Arg(1)->Arg(100)->Arg(10000);
+
+// What a search of 100,000 or 1,000,000 Bitcoin prefixes of eight characters sets up before
+// its first key: the difficulty of their union, the filter, and the key sources of two
+// workers, which share it.
+void setUpPrefixes(benchmark::State& state) {
+    const VanityConfig config(Network::btc, alternativesText(static_cast<std::size_t>(state.range(0)), 8, "1"), "", "",
+                              true, 1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(estimateDifficulty(config).p);
+        const auto factory = fastProducers(Report::matches);
+        const auto first = factory(config);
+        const auto second = factory(config);
+        benchmark::DoNotOptimize(&second);
+    }
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    state.counters["peak_rss_MiB"] = static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+BENCHMARK(setUpPrefixes)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The same with a split-key search's extra addition of the owner's point: the cost of
 // searching for someone else's key instead of one's own.

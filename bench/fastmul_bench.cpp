@@ -1,16 +1,21 @@
+// SPDX-License-Identifier: MIT
 // d·G alone, per key: libsecp256k1's pubkey_create + serialise beside the batched multiplier,
-// on one and two threads; the table build and the field operations underneath.
+// on one and two threads; the table build, the start-up check and the field operations
+// underneath.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
+#include <hwy/targets.h>
 #include <secp256k1.h>
 
 #include "core/crypto/generators.h"
 #include "core/crypto/secure_random.h"
 #include "core/fastmul/field.h"
 #include "core/fastmul/fixed_base.h"
+#include "core/fastmul/vector_kernel.h"
 
 using namespace orlim;
 using namespace orlim::fastmul;
@@ -68,15 +73,18 @@ void batchedPublicKey(benchmark::State& state) {
         at += perCall;
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(perCall));
+    if (m.kernel() == Kernel::vector) state.SetLabel(std::string(vector::targetName()));
     tableMiB(state);
 }
 constexpr auto kPortable = static_cast<std::int64_t>(Kernel::portable);
 constexpr auto kAdx = static_cast<std::int64_t>(Kernel::adx);
+constexpr auto kVector = static_cast<std::int64_t>(Kernel::vector);
 constexpr auto kBatch = static_cast<std::int64_t>(BatchMultiplier::kBatch);
 BENCHMARK(batchedPublicKey)
     ->ArgNames({"keys", "kernel"})
     ->Args({kBatch, kPortable})
     ->Args({kBatch, kAdx})
+    ->Args({kBatch, kVector})
     ->Threads(1)
     ->Threads(2)
     ->UseRealTime();
@@ -84,6 +92,31 @@ BENCHMARK(batchedPublicKey)
 BENCHMARK(batchedPublicKey)
     ->ArgNames({"keys", "kernel"})
     ->ArgsProduct({{1, 16, 64, 1024}, {static_cast<std::int64_t>(Kernel::automatic)}});
+
+// The vector kernel on each SIMD target this processor has, forced one at a time: the widest
+// is what it runs by default, which is not always the fastest.
+void vectorTarget(benchmark::State& state) {
+    const auto target = static_cast<std::int64_t>(state.range(0));
+    if (!(hwy::SupportedTargets() & target)) {
+        state.SkipWithError("target not supported on this processor");
+        return;
+    }
+    hwy::SetSupportedTargetsForTest(target);
+    BatchMultiplier m(FixedBaseTable::shared(), Kernel::vector);
+    const auto keys = randomKeys(4096);
+    std::vector<Point65> out(BatchMultiplier::kBatch);
+    std::size_t at = 0;
+    for (auto _ : state) {
+        if (at + out.size() > keys.size()) at = 0;
+        m.multiply(std::span(keys).subspan(at, out.size()), out);
+        benchmark::DoNotOptimize(out.data());
+        at += out.size();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(out.size()));
+    state.SetLabel(std::string(vector::targetName()));
+    hwy::SetSupportedTargetsForTest(0);
+}
+BENCHMARK(vectorTarget)->ArgName("target")->Arg(HWY_SSE4)->Arg(HWY_AVX2)->Arg(HWY_AVX3)->UseRealTime();
 
 // k·G + P for a split-key search against k·G alone (argument 1 and 0): one more batched
 // addition per key, with the default kernel and batch.
@@ -134,7 +167,27 @@ void tableBuild(benchmark::State& state) {
     }
     tableMiB(state);
 }
-BENCHMARK(tableBuild)->ArgName("kernel")->Arg(kPortable)->Arg(kAdx)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(tableBuild)->ArgName("kernel")->Arg(kPortable)->Arg(kAdx)->Arg(kVector)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What the start-up check adds to a process: once, the shared table's run ends against
+// libsecp256k1 (tableCheck); once a kernel, its products and sums with an addend for a few dozen
+// keys (kernelCheck).
+void tableCheck(benchmark::State& state) {
+    const FixedBaseTable& table = FixedBaseTable::shared();
+    for (auto _ : state) benchmark::DoNotOptimize(table.matchesLibsecp256k1());
+}
+BENCHMARK(tableCheck)->Unit(benchmark::kMillisecond);
+
+void kernelCheck(benchmark::State& state) {
+    const auto kernel = static_cast<Kernel>(state.range(0));
+    if (!kernelSupported(kernel)) {
+        state.SkipWithError("kernel not supported on this processor");
+        return;
+    }
+    (void)FixedBaseTable::shared();
+    for (auto _ : state) benchmark::DoNotOptimize(checkKernelNow(kernel));
+}
+BENCHMARK(kernelCheck)->ArgName("kernel")->Arg(kPortable)->Arg(kAdx)->Unit(benchmark::kMillisecond);
 
 field::Fe sampleElement() {
     std::array<std::uint8_t, 32> b{};
@@ -163,6 +216,31 @@ void fieldSqr(benchmark::State& state) {
 }
 BENCHMARK(fieldSqr<field::Portable>);
 
+// Four independent chains at once: the cost of one operation where, as in the batched
+// additions, several are in flight, against the latency that the chains above measure.
+template <class Ops>
+void fieldMulThroughput(benchmark::State& state) {
+    std::array<field::Fe, 4> a{sampleElement(), sampleElement(), sampleElement(), sampleElement()};
+    const field::Fe b = sampleElement();
+    for (auto _ : state) {
+        for (auto& x : a) x = Ops::mul(x, b);
+        benchmark::DoNotOptimize(a);
+    }
+    state.SetItemsProcessed(state.iterations() * 4);
+}
+BENCHMARK(fieldMulThroughput<field::Portable>);
+
+template <class Ops>
+void fieldSqrThroughput(benchmark::State& state) {
+    std::array<field::Fe, 4> a{sampleElement(), sampleElement(), sampleElement(), sampleElement()};
+    for (auto _ : state) {
+        for (auto& x : a) x = Ops::sqr(x);
+        benchmark::DoNotOptimize(a);
+    }
+    state.SetItemsProcessed(state.iterations() * 4);
+}
+BENCHMARK(fieldSqrThroughput<field::Portable>);
+
 template <class Ops>
 void fieldInv(benchmark::State& state) {
     field::Fe a = sampleElement();
@@ -178,6 +256,10 @@ BENCHMARK(fieldInv<field::Portable>);
 const bool kAdxRegistered = field::adxSupported() &&
                             (benchmark::RegisterBenchmark("fieldMul<field::Adx>", fieldMul<field::Adx>),
                              benchmark::RegisterBenchmark("fieldSqr<field::Adx>", fieldSqr<field::Adx>),
+                             benchmark::RegisterBenchmark("fieldMulThroughput<field::Adx>",
+                                                          fieldMulThroughput<field::Adx>),
+                             benchmark::RegisterBenchmark("fieldSqrThroughput<field::Adx>",
+                                                          fieldSqrThroughput<field::Adx>),
                              benchmark::RegisterBenchmark("fieldInv<field::Adx>", fieldInv<field::Adx>), true);
 #endif
 

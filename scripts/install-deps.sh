@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages that building, running and testing Orlim need.
 # Only packages that are missing are installed, so a second run costs nothing.
 set -euo pipefail
@@ -8,6 +9,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   # crypto and QR code libraries
   libsecp256k1-dev libssl-dev libcrypto++-dev libqrencode-dev
+  # SIMD with run-time dispatch for the vector kernel of the batched multiplier
+  libhwy-dev
   # searches that span many machines
   openmpi-bin libopenmpi-dev
   # Qt 6: widgets-free Qt Quick with Material controls and native dialogs

@@ -1,7 +1,12 @@
+// SPDX-License-Identifier: MIT
 // Subcommands of orlim-cli. Each returns the process exit status.
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/models/network.h"
 
 namespace orlim::cli {
 
@@ -21,5 +26,9 @@ void printUsage(const char* program);
  * "Bitcoin: a compressed-key WIF; Ethereum, Tron: 64 hexadecimal digits".
  */
 [[nodiscard]] std::string keyFormsByNetwork();
+/** The chains whose keys take `form`, for help texts: "Bitcoin", "Ethereum and Tron". */
+[[nodiscard]] std::string chainList(EncryptedForm form);
+/** "a", "a and b", "a, b and c". */
+[[nodiscard]] std::string listed(const std::vector<std::string_view>& items);
 
 }  // namespace orlim::cli

@@ -1,13 +1,17 @@
+// SPDX-License-Identifier: MIT
 // orlim-cli decrypt: keys that were printed under a passphrase, back in the clear, each checked
 // against the address printed beside it before it is shown.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
+#include <exception>
 #include <string>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "cli/commands.h"
+#include "cli/line_reader.h"
 #include "core/crypto/encrypted_keys.h"
 #include "cli/output.h"
 #include "cli/passphrase.h"
@@ -20,8 +24,8 @@ namespace orlim::cli {
 namespace {
 
 constexpr int kDerivesElsewhere = 3;
-// A keystore line is half a kilobyte; anything much longer is not one of ours.
-constexpr std::size_t kMaxLine = 64 * 1024;
+// The first line of the window's BIP38 export (src/ui/encrypted_export.cpp), which names its columns.
+constexpr std::string_view kExportHeader = "Network\tAddress\tEncryptedKey";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "orlim-cli decrypt: %s\n", message.c_str());
@@ -39,15 +43,17 @@ void printDecryptHelp() {
         "\n"
         "Reads encrypted keys from standard input, one per line: the lines 'orlim-cli search\n"
         "--encrypt' prints (network, address and encrypted key, separated by tabs), or an\n"
-        "encrypted key alone. Prints each key's address and private key, separated by a tab,\n"
+        "encrypted key alone; the window's BIP38 export, whose first line names the columns,\n"
+        "is read as it is. Prints each key's address and private key, separated by a tab,\n"
         "once the key is found to derive to the address on its line.\n"
-        "Bitcoin keys are BIP38 (6P...); Ethereum and Tron keys are keystore files on one line.\n"
+        "%s keys are BIP38 (6P...); %s keys are keystore files on one line.\n"
         "  --passphrase-file FILE  the passphrase is the first line of FILE; without it, or\n"
         "                          with '-', it is asked for on the terminal, without echo\n"
         "Exit status: 0 when every key was printed; 2 for bad input, a wrong passphrase\n"
         "included; 3 when a key decrypts but derives to another address than its line names\n"
         "(it is not printed); 4 when standard output could not take a line.\n",
-        networkChoices().c_str());
+        networkChoices().c_str(), chainList(EncryptedForm::bip38).c_str(),
+        chainList(EncryptedForm::keystore).c_str());
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -80,11 +86,16 @@ std::string parseLine(Network network, std::string_view text, Line& line) {
                "encrypted key alone";
     }
     if (line.encrypted.empty()) return "the encrypted key is missing";
-    const crypto::EncryptedForm form = crypto::encryptedFormOf(network);
-    if (form == crypto::EncryptedForm::bip38 && line.encrypted.starts_with('{'))
-        return "a keystore file, but " + std::string(shortName(network)) + " keys are BIP38 (6P...)";
-    if (form == crypto::EncryptedForm::keystore && !line.encrypted.starts_with('{'))
-        return "not a keystore file, which is what " + std::string(shortName(network)) + " keys are encrypted in";
+    switch (crypto::encryptedFormOf(network)) {
+    case EncryptedForm::bip38:
+        if (line.encrypted.starts_with('{'))
+            return "a keystore file, but " + std::string(shortName(network)) + " keys are BIP38 (6P...)";
+        break;
+    case EncryptedForm::keystore:
+        if (!line.encrypted.starts_with('{'))
+            return "not a keystore file, which is what " + std::string(shortName(network)) + " keys are encrypted in";
+        break;
+    }
     return {};
 }
 
@@ -126,17 +137,29 @@ int runDecrypt(int argc, char** argv) {
         fromTerminal ? readPassphraseFromTerminal("Passphrase: ") : readPassphraseFile(passphraseFile);
     if (!passphrase.ok()) return fail(passphrase.error);
     const std::string_view pass(passphrase.text.data(), passphrase.text.size());
+    // BIP38 derives from the passphrase's normal form, which only text has; a keystore may have
+    // been made from any bytes, so they are tried as they are.
+    const std::string notText = notUtf8(passphrase);
+    if (!notText.empty() && crypto::encryptedFormOf(network) == crypto::EncryptedForm::bip38) return fail(notText);
 
     int status = 0;  // the gravest of the lines': 3 before 2
     std::size_t keys = 0;
-    std::string text;
-    for (std::size_t number = 1; std::getline(std::cin, text); ++number) {
-        if (text.size() > kMaxLine) {
-            status = std::max(status, failLine(number, "too long for an encrypted key"));
-            continue;
+    LineReader lines(STDIN_FILENO);
+    crypto::SecretText text;
+    for (;;) {
+        const LineReader::Result read = lines.next(text);
+        if (read == LineReader::Result::end) break;
+        const std::size_t number = lines.lineNumber();
+        if (read != LineReader::Result::line) {
+            // What comes after such a line cannot be told from it: the reading ends here.
+            status = std::max(status, read == LineReader::Result::readError
+                                          ? fail("cannot read standard input: " + lines.reason())
+                                          : fail("line " + std::to_string(number) + " " + lines.reason() +
+                                                 "; nothing after it was read"));
+            break;
         }
-        const std::string_view trimmedText = trimmed(text);
-        if (trimmedText.empty()) continue;
+        const std::string_view trimmedText = trimmed({text.data(), text.size()});
+        if (trimmedText.empty() || (number == 1 && trimmedText == kExportHeader)) continue;
         ++keys;
         Line line;
         if (const std::string error = parseLine(network, trimmedText, line); !error.empty()) {
@@ -144,13 +167,23 @@ int runDecrypt(int argc, char** argv) {
             continue;
         }
 
-        const crypto::DecryptedKey key = crypto::encryptedFormOf(network) == crypto::EncryptedForm::bip38
-                                             ? crypto::decryptBip38(line.encrypted, pass)
-                                             : crypto::decryptKeystore(line.encrypted, pass);
+        crypto::DecryptedKey key;
+        try {
+            switch (crypto::encryptedFormOf(network)) {
+            case EncryptedForm::bip38: key = crypto::decryptBip38(network, line.encrypted, pass); break;
+            case EncryptedForm::keystore: key = crypto::decryptKeystore(line.encrypted, pass); break;
+            }
+        } catch (const std::exception& e) {
+            // The machine refused the KDF (OpenSSL, or memory under a tight limit); another line
+            // may cost less, so this one alone fails.
+            status = std::max(status, failLine(number, std::string("cannot decrypt it on this machine: ") + e.what()));
+            continue;
+        }
         if (key.error) {
             switch (*key.error) {
             case crypto::DecryptError::malformed:
             case crypto::DecryptError::unsupported:
+            case crypto::DecryptError::tooCostly:
                 status = std::max(status, failLine(number, std::string(crypto::describe(*key.error))));
                 continue;
             case crypto::DecryptError::addressMismatch:
@@ -160,8 +193,10 @@ int runDecrypt(int argc, char** argv) {
                 continue;
             // The one passphrase is for every line: what refuses it here refuses it everywhere.
             case crypto::DecryptError::passphraseNotUtf8:
+                return fail(notText.empty() ? std::string(crypto::describe(*key.error)) : notText);
             case crypto::DecryptError::wrongPassphrase:
-                return failLine(number, std::string(crypto::describe(*key.error)));
+                return failLine(number, std::string(crypto::describe(*key.error)) +
+                                            (notText.empty() ? "" : "; " + notText + ", so it was tried as those bytes alone"));
             }
         }
         if (!key.compressed) {

@@ -1,4 +1,6 @@
+// SPDX-License-Identifier: MIT
 // orlim-cli derive: the texts of a given key, for checking a key offline.
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include "cli/commands.h"
+#include "cli/line_reader.h"
 #include "cli/output.h"
 #include "core/crypto/encoding.h"
 #include "core/crypto/generators.h"
@@ -29,25 +32,25 @@ void wipe(std::string& s) {
 }
 
 /**
- * The first line of standard input, without its line end and surrounding blanks. Read with
- * read(2) into a string we wipe, so the key passes through no stdio buffer of ours.
+ * The first line of standard input, without its line end and surrounding blanks, or the error
+ * that refuses it. Read with read(2) into memory that is wiped, so the key passes through no
+ * stdio buffer of ours.
  */
-bool readKeyLine(std::string& out) {
-    char c;
-    std::string line;
-    line.reserve(128);  // a key line never grows it, so no unwiped copy is left behind
-    for (;;) {
-        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0 || c == '\n') break;
-        if (line.size() < 127) line.push_back(c);
+std::string readKeyLine(std::string& out) {
+    LineReader lines(STDIN_FILENO);
+    crypto::SecretText line;
+    switch (lines.next(line)) {
+    case LineReader::Result::line: break;
+    case LineReader::Result::end: return {};
+    case LineReader::Result::readError: return "cannot read the key from standard input: " + lines.reason();
+    case LineReader::Result::tooLong:
+    case LineReader::Result::nulByte: return "the first line of standard input " + lines.reason() + ", so it is no key";
     }
-    const auto first = line.find_first_not_of(" \t\r");
-    const auto last = line.find_last_not_of(" \t\r");
-    out.assign(first == std::string::npos ? std::string_view() : std::string_view(line).substr(first, last - first + 1));
-    wipe(line);
-    return true;
+    const std::string_view text(line.data(), line.size());
+    const auto first = text.find_first_not_of(" \t\r");
+    const auto last = text.find_last_not_of(" \t\r");
+    out.assign(first == std::string_view::npos ? std::string_view() : text.substr(first, last - first + 1));
+    return {};
 }
 
 void printDeriveHelp() {
@@ -69,6 +72,30 @@ std::string keyFormsAccepted(KeyText form) {
         return "the key must be 64 hexadecimal digits or a compressed-key WIF (K… or L…)";
     case KeyText::hex:
         return "the key must be exactly 64 hexadecimal digits";
+    }
+    return {};
+}
+
+// The longest key text: 64 hexadecimal digits (a WIF has 52 characters).
+constexpr std::size_t kLongestKey = 64;
+
+/**
+ * What makes `text` no key of the form `form` before any decoding: more characters than any key
+ * text has, or the first character that no key text holds; empty when there is neither. Base58
+ * costs the square of its length, so a long argument must not reach it.
+ */
+std::string flawBeforeDecoding(std::string_view text, KeyText form) {
+    if (text.size() > kLongestKey)
+        return "the key has " + std::to_string(text.size()) + " characters, more than any key: " + keyFormsAccepted(form);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool hex = std::isxdigit(static_cast<unsigned char>(c)) != 0;
+        const bool base58 = form == KeyText::compressedWif && crypto::kBase58Alphabet.find(c) != std::string_view::npos;
+        if (hex || base58) continue;
+        std::size_t length = 1;  // the whole UTF-8 character, for the message
+        while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80) ++length;
+        return "character " + std::to_string(i + 1) + " ('" + printable(text.substr(i, length)) +
+               "') cannot stand in a key: " + keyFormsAccepted(form);
     }
     return {};
 }
@@ -110,10 +137,14 @@ int runDerive(int argc, char** argv) {
     if (!parseNetwork(networkText, network))
         return fail("unknown network '" + printable(networkText) + "' (use " + networkCodes() + ")");
     if (!haveKey) {
-        if (!readKeyLine(keyText)) return fail(std::string("cannot read the key from standard input: ") + std::strerror(errno));
+        if (const std::string error = readKeyLine(keyText); !error.empty()) return fail(error);
         if (keyText.empty()) return fail("missing KEY_HEX: give the key as an argument or on standard input");
     }
 
+    if (const std::string flaw = flawBeforeDecoding(keyText, networkInfo(network).keyText); !flaw.empty()) {
+        wipe(keyText);
+        return fail(flaw);
+    }
     crypto::PrivateKey key;
     bool fromWif = false;
     if (keyText.size() == 64) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orlim-cli: the headless companion of the desktop program.
 #include <cerrno>
 #include <array>
@@ -42,6 +43,17 @@ std::string keyFormsByNetwork() {
     }
     return out;
 }
+
+std::string listed(const std::vector<std::string_view>& items) {
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += i + 1 == items.size() ? " and " : ", ";
+        out += items[i];
+    }
+    return out;
+}
+
+std::string chainList(EncryptedForm form) { return listed(chainsEncryptedAs(form)); }
 
 void printUsage(const char* program) {
     const std::string networks = networkChoices();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/output.h"
 
 #include <array>
@@ -63,6 +64,44 @@ int reportOutputFailure(const char* command, int error) {
     return kOutputFailed;
 }
 
+namespace {
+
+/**
+ * The length of the UTF-8 sequence at `text[i]` and its code point, or 0 for a byte that begins
+ * none: a stray continuation byte, a sequence cut short, an overlong form, a surrogate, or a
+ * value past U+10FFFF.
+ */
+std::size_t utf8SequenceAt(std::string_view text, std::size_t i, char32_t& cp) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    }
+    const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+    cp = len == 4 ? c & 0x07u : len == 3 ? c & 0x0Fu : c & 0x1Fu;
+    bool ok = len != 0 && c <= 0xF4 && i + len <= text.size();
+    for (std::size_t k = 1; ok && k < len; ++k) {
+        const auto cc = static_cast<unsigned char>(text[i + k]);
+        ok = (cc & 0xC0) == 0x80;
+        cp = (cp << 6) | (cc & 0x3Fu);
+    }
+    ok = ok && !(len == 3 && cp < 0x800) && !(len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) &&
+         !(cp >= 0xD800 && cp <= 0xDFFF);
+    return ok ? len : 0;
+}
+
+}  // namespace
+
+std::optional<std::size_t> firstNonUtf8Byte(std::string_view text) {
+    char32_t cp = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t len = utf8SequenceAt(text, i, cp);
+        if (len == 0) return i;
+        i += len;
+    }
+    return std::nullopt;
+}
+
 std::string printable(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -86,19 +125,9 @@ std::string printable(std::string_view text) {
             ++i;
             continue;
         }
-        // One UTF-8 sequence: its length from the lead byte, continuation bytes checked, and
-        // overlong forms, surrogates and values past U+10FFFF refused.
-        const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-        char32_t cp = len == 4 ? c & 0x07u : len == 3 ? c & 0x0Fu : c & 0x1Fu;
-        bool ok = len != 0 && c <= 0xF4 && i + len <= text.size();
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(text[i + k]);
-            ok = (cc & 0xC0) == 0x80;
-            cp = (cp << 6) | (cc & 0x3Fu);
-        }
-        ok = ok && !(len == 3 && cp < 0x800) && !(len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) &&
-             !(cp >= 0xD800 && cp <= 0xDFFF);
-        if (!ok) {
+        char32_t cp = 0;
+        const std::size_t len = utf8SequenceAt(text, i, cp);
+        if (len == 0) {
             escapeByte(c);
             ++i;
         } else if (cp >= 0x80 && cp <= 0x9F) {  // C1 controls: some terminals act on them

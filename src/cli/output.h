@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 // Standard output for lines that must not be lost, and safe echoes of outside text in errors.
 #pragma once
 
 #include <csignal>
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,5 +52,8 @@ int reportOutputFailure(const char* command, int error);
  * split the line nor send escape sequences to the terminal. Other characters stay as they are.
  */
 [[nodiscard]] std::string printable(std::string_view text);
+
+/** Where `text` stops being UTF-8: the index of the first byte that begins no character, if any. */
+[[nodiscard]] std::optional<std::size_t> firstNonUtf8Byte(std::string_view text);
 
 }  // namespace orlim::cli

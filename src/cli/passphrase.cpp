@@ -1,59 +1,53 @@
+// SPDX-License-Identifier: MIT
 #include "cli/passphrase.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
-
-#include <QByteArrayView>
 
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include "core/crypto/key_encryption.h"
+#include "cli/line_reader.h"
+#include "cli/output.h"
 
 namespace orlim::cli {
 
 namespace {
 
+std::string tooLongMessage() {
+    return "the passphrase is longer than " + std::to_string(kMaxPassphrase) + " bytes";
+}
+
 /**
- * One line of `fd` into `out`, a byte at a time so nothing past the line is consumed and no
- * buffer of ours holds the passphrase unwiped. Returns 0, or the errno of a failed read.
- * `out` is reserved up front: growing it would leave copies behind. `nothing`: not even a line end
- * came before the end of the input.
+ * The first line of `fd` into `out`, a byte at a time so nothing past the line is consumed, or the
+ * error that refuses it. A line end "\r\n" counts as one. `nothing`: not even a line end came
+ * before the end of the input. `what` names the source for messages.
  */
-int readLine(int fd, crypto::SecretText& out, bool& tooLong, bool& nothing) {
-    out.clear();
-    out.reserve(kMaxPassphrase + 1);
-    tooLong = false;
-    nothing = true;
-    for (;;) {
-        char c = 0;
-        const ssize_t n = ::read(fd, &c, 1);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) break;
-        nothing = false;
-        if (c == '\n') break;
-        if (out.size() < kMaxPassphrase + 1) out.push_back(c);
-        else tooLong = true;
+std::string readLine(int fd, crypto::SecretText& out, bool& nothing, const std::string& what) {
+    // One byte more than the longest passphrase: room for the "\r" of a "\r\n".
+    LineReader lines(fd, kMaxPassphrase + 1, true);
+    switch (lines.next(out)) {
+    case LineReader::Result::line: break;
+    case LineReader::Result::end: nothing = true; return {};
+    case LineReader::Result::readError: return "cannot read " + what + ": " + lines.reason();
+    case LineReader::Result::tooLong: return tooLongMessage();
+    case LineReader::Result::nulByte: return "the passphrase " + lines.reason();
     }
     if (!out.empty() && out.back() == '\r') out.pop_back();
-    if (out.size() > kMaxPassphrase) tooLong = true;
-    return 0;
+    if (out.size() > kMaxPassphrase) return tooLongMessage();
+    return {};
 }
 
 Passphrase failure(std::string error) {
     Passphrase p;
     p.error = std::move(error);
     return p;
-}
-
-std::string tooLongMessage() {
-    return "the passphrase is longer than " + std::to_string(kMaxPassphrase) + " bytes";
 }
 
 // The terminal's state while echo is off, for the signal handler that puts it back.
@@ -112,11 +106,11 @@ Passphrase readPassphraseFile(const char* path) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return failure(std::string("cannot read the passphrase file: ") + std::strerror(errno));
     Passphrase p;
-    bool tooLong = false, nothing = false;
-    const int error = readLine(fd, p.text, tooLong, nothing);
+    p.source = "the first line of '" + printable(path) + "'";
+    bool nothing = false;
+    const std::string error = readLine(fd, p.text, nothing, "the passphrase file");
     ::close(fd);
-    if (error != 0) return failure(std::string("cannot read the passphrase file: ") + std::strerror(error));
-    if (tooLong) return failure(tooLongMessage());
+    if (!error.empty()) return failure(error);
     if (p.text.empty()) return failure(nothing ? "the passphrase file is empty" : "the passphrase file's first line is empty");
     return p;
 }
@@ -130,17 +124,17 @@ Passphrase readPassphraseFromTerminal(const char* prompt) {
         return failure("no terminal to ask for the passphrase on; give it with --passphrase-file FILE");
     }
     Passphrase p;
-    bool tooLong = false, nothing = false;
-    int error = 0;
+    p.source = "typed on the terminal";
+    bool nothing = false;
+    std::string error;
     {
         const EchoOff quiet(tty);
-        if (!quiet.ok()) error = errno;
+        if (!quiet.ok()) error = std::string("cannot read the passphrase from the terminal: ") + std::strerror(errno);
         (void)!::write(STDERR_FILENO, prompt, std::strlen(prompt));
-        if (error == 0) error = readLine(tty, p.text, tooLong, nothing);
+        if (error.empty()) error = readLine(tty, p.text, nothing, "the passphrase from the terminal");
     }
     ::close(tty);
-    if (error != 0) return failure(std::string("cannot read the passphrase from the terminal: ") + std::strerror(error));
-    if (tooLong) return failure(tooLongMessage());
+    if (!error.empty()) return failure(error);
     if (p.text.empty()) return failure("no passphrase was typed");
     return p;
 }
@@ -156,9 +150,18 @@ Passphrase readNewPassphrase(const char* path) {
         if (!again.ok()) return again;
         if (again.text != p.text) return failure("the two passphrases typed differ");
     }
-    if (p.ok() && !QByteArrayView(p.text.data(), static_cast<qsizetype>(p.text.size())).isValidUtf8())
-        return failure(std::string(crypto::describe(crypto::DecryptError::passphraseNotUtf8)));
+    if (const std::string why = p.ok() ? notUtf8(p) : std::string(); !why.empty()) return failure(why);
     return p;
+}
+
+std::string notUtf8(const Passphrase& passphrase) {
+    const std::string_view text(passphrase.text.data(), passphrase.text.size());
+    const auto at = firstNonUtf8Byte(text);
+    if (!at) return {};
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(text[*at])));
+    return "the passphrase (" + passphrase.source + ") is not UTF-8 text: its byte " + std::to_string(*at + 1) +
+           " is " + byte;
 }
 
 std::size_t characterCount(const Passphrase& passphrase) noexcept {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Passphrases for the commands that work on encrypted keys: the first line of a file, or typed
 // on the terminal without echo; either way into memory that is wiped.
 #pragma once
@@ -15,7 +16,8 @@ inline constexpr std::size_t kMaxPassphrase = 1024;
 /** A passphrase, or why there is none: one line for an error message. */
 struct Passphrase {
     crypto::SecretText text;
-    std::string error;  // empty when `text` holds the passphrase
+    std::string error;   // empty when `text` holds the passphrase
+    std::string source;  // where it came from, for messages: "the first line of 'p.txt'"
 
     [[nodiscard]] bool ok() const noexcept { return error.empty(); }
 };
@@ -37,10 +39,17 @@ struct Passphrase {
 /**
  * A passphrase to encrypt keys under: the first line of the file at `path`, or with "-" typed
  * twice on the terminal, where replies that differ give an error, since a mistyped passphrase
- * would lock the keys away. Text that is not UTF-8 gives an error too: it has no normal form
- * that other wallets would derive the same key from.
+ * would lock the keys away. Bytes that are not UTF-8 give an error too: other wallets take a
+ * passphrase as text, and BIP38 derives from its normal form, which only text has.
  */
 [[nodiscard]] Passphrase readNewPassphrase(const char* path);
+
+/**
+ * Why `passphrase` is not UTF-8 text, saying where it came from and which byte begins no
+ * character ("the passphrase (the first line of 'p.txt') is not UTF-8 text: its byte 4 is
+ * 0xE9"), or empty when it is UTF-8 throughout.
+ */
+[[nodiscard]] std::string notUtf8(const Passphrase& passphrase);
 
 /** The passphrase's length in characters (UTF-8 sequences), for a warning about short ones. */
 [[nodiscard]] std::size_t characterCount(const Passphrase& passphrase) noexcept;

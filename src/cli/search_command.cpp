@@ -1,28 +1,32 @@
+// SPDX-License-Identifier: MIT
 // orlim-cli search: the window's search without the window, on the same engine and filter.
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/cluster.h"
+#include "cli/line_reader.h"
 #include "core/crypto/encrypted_keys.h"
 #include "cli/passphrase.h"
 #include "core/crypto/encoding.h"
@@ -43,10 +47,23 @@ constexpr int kSearchEndedEarly = 1;
 constexpr int kSelfCheckFailed = 3;
 constexpr std::size_t kShortPassphrase = 8;
 
+/** Where a field's alternatives come from, in the order given: an option's text, or a file. */
+struct FieldSource {
+    PatternField field;
+    std::string option;  // "--prefix-file", or "--prefix" for the text itself
+    std::string value;
+    bool file;
+};
+
 struct SearchOptions {
     Network network = Network::btc;
     bool haveNetwork = false;
-    std::string prefix, suffix, contains;
+    std::string prefix, suffix, contains;  // filled from `sources` once set-up begins
+    std::vector<FieldSource> sources;
+
+    [[nodiscard]] std::string& text(PatternField f) {
+        return f == PatternField::prefix ? prefix : f == PatternField::suffix ? suffix : contains;
+    }
     bool ignoreCase = false;
     std::int64_t threads = 0;
     std::int64_t count = 1;
@@ -55,6 +72,7 @@ struct SearchOptions {
     bool mpi = false;
     bool encrypt = false;
     std::optional<std::string> passphraseFile;  // "-": the terminal
+    double p = 1;  // the chance per key, judged once while the options are checked
 };
 
 /**
@@ -70,8 +88,148 @@ bool speaksForTheJob() {
 
 bool quietErrors = false;
 
+using Clock = std::chrono::steady_clock;
+
+std::string formatRate(double keysPerSecond) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", keysPerSecond);
+    return buf;
+}
+
+/**
+ * "N keys checked in T s (R keys/s), F found…": the last line, which scripts read. T is the
+ * whole run, set-up included, as --duration counts it; R is over the search alone.
+ */
+void printSummaryLine(bool interactive, long long checked, double seconds, double searchSeconds,
+                      const std::string& where, long long found, const std::string& byOthers, const char* ending) {
+    std::fprintf(stderr, "%s%lld keys checked in %.1f s%s (%s keys/s), %lld found%s%s\n", interactive ? "\r\033[K" : "",
+                 checked, seconds, where.c_str(),
+                 formatRate(searchSeconds > 0 ? static_cast<double>(checked) / searchSeconds : 0).c_str(), found,
+                 byOthers.c_str(), ending);
+}
+
+/**
+ * The set-up before the first key: reading the alternatives, judging them, building the filter,
+ * joining a job. With millions of alternatives it takes a while, and neither --duration nor a
+ * stop signal waits for it: a thread of its own looks at both every 20 ms and, should one come
+ * first, ends the program there with the summary of a search that checked nothing (no key
+ * exists yet, so nothing is lost). On a terminal it says once a second what set-up is doing.
+ */
+class SetUpWatch {
+public:
+    SetUpWatch(Clock::time_point started, std::optional<Clock::time_point> deadline, bool interactive)
+        : started_(started), deadline_(deadline), interactive_(interactive), nextShow_(started + std::chrono::seconds(1)),
+          thread_([this] { watch(); }) {}
+    ~SetUpWatch() { finish(); }
+    SetUpWatch(const SetUpWatch&) = delete;
+    SetUpWatch& operator=(const SetUpWatch&) = delete;
+
+    /** What set-up does now, for the line on the terminal. */
+    void phase(std::string what) {
+        const std::lock_guard lock(mutex_);
+        phase_ = std::move(what);
+    }
+
+    /** A line of its own on standard error, clear of the progress line. */
+    void print(const std::string& line) {
+        const std::lock_guard lock(mutex_);
+        clearLine();
+        std::fputs(line.c_str(), stderr);
+    }
+
+    /** While the user types a passphrase the clock stands still; the deadline moves on by as much. */
+    void pause() {
+        const std::lock_guard lock(mutex_);
+        pausedAt_ = Clock::now();
+    }
+    void resume() {
+        const std::lock_guard lock(mutex_);
+        if (!pausedAt_) return;
+        if (deadline_) *deadline_ += Clock::now() - *pausedAt_;
+        pausedAt_.reset();
+    }
+
+    /** Set-up is over; the search keeps the deadline from here. */
+    void finish() {
+        {
+            const std::lock_guard lock(mutex_);
+            if (done_) return;
+            done_ = true;
+            clearLine();
+        }
+        thread_.join();
+    }
+
+    [[nodiscard]] std::optional<Clock::time_point> deadline() const {
+        const std::lock_guard lock(mutex_);
+        return deadline_;
+    }
+
+private:
+    void watch() {
+        std::unique_lock lock(mutex_);
+        while (!done_) {
+            const auto now = Clock::now();
+            if (!pausedAt_) {
+                if (stopSignal) endEarly(now, ", stopped by signal");
+                if (deadline_ && now >= *deadline_) endEarly(now, ", time is up");
+                if (interactive_ && now >= nextShow_) {
+                    std::fprintf(stderr, "\r\033[KSetting up (%.0f s): %s", seconds(now), phase_.c_str());
+                    shown_ = true;
+                    nextShow_ = now + std::chrono::seconds(1);
+                }
+            }
+            lock.unlock();
+            // A relative sleep: unlike a wait until a point of the clock it keeps its length
+            // under the tests' fast clock.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            lock.lock();
+        }
+    }
+
+    /** Called with the lock held, which the main thread then never gets back. */
+    [[noreturn]] void endEarly(Clock::time_point now, const char* ending) {
+        printSummaryLine(shown_, 0, seconds(now), 0, "", 0, "", ending);
+        std::_Exit(kSearchEndedEarly);
+    }
+
+    void clearLine() {
+        if (shown_) std::fputs("\r\033[K", stderr);
+        shown_ = false;
+    }
+
+    [[nodiscard]] double seconds(Clock::time_point now) const {
+        return std::chrono::duration<double>(now - started_).count();
+    }
+
+    mutable std::mutex mutex_;
+    Clock::time_point started_;
+    std::optional<Clock::time_point> deadline_;
+    std::optional<Clock::time_point> pausedAt_;
+    bool interactive_;
+    Clock::time_point nextShow_;
+    std::string phase_ = "starting";
+    bool shown_ = false;
+    bool done_ = false;
+    std::thread thread_;  // last: it starts once everything it reads is made
+};
+
+SetUpWatch* setUpWatch = nullptr;  // while set-up runs in the process that speaks for the job
+
+/** A message line on standard error, through the set-up watch while there is one. */
+void printLine(const std::string& line) {
+    if (setUpWatch)
+        setUpWatch->print(line);
+    else
+        std::fputs(line.c_str(), stderr);
+}
+
+void setUpPhase(std::string what) {
+    if (setUpWatch) setUpWatch->phase(std::move(what));
+}
+
 int fail(const std::string& message) {
-    if (!quietErrors) std::fprintf(stderr, "orlim-cli search: %s\n", message.c_str());
+    if (!quietErrors) printLine("orlim-cli search: " + message + "\n");
     return kBadInput;
 }
 
@@ -105,7 +263,8 @@ void printSearchHelp() {
         "  --ignore-case   compare without regard to case\n"
         "  --threads N     workers, 1 to 16 (default: the number of processors)\n"
         "  --count N       stop after N matches (default 1)\n"
-        "  --duration S    stop after S seconds\n"
+        "  --duration S    stop S seconds after the start, set-up (reading and preparing\n"
+        "                  the alternatives) included\n"
         "  --public-key P  split-key search for the owner of public key P (66 hexadecimal digits,\n"
         "                  from 'orlim-cli split-key new'): each line then holds a partial key\n"
         "                  instead of the private key, which only P's owner can complete with\n"
@@ -113,7 +272,7 @@ void printSearchHelp() {
         "  --mpi           one search over all processes of an MPI job (mpirun, srun); the\n"
         "                  first prints every match once; needs --public-key\n"
         "  --encrypt       print each private key encrypted under a passphrase instead: BIP38\n"
-        "                  (6P...) for Bitcoin, a keystore file on one line for Ethereum and Tron.\n"
+        "                  (6P...) for %s, a keystore file on one line for %s.\n"
         "                  Each is decrypted again and checked against its address first, which\n"
         "                  at scrypt's cost takes a few seconds a key. 'orlim-cli decrypt' opens\n"
         "                  them, as do wallets. Not with --public-key\n"
@@ -123,7 +282,8 @@ void printSearchHelp() {
         "search first, 2 for bad input, 3 when a result failed its independent re-derivation (or,\n"
         "with --encrypt, could not be encrypted and decrypted back to its address), 4 when\n"
         "standard output could not take a line (a full disk, say).\n",
-        networkChoices().c_str(), quotedLeadingChars().c_str());
+        networkChoices().c_str(), quotedLeadingChars().c_str(), chainList(EncryptedForm::bip38).c_str(),
+        chainList(EncryptedForm::keystore).c_str());
 }
 
 template <class T>
@@ -179,14 +339,26 @@ void addAlternatives(std::string& field, std::string_view more) {
  * with none is refused: as an empty field it would match every address.
  */
 std::string readAlternativesFile(const std::string& path, std::string& out) {
-    std::ifstream in(path);
-    if (!in) return std::strerror(errno);
-    std::string text, line;
-    while (std::getline(in, line)) addAlternatives(text, line);
-    if (in.bad()) return std::strerror(errno);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    LineReader lines(fd);
+    crypto::SecretText line;
+    std::string text;
+    LineReader::Result read;
+    while ((read = lines.next(line)) == LineReader::Result::line) addAlternatives(text, {line.data(), line.size()});
+    ::close(fd);
+    if (read == LineReader::Result::readError) return lines.reason();
+    if (read != LineReader::Result::end) return "line " + std::to_string(lines.lineNumber()) + " " + lines.reason();
     if (splitAlternatives(text).empty()) return "it holds no alternative";
     out = std::move(text);
     return {};
+}
+
+/** The field of "--prefix", "--suffix-file" and the like. */
+PatternField fieldOf(std::string_view option) {
+    return option.starts_with("--prefix") ? PatternField::prefix
+           : option.starts_with("--suffix") ? PatternField::suffix
+                                            : PatternField::contains;
 }
 
 /** Parses the arguments; returns -1 to go on, or the exit status to end with. */
@@ -239,13 +411,11 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
             o.haveNetwork = true;
         } else if (arg == "--prefix" || arg == "--suffix" || arg == "--contains") {
             if (!takeValue(v)) return fail(std::string(arg) + " needs a value");
-            addAlternatives(arg == "--prefix" ? o.prefix : arg == "--suffix" ? o.suffix : o.contains, v);
+            o.sources.push_back({fieldOf(arg), std::string(arg), std::string(v), false});
         } else if (arg == "--prefix-file" || arg == "--suffix-file" || arg == "--contains-file") {
+            // Read once set-up begins, which --duration covers.
             if (!takeValue(v)) return fail(std::string(arg) + " needs a file");
-            std::string lines;
-            if (const std::string error = readAlternativesFile(std::string(v), lines); !error.empty())
-                return fail("cannot read " + std::string(arg) + " '" + printable(v) + "': " + error);
-            addAlternatives(arg == "--prefix-file" ? o.prefix : arg == "--suffix-file" ? o.suffix : o.contains, lines);
+            o.sources.push_back({fieldOf(arg), std::string(arg), std::string(v), true});
         } else if (arg == "--threads") {
             if (!takeValue(v)) return fail("--threads needs a value (1 to 16)");
             if (!parseNumber(v, o.threads) || o.threads < 1 || o.threads > 16)
@@ -278,8 +448,30 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
         return fail("--passphrase-file goes with --encrypt; without it keys are printed in the clear");
     if (o.threads == 0)
         o.threads = std::clamp<std::int64_t>(std::thread::hardware_concurrency(), 1, 16);
+    return -1;
+}
+
+/**
+ * Reads the fields' files, in the order given among the options' own texts, and judges the
+ * patterns: a field that can never match ends the program (status 2), alternatives that never
+ * will are named. Returns -1 to go on, or the exit status to end with.
+ */
+int readAndJudgePatterns(SearchOptions& o) {
+    for (const FieldSource& source : o.sources) {
+        if (!source.file) {
+            addAlternatives(o.text(source.field), source.value);
+            continue;
+        }
+        setUpPhase("reading " + source.option + " '" + printable(source.value) + "'");
+        std::string lines;
+        if (const std::string error = readAlternativesFile(source.value, lines); !error.empty())
+            return fail("cannot read " + source.option + " '" + printable(source.value) + "': " + error);
+        addAlternatives(o.text(source.field), lines);
+    }
+    setUpPhase("judging the patterns");
     const VanityConfig config = searchConfig(o);
     const Difficulty d = estimateDifficulty(config);
+    o.p = d.p;
     const std::size_t lead = leadingChars(o.network).size();
     const struct {
         const char* option;
@@ -293,9 +485,9 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
         if (f.verdict.probability > 0) {
             // The others can match: the search goes on, and says which never will.
             if (!quietErrors)
-                std::fprintf(stderr, "orlim-cli search: note: %s alternatives that can never match a %s address: %s%s\n",
-                             f.option, network.c_str(), describeImpossible(f.verdict.impossible, f.typedFrom).c_str(),
-                             caseNote.c_str());
+                printLine("orlim-cli search: note: " + std::string(f.option) + " alternatives that can never match a " +
+                          network + " address: " + describeImpossible(f.verdict.impossible, f.typedFrom) + caseNote +
+                          "\n");
             continue;
         }
         if (f.verdict.impossible.size() == 1)
@@ -311,12 +503,6 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
     return -1;
 }
 
-std::string formatRate(double keysPerSecond) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f", keysPerSecond);
-    return buf;
-}
-
 VanityEngine::ProducerFactory producersFor(const SearchOptions& o) {
     // Only matches are printed, so the workers drop every other key as soon as that is certain.
     return o.publicKey ? splitKeyProducers(Report::matches, *o.publicKey) : fastProducers(Report::matches);
@@ -328,10 +514,15 @@ VanityEngine::ProducerFactory producersFor(const SearchOptions& o) {
  */
 class Search {
 public:
-    /** `passphrase`: what --encrypt encrypts under; empty without it. */
-    Search(const SearchOptions& o, const Cluster* cluster, std::string_view passphrase)
-        : options_(o), cluster_(cluster), passphrase_(passphrase), engine_(producersFor(o)), window_(&engine_),
-          config_(searchConfig(o)) {
+    /**
+     * `passphrase`: what --encrypt encrypts under; empty without it. `started`: when the
+     * program started, which --duration counts from. `watch`: the set-up's, in the process
+     * that speaks for the job (null in the others).
+     */
+    Search(const SearchOptions& o, const Cluster* cluster, std::string_view passphrase, Clock::time_point started,
+           SetUpWatch* watch)
+        : options_(o), cluster_(cluster), passphrase_(passphrase), started_(started), watch_(watch),
+          engine_(producersFor(o)), window_(&engine_), config_(searchConfig(o)) {
         window_.setConfig(config_);
         QObject::connect(&window_, &ResultsNotifier::filteredChanged, [this](FilteredChange c) {
             if (cluster_ && !cluster_->isRoot())
@@ -344,17 +535,20 @@ public:
 
     int run() {
         // Every process of a job takes part in this sum, before any of them starts its workers.
+        setUpPhase("waiting for the other processes of the job");
         const std::int64_t allThreads = cluster_ ? cluster_->sum(options_.threads) : options_.threads;
         if (cluster_ && !cluster_->isRoot()) return runAsHelper();
         interactive_ = ::isatty(STDERR_FILENO) == 1;
+        setUpPhase("measuring the speed");
         // The other processes of a job start their workers now, while this one measures.
-        if (cluster_) elapsed_.start();
+        if (cluster_) searchStarted_ = Clock::now();
         printEstimate(allThreads);
-        if (!cluster_) elapsed_.start();
-        if (options_.duration > 0)
-            deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(options_.duration));
+        if (!cluster_) searchStarted_ = Clock::now();
         engine_.start(config_);
+        if (watch_) {
+            watch_->finish();
+            deadline_ = watch_->deadline();
+        }
 
         // Signals only set a flag, and the deadline is a point on the monotonic clock (a timer
         // of the whole duration would overflow Qt's milliseconds after 24.8 days); both are
@@ -379,8 +573,6 @@ public:
     }
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     /** A process of a job other than the first: search, send, and stop when told to. */
     int runAsHelper() {
         engine_.start(config_);
@@ -420,18 +612,20 @@ private:
     }
 
     void printEstimate(std::int64_t allThreads) {
-        const double p = estimateDifficulty(config_).p;
+        const double p = options_.p;
         // A short sample before the workers start; it builds the shared table they need anyway.
         const std::int64_t threadsHere =
             std::min<std::int64_t>(options_.threads, std::max(1u, std::thread::hardware_concurrency()));
         const double speed =
             measureKeysPerSecondPerWorker(config_, producersFor(options_), std::chrono::milliseconds(50)) *
             static_cast<double>(cluster_ ? allThreads : threadsHere);
-        const double seconds = keysForHalfChance(p) / speed;
-        std::fprintf(stderr, "Difficulty: 1 in %.4g; a 50%% chance takes %.4g keys, about %s at %s keys/s%s\n",
-                     1.0 / p, keysForHalfChance(p),
-                     AppLocalizationsEn().formatDuration(seconds).toStdString().c_str(), formatRate(speed).c_str(),
-                     onProcesses().c_str());
+        // In the window's words: "1 in 1.4", whole keys, "3 hours 12 minutes", "about 71,000 years".
+        const AppLocalizationsEn en;
+        const double keys = std::max(1.0, std::ceil(keysForHalfChance(p)));  // no search takes less than a key
+        printLine("Difficulty: " + en.readableOdds(p).toStdString() + "; a 50% chance takes " +
+                  en.readableCount(keys).toStdString() + (keys == 1 ? " key: " : " keys: ") +
+                  en.readableDuration(keysForHalfChance(p) / speed).toStdString() + " at " +
+                  en.readableCount(speed).toStdString() + " keys/s" + onProcesses() + "\n");
     }
 
     /**
@@ -565,7 +759,12 @@ private:
         return " on " + std::to_string(cluster_->size()) + (cluster_->size() == 1 ? " process" : " processes");
     }
 
-    [[nodiscard]] double seconds() const { return static_cast<double>(elapsed_.nsecsElapsed()) / 1e9; }
+    /** Since the program started: set-up is part of the time --duration allows. */
+    [[nodiscard]] double seconds() const { return std::chrono::duration<double>(Clock::now() - started_).count(); }
+    /** Since the workers started, for keys per second. */
+    [[nodiscard]] double searchSeconds() const {
+        return std::chrono::duration<double>(Clock::now() - searchStarted_).count();
+    }
 
     [[nodiscard]] std::int64_t keysChecked() const {
         std::int64_t total = engine_.totalHashes();
@@ -577,7 +776,8 @@ private:
         const double s = seconds();
         std::fprintf(stderr, "%s%lld keys checked, %s keys/s, %lld found, %.0f s%s", interactive_ ? "\r\033[K" : "",
                      static_cast<long long>(keysChecked()),
-                     formatRate(static_cast<double>(keysChecked()) / s).c_str(), static_cast<long long>(found_), s,
+                     formatRate(static_cast<double>(keysChecked()) / searchSeconds()).c_str(),
+                     static_cast<long long>(found_), s,
                      interactive_ ? "" : "\n");
         std::fflush(stderr);
     }
@@ -590,23 +790,22 @@ private:
         std::string byOthers;
         if (cluster_ && cluster_->size() > 1)
             byOthers = " (" + std::to_string(foundByOthers_) + " by the other processes)";
-        std::fprintf(stderr, "%s%lld keys checked in %.1f s%s (%s keys/s), %lld found%s%s\n",
-                     interactive_ ? "\r\033[K" : "", checked, s, where.c_str(),
-                     formatRate(static_cast<double>(checked) / s).c_str(), static_cast<long long>(found_),
-                     byOthers.c_str(),
-                     status_ == kOutputFailed       ? ", output failed"
-                     : stopSignal                   ? ", stopped by signal"
-                     : status_ == kSearchEndedEarly ? ", time is up"
-                                                    : "");
+        printSummaryLine(interactive_, checked, s, searchSeconds(), where, static_cast<long long>(found_), byOthers,
+                         status_ == kOutputFailed       ? ", output failed"
+                         : stopSignal                   ? ", stopped by signal"
+                         : status_ == kSearchEndedEarly ? ", time is up"
+                                                        : "");
     }
 
     SearchOptions options_;
     const Cluster* cluster_;  // null unless the search spans an MPI job
     std::string_view passphrase_;
+    Clock::time_point started_;
+    Clock::time_point searchStarted_;
+    SetUpWatch* watch_;
     VanityEngine engine_;
     ResultsNotifier window_;
     VanityConfig config_;
-    QElapsedTimer elapsed_;
     std::optional<Clock::time_point> deadline_;
     std::int64_t found_ = 0;
     std::int64_t sent_ = 0;           // by a process that is not the first
@@ -621,21 +820,57 @@ private:
 }  // namespace
 
 int runSearch(int argc, char** argv) {
+    // --duration counts from here: set-up is part of the time a search is given.
+    const Clock::time_point started = Clock::now();
     for (int i = 1; i < argc; ++i)
         if (std::string_view(argv[i]) == "--mpi") quietErrors = !speaksForTheJob();
+    // A stop during set-up ends the program as promptly as one during the search.
+    installStopHandlers();
     SearchOptions options;
     if (const int status = parseOptions(argc, argv, options); status >= 0) return status;
+    // Before anything is asked or joined. Every process of a job checks its own machine, and
+    // says so itself.
+    const KernelReport kernels = checkKernels();
+    if (kernels.used.empty()) {
+        std::fprintf(stderr, "orlim-cli search: every kernel (%s) gave wrong public keys in its start-up check, "
+                             "so this machine or this build cannot be trusted with keys; no search was started\n",
+                     listed(kernels.refused).c_str());
+        return kSelfCheckFailed;
+    }
+    if (!kernels.refused.empty())
+        std::fprintf(stderr, "orlim-cli search: the %s kernel%s gave wrong public keys in its start-up check; using %s\n",
+                     listed(kernels.refused).c_str(), kernels.refused.size() > 1 ? "s" : "",
+                     std::string(kernels.used).c_str());
+
+    std::optional<Clock::time_point> deadline;
+    if (options.duration > 0)
+        deadline = started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.duration));
+    // The other processes of a job follow the first, which stops them.
+    std::optional<SetUpWatch> watch;
+    if (!quietErrors) watch.emplace(started, deadline, ::isatty(STDERR_FILENO) == 1);
+    setUpWatch = watch ? &*watch : nullptr;
+    const struct Forget {
+        ~Forget() { setUpWatch = nullptr; }
+    } forget;
+
+    if (const int status = readAndJudgePatterns(options); status >= 0) return status;
     Passphrase passphrase;
     if (options.encrypt) {
+        if (watch) watch->pause();
         passphrase = readNewPassphrase(options.passphraseFile->c_str());
+        if (watch) watch->resume();
         if (!passphrase.ok()) return fail(passphrase.error);
         if (characterCount(passphrase) < kShortPassphrase)
-            std::fprintf(stderr, "orlim-cli search: warning: a passphrase of fewer than %zu characters is "
-                                 "quickly guessed by whoever gets the encrypted keys\n", kShortPassphrase);
+            printLine("orlim-cli search: warning: a passphrase of fewer than " + std::to_string(kShortPassphrase) +
+                      " characters is quickly guessed by whoever gets the encrypted keys\n");
     }
+    // Built here once, before a job is joined; the workers and the results share it.
+    setUpPhase("building the matcher");
+    const auto filter = MatchFilter::shared(searchConfig(options));
 
     std::unique_ptr<Cluster> cluster;
     if (options.mpi) {
+        setUpPhase("joining the job");
         try {
             cluster = Cluster::join();
         } catch (const std::exception& e) {
@@ -645,8 +880,9 @@ int runSearch(int argc, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QCoreApplication app(qtArgc, qtArgv);
-    installStopHandlers();
-    return Search(options, cluster.get(), {passphrase.text.data(), passphrase.text.size()}).run();
+    return Search(options, cluster.get(), {passphrase.text.data(), passphrase.text.size()}, started,
+                  watch ? &*watch : nullptr)
+        .run();
 }
 
 }  // namespace orlim::cli

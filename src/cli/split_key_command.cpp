@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 // orlim-cli split-key: the owner's half of a split-key search. `new` makes the secret d and
 // hands out only its public key; `combine` turns what a searcher found into the whole key.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "cli/commands.h"
+#include "cli/line_reader.h"
 #include "cli/output.h"
 #include "core/crypto/encoding.h"
 #include "core/crypto/split_key.h"
@@ -49,7 +51,8 @@ void printSplitKeyHelp() {
         "      per line from standard input, bare or as the search printed it, so\n"
         "        orlim-cli search ... --public-key P | orlim-cli split-key combine ...\n"
         "      works. The address of the whole key must equal --address and the address on the\n"
-        "      line, where given.\n"
+        "      line, where given; a bare partial key without --address is combined unchecked, with\n"
+        "      a warning, since it adds up with any key file.\n"
         "Exit status: 0 success, 2 bad input, 3 a combined key does not give its address,\n"
         "4 standard output or FILE could not be written.\n",
         networkChoices().c_str(), keyFormsByNetwork().c_str());
@@ -118,7 +121,15 @@ int runNew(int argc, char** argv) {
 
     const std::string p = crypto::compressedHex(crypto::publicKey(d)) + "\n";
     int error = 0;
-    if (writeLine(p, error) != WriteOutcome::written) {
+    // A reader already gone (`| head -c 0`) must not end us through SIGPIPE with the key file
+    // left behind: ignored, the signal becomes EPIPE, which removes the file as a full disk does.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &previous);
+    const WriteOutcome shown = writeLine(p, error);
+    ::sigaction(SIGPIPE, &previous, nullptr);
+    if (shown != WriteOutcome::written) {
         // Nobody has seen P, so nothing can depend on d yet: leave no key behind whose public
         // key was never shown.
         ::unlink(out.c_str());
@@ -159,10 +170,22 @@ std::string readKeyFile(const std::string& path, crypto::PrivateKey& d) {
         n += static_cast<std::size_t>(got);
         if (n == buf.size()) break;
     }
+    struct stat st {};
+    const bool openToOthers = ::fstat(fd, &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0;
     ::close(fd);
     if (n == buf.size() || !parseKey(trimmed({buf.data(), n}), d))
         return "the key file " + quoted(path) +
                " does not hold a private key (64 hexadecimal digits, as 'split-key new' writes it)";
+    // Whoever can read the file holds every key it combines to; one that can write it could
+    // swap the key for one of their own.
+    if (openToOthers) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        std::fprintf(stderr,
+                     "orlim-cli split-key: warning: the key file %s is open to other users (mode %s); make it "
+                     "yours alone: chmod 600 %s\n",
+                     quoted(path).c_str(), mode, quoted(path).c_str());
+    }
     return {};
 }
 
@@ -219,6 +242,14 @@ public:
         int error = 0;
         if (writeSecretLine({r.address(), "\t", r.privateKey().view(), "\n"}, error) != WriteOutcome::written)
             return reportOutputFailure("split-key combine", error);
+        // A bare partial key adds up with any key file: from the wrong one it makes a key of
+        // another address, which nothing here can tell.
+        if (o_.address.empty() && lineAddress.empty())
+            std::fprintf(stderr,
+                         "orlim-cli split-key: warning: %scame without its address, so nothing checked that %s is "
+                         "the address searched for; give --address, or the search's whole line, to have it "
+                         "checked\n",
+                         where.c_str(), std::string(r.address()).c_str());
         return 0;
     }
 
@@ -277,10 +308,19 @@ int runCombine(int argc, char** argv) {
     if (o.havePartial) return combiner.combine(o.partial, "the partial key ");
     // Lines are taken as they come, so a search piped in is combined match by match.
     int worst = 0;
-    std::string line;
-    for (std::size_t number = 1; std::getline(std::cin, line); ++number) {
-        if (trimmed(line).empty()) continue;
-        const int status = combiner.combine(line, "line " + std::to_string(number) + " ");
+    LineReader lines(STDIN_FILENO);
+    crypto::SecretText line;
+    for (LineReader::Result read; (read = lines.next(line)) != LineReader::Result::end;) {
+        const std::string where = "line " + std::to_string(lines.lineNumber()) + " ";
+        if (read != LineReader::Result::line) {
+            const int status = read == LineReader::Result::readError
+                                   ? fail("cannot read standard input: " + lines.reason())
+                                   : fail(where + lines.reason() + "; nothing after it was read");
+            return worst == kMismatch ? worst : status;
+        }
+        const std::string_view text(line.data(), line.size());
+        if (trimmed(text).empty()) continue;
+        const int status = combiner.combine(text, where);
         if (status == kOutputFailed) return status;
         if (status == kMismatch || (status != 0 && worst == 0)) worst = status;
     }

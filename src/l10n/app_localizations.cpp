@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "l10n/app_localizations.h"
 
 #include <algorithm>
@@ -115,6 +116,14 @@ QString AppLocalizations::readableCount(double count) const {
     for (const QChar digit : QString::number(exponent))
         power += QChar(kSuperscripts[static_cast<std::size_t>(digit.digitValue())]);
     return locale.toString(mantissa, 'f', 1) + QStringLiteral(" × 10") + power;
+}
+
+QString AppLocalizations::readableOdds(double p) const {
+    if (!(p > 0)) return QStringLiteral("—");
+    const double n = 1.0 / p;
+    if (n >= 9.95) return oneIn(readableCount(n));
+    const double tenths = std::round(n * 10);
+    return oneIn(QLocale(languageCode()).toString(tenths / 10, 'f', std::fmod(tenths, 10) == 0 ? 0 : 1));
 }
 
 QString AppLocalizations::readableDuration(double seconds) const {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message catalogue: every language-dependent text of the interface, in five languages, and
 // the rules that choose the language. QtCore only; the window fetches its texts from here by key.
 #pragma once
@@ -80,6 +81,13 @@ public:
      * power of ten with two significant digits and a superscript exponent ("8.9 × 10⁴³").
      */
     [[nodiscard]] QString readableCount(double count) const;
+
+    /**
+     * The chance per key of a pattern as "1 in N": N as readableCount writes it from 10 on,
+     * below that with one decimal where it has one ("1 in 1.4", "1 in 2", "1 in 16"), so a
+     * 70 % chance never reads as a certainty. "—" for a pattern that can never match (p ≤ 0).
+     */
+    [[nodiscard]] QString readableOdds(double p) const;
 
 protected:
     /** `n` with the unit's words; English alone has a singular, for `one`. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue of the current language as a QObject, so that the window can bind to its texts
 // and redraw them all when the language changes.
 #pragma once
@@ -43,6 +44,7 @@ public:
     Q_INVOKABLE QString formatDuration(double seconds) const { return current_->formatDuration(seconds); }
     [[nodiscard]] QString readableDuration(double seconds) const { return current_->readableDuration(seconds); }
     Q_INVOKABLE QString readableCount(double count) const { return current_->readableCount(count); }
+    [[nodiscard]] QString readableOdds(double p) const { return current_->readableOdds(p); }
 
     /** The base names of the Qt translation files now installed, e.g. "qtbase_ja". */
     [[nodiscard]] QStringList installedQtTranslations() const;

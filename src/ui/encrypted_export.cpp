@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/encrypted_export.h"
 
 #include <QDir>
@@ -11,14 +12,22 @@ namespace orlim {
 
 namespace {
 
-bool isBip38(Network n) { return crypto::encryptedFormOf(n) == crypto::EncryptedForm::bip38; }
+bool isBip38(Network n) {
+    switch (crypto::encryptedFormOf(n)) {
+    case EncryptedForm::bip38: return true;
+    case EncryptedForm::keystore: return false;
+    }
+    return false;
+}
 
 /**
- * Writes `text` to `path` whole, owner-only; the reason on failure. A file the user did not
- * name, such as a keystore file's, never replaces one that is there.
+ * Writes `text` to `path` whole, owner-only. A file the user did not name, such as a keystore
+ * file's, never replaces one that is there.
  */
-QString writeWhole(const QString& path, const std::string& text, bool mayReplace) {
-    if (!mayReplace && QFileInfo::exists(path)) return QStringLiteral("%1 already exists").arg(path);
+TsvExport::WriteResult writeWhole(const QString& path, const std::string& text, bool mayReplace) {
+    // A link, live or dangling, is the safe write's to refuse, and to name as one.
+    if (const QFileInfo there(path); !mayReplace && there.exists() && !there.isSymLink())
+        return {.error = QStringLiteral("%1 already exists").arg(path)};
     // The plain export's safe write: whole or not at all, owner-only from the first byte.
     return TsvExport::write(path, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
 }
@@ -46,31 +55,31 @@ std::string EncryptedExport::bip38Tsv(const std::vector<Item>& items) {
     return out;
 }
 
-QString EncryptedExport::write(const QString& target, Target kind, const std::vector<Item>& items,
-                               std::chrono::system_clock::time_point created, std::stop_token cancel) {
+TsvExport::WriteResult EncryptedExport::write(const QString& target, Target kind, const std::vector<Item>& items,
+                                              std::chrono::system_clock::time_point created, std::stop_token cancel) {
     // The save dialog has asked before a named file is replaced.
     if (kind == Target::file) return writeWhole(target, bip38Tsv(items), true);
     const QDir folder(target);
-    if (!folder.exists()) return QStringLiteral("%1 is not a folder").arg(target);
+    if (!folder.exists()) return {.error = QStringLiteral("%1 is not a folder").arg(target)};
     QStringList written;
-    const auto undo = [&written](const QString& reason) {
+    const auto undo = [&written](TsvExport::WriteResult failure) {
         for (const QString& path : written) QFile::remove(path);
-        return reason;
+        return failure;
     };
     bool anyBip38 = false;
     for (const Item& i : items) {
-        if (cancel.stop_requested()) return undo(QStringLiteral("Cancelled"));
+        if (cancel.stop_requested()) return undo({.error = QStringLiteral("Cancelled")});
         if (isBip38(i.network)) {
             anyBip38 = true;
             continue;
         }
         const QString path = folder.filePath(QString::fromStdString(crypto::keystoreFileName(created, i.address)));
-        if (const QString error = writeWhole(path, i.encrypted, false); !error.isEmpty()) return undo(error);
+        if (TsvExport::WriteResult r = writeWhole(path, i.encrypted, false); !r.ok()) return undo(std::move(r));
         written << path;
     }
     if (anyBip38) {
         const QString path = folder.filePath(QString::fromUtf8(kBip38FileName.data(), kBip38FileName.size()));
-        if (const QString error = writeWhole(path, bip38Tsv(items), false); !error.isEmpty()) return undo(error);
+        if (TsvExport::WriteResult r = writeWhole(path, bip38Tsv(items), false); !r.ok()) return undo(std::move(r));
     }
     return {};
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The matches under a passphrase, in the forms wallets import: BIP38 in a TSV for Bitcoin, one
 // keystore file per key for Ethereum and Tron.
 #pragma once
@@ -13,6 +14,7 @@
 
 #include "core/crypto/key_encryption.h"
 #include "core/engine/vanity_engine.h"
+#include "ui/tsv_export.h"
 
 namespace orlim {
 
@@ -51,11 +53,12 @@ struct EncryptedExport {
      * keystore file per Ethereum or Tron key, named as wallets expect, and the BIP38 TSV. Every
      * file is written whole or not at all, readable by its owner alone; in a folder an existing
      * file is never replaced (the file target was confirmed in the save dialog). On any failure
-     * the files this call wrote are removed again. Returns an
-     * empty string on success, otherwise the reason.
+     * the files this call wrote are removed again. No file is written through a symbolic link
+     * at its name: the first such name ends the export, as any failure does.
      */
-    [[nodiscard]] static QString write(const QString& target, Target kind, const std::vector<Item>& items,
-                                       std::chrono::system_clock::time_point created, std::stop_token cancel = {});
+    [[nodiscard]] static TsvExport::WriteResult write(const QString& target, Target kind, const std::vector<Item>& items,
+                                                      std::chrono::system_clock::time_point created,
+                                                      std::stop_token cancel = {});
 };
 
 }  // namespace orlim

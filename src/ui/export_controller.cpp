@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/export_controller.h"
 
 #include <atomic>
@@ -61,6 +62,18 @@ ExportController::~ExportController() {
     job_.reset();  // an unfinished export stops with the program; its text is wiped
     QmlInstance<ExportController>::clear(this);
 }
+
+namespace {
+QStringList chainNames(EncryptedForm form) {
+    QStringList out;
+    for (std::string_view chain : chainsEncryptedAs(form))
+        out.append(QString::fromUtf8(chain.data(), static_cast<qsizetype>(chain.size())));
+    return out;
+}
+}  // namespace
+
+QStringList ExportController::bip38Chains() { return chainNames(EncryptedForm::bip38); }
+QStringList ExportController::keystoreChains() { return chainNames(EncryptedForm::keystore); }
 
 ExportController* ExportController::create(QQmlEngine*, QJSEngine*) {
     return QmlInstance<ExportController>::get();
@@ -224,20 +237,26 @@ void ExportController::onChecked(std::uint64_t id) {
     }
     job->writing = true;
     job->threads.emplace_back([this, job](std::stop_token stop) {
-        QString error;
+        TsvExport::WriteResult written;
         if (job->kind == Job::Kind::tsv) {
-            error = TsvExport::write(job->path,
-                                     QByteArrayView(job->text.data(), static_cast<qsizetype>(job->text.size())), stop);
+            written = TsvExport::write(job->path,
+                                       QByteArrayView(job->text.data(), static_cast<qsizetype>(job->text.size())), stop);
         } else {
-            error = EncryptedExport::write(job->path,
-                                           job->kind == Job::Kind::encryptedFolder ? EncryptedExport::Target::folder
-                                                                                   : EncryptedExport::Target::file,
-                                           job->encrypted, std::chrono::system_clock::now(), stop);
+            written = EncryptedExport::write(job->path,
+                                             job->kind == Job::Kind::encryptedFolder ? EncryptedExport::Target::folder
+                                                                                     : EncryptedExport::Target::file,
+                                             job->encrypted, std::chrono::system_clock::now(), stop);
         }
-        QMetaObject::invokeMethod(this, [this, id = job->id, path = job->path, error] {
+        QMetaObject::invokeMethod(this, [this, id = job->id, path = job->path, written] {
             if (!job_ || job_->id != id) return;  // cancelled meanwhile
             QVariantMap r{{QStringLiteral("path"), path}};
-            if (!error.isEmpty()) r.insert(QStringLiteral("error"), error);
+            // Worded here, on the window's thread, in the language it speaks now.
+            // The refusal names the link it met, which within a folder is not the path chosen.
+            if (!written.link.isEmpty()) {
+                r.insert(QStringLiteral("error"), catalogue_.refusedSymlink(written.link));
+                r.insert(QStringLiteral("errorNamesFile"), true);
+            }
+            else if (!written.error.isEmpty()) r.insert(QStringLiteral("error"), written.error);
             finish(r);
         }, Qt::QueuedConnection);
     });

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The export: every held pair checked once more and written to the file the user names.
 #pragma once
 
@@ -6,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
@@ -29,11 +31,17 @@ class ExportController : public QObject {
     QML_SINGLETON
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    /** The chains whose keys an encrypted export writes as BIP38, and as keystore files. */
+    Q_PROPERTY(QStringList bip38Chains READ bip38Chains CONSTANT)
+    Q_PROPERTY(QStringList keystoreChains READ keystoreChains CONSTANT)
 public:
     ExportController(StateScope& scope, const Catalogue& catalogue, QObject* parent = nullptr);
     ~ExportController() override;
 
     static ExportController* create(QQmlEngine* qml, QJSEngine* js);
+
+    [[nodiscard]] static QStringList bip38Chains();
+    [[nodiscard]] static QStringList keystoreChains();
 
     /**
      * Builds the export text from everything held and starts re-deriving every pair in the
@@ -75,7 +83,8 @@ public:
 Q_SIGNALS:
     void busyChanged();
     void progressChanged();
-    /** {"path": final path} on success, or {"path": ..., "error": reason}. */
+    /** {"path": final path} on success, or {"path": ..., "error": reason}, with "errorNamesFile"
+     *  set when the reason names the file itself. */
     void finished(const QVariantMap& result);
 
 private:

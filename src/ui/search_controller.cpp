@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/search_controller.h"
 
 #include <QLocale>
@@ -18,6 +19,12 @@ namespace orlim {
 
 namespace {
 QString fromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+/** Whether two configurations look for the same addresses; the workers' number is no part of it. */
+bool sameSearch(const VanityConfig& a, const VanityConfig& b) {
+    return a.network() == b.network() && a.prefix() == b.prefix() && a.suffix() == b.suffix() &&
+           a.contains() == b.contains() && a.caseSensitive() == b.caseSensitive();
+}
 }  // namespace
 
 SearchController::SearchController(StateScope& scope, const Catalogue& catalogue, QObject* parent)
@@ -25,7 +32,8 @@ SearchController::SearchController(StateScope& scope, const Catalogue& catalogue
     restoreLastSearch();
     refreshDifficulty(config());
     requestEstimate(config().network());
-    configListener_ = scope_.vanityConfigProvider().subscribe([this](const ConfigPtr&, const ConfigPtr& next) {
+    configListener_ = scope_.vanityConfigProvider().subscribe([this](const ConfigPtr& previous, const ConfigPtr& next) {
+        if (!sameSearch(*previous, *next)) startCountingAnew();
         refreshDifficulty(*next);
         requestEstimate(next->network());
         rememberSearch();
@@ -110,21 +118,44 @@ void SearchController::setStopAfter(int value) {
 }
 
 void SearchController::onFilteredChanged(const FilteredChange& change) {
-    if (!scope_.isRunning() || change.insertedAtTop == 0) return;
+    if (!scope_.isRunning()) return;
     const ResultsNotifier& results = scope_.resultsListProvider();
-    const GeneratorResult& newest = results.filteredAt(change.insertedAtTop - 1);
-    Q_EMIT matchesArrived(static_cast<int>(change.insertedAtTop), fromUtf8(displayName(newest.network())),
-                          fromUtf8(newest.address()));
-    const auto found = static_cast<int>(results.filteredSize());
-    if (stopAfter_ > 0 && found >= stopAfter_) {
-        toggleStart();  // stops: the matches found so far stay
-        Q_EMIT stoppedAfter(found);
+    if (change.insertedAtTop > 0) {
+        const GeneratorResult& newest = results.filteredAt(change.insertedAtTop - 1);
+        Q_EMIT matchesArrived(static_cast<int>(change.insertedAtTop), fromUtf8(displayName(newest.network())),
+                              fromUtf8(newest.address()));
+    } else if (change.reset && stopAfter_ > 0) {
+        // A pattern edit rescanned what is held and may have found enough. The edit is still
+        // being told to its listeners, which must see the search it was made in: stop after.
+        QMetaObject::invokeMethod(this, [this] { stopIfEnoughFound(); }, Qt::QueuedConnection);
+        return;
+    }
+    stopIfEnoughFound();
+}
+
+void SearchController::stopIfEnoughFound() {
+    // The results take no match beyond the limit, so a batch that reaches it ends here with
+    // exactly that many; only a rescan of held results can bring more.
+    const auto found = static_cast<int>(scope_.resultsListProvider().filteredSize());
+    if (!scope_.isRunning() || stopAfter_ == 0 || found < stopAfter_) return;
+    toggleStart();  // stops: the matches found so far stay
+    Q_EMIT stoppedAfter(found);
+}
+
+void SearchController::startCountingAnew() {
+    // The chance shown is that of the search the form describes. Keys checked for another
+    // pattern say nothing about it: only the last 100,000 of them are held, and rescanned.
+    if (scope_.isRunning()) {
+        chanceFrom_ = scope_.totalHashes();  // the total is the run's; the chance counts from here
+    } else {
+        chanceFrom_ = 0;
+        scope_.totalHashesProvider().set(0);  // no search has run for it yet
     }
 }
 
 void SearchController::refreshDifficulty(const VanityConfig& c) {
     difficulty_ = orlim::estimateDifficulty(c);
-    const ConfigPatterns patterns(c);
+    const ConfigPatterns patterns(c, PatternUse::judging);
     alternativeCounts_ = {patterns.prefix.alternatives().size(), patterns.suffix.alternatives().size(),
                           patterns.contains.alternatives().size()};
     const bool someImpossible = !difficulty_.prefix.impossible.empty() || !difficulty_.suffix.impossible.empty() ||
@@ -140,20 +171,47 @@ SearchController::~SearchController() {
 }
 
 void SearchController::requestEstimate(Network network) {
-    if (perWorkerEstimate_[static_cast<std::size_t>(network)] > 0 || estimator_.joinable()) return;
+    if (noKernelFit_ || perWorkerEstimate_[static_cast<std::size_t>(network)] > 0 || estimator_.joinable()) return;
     // A quarter of a second of real work on a thread of its own: one batch on the GUI thread
-    // was both a stall and a poor sample.
+    // was both a stall and a poor sample. The kernels' start-up check runs here too, before
+    // the first measurement needs it; later it returns at once.
     estimator_ = std::jthread([this, network](std::stop_token stop) {
-        const double rate = measureKeysPerSecondPerWorker(VanityConfig(network, {}, {}, {}, true, 1), fastProducers(Report::all),
-                                                          std::chrono::milliseconds(250), stop);
+        const KernelReport kernels = checkKernels();
+        const double rate = kernels.used.empty()
+                                ? 0
+                                : measureKeysPerSecondPerWorker(VanityConfig(network, {}, {}, {}, true, 1),
+                                                                fastProducers(Report::all), std::chrono::milliseconds(250), stop);
         if (stop.stop_requested()) return;
-        QMetaObject::invokeMethod(this, [this, network, rate] {
+        QMetaObject::invokeMethod(this, [this, network, rate, kernels] {
             estimator_.join();
+            reportKernels(kernels);
+            if (noKernelFit_) return;
             perWorkerEstimate_[static_cast<std::size_t>(network)] = rate;
             Q_EMIT estimateChanged();
             requestEstimate(config().network());  // the network may have changed meanwhile
         }, Qt::QueuedConnection);
     });
+}
+
+void SearchController::reportKernels(const KernelReport& kernels) {
+    if (kernelsReported_) return;
+    kernelsReported_ = true;
+    for (std::string_view k : kernels.refused) refusedKernels_ << fromUtf8(k);
+    if (kernels.used.empty()) {
+        noKernelFit_ = true;
+        if (scope_.isRunning()) toggleStart();  // its workers found no kernel either: stop
+        Q_EMIT kernelsChecked(catalogue_.noKernelFit(refusedKernelsText()), true);
+    } else if (!refusedKernels_.isEmpty()) {
+        Q_EMIT kernelsChecked(catalogue_.kernelRefused(refusedKernelsText(), fromUtf8(kernels.used)), false);
+    }
+}
+
+QString SearchController::refusedKernelsText() const {
+    QString out = refusedKernels_.value(refusedKernels_.size() - 1);
+    for (qsizetype i = refusedKernels_.size() - 2; i >= 0; --i)
+        out = i == refusedKernels_.size() - 2 ? catalogue_.listLast(refusedKernels_[i], out)
+                                              : catalogue_.listMore(refusedKernels_[i], out);
+    return out;
 }
 
 SearchController* SearchController::create(QQmlEngine*, QJSEngine*) {
@@ -228,8 +286,7 @@ double SearchController::currentSpeed() const {
 }
 
 QString SearchController::difficultyText() const {
-    if (difficulty_.p <= 0) return QStringLiteral("—");
-    return catalogue_.oneIn(catalogue_.readableCount(1.0 / difficulty_.p));
+    return catalogue_.readableOdds(difficulty_.p);
 }
 
 QString SearchController::speedText() const {
@@ -246,7 +303,7 @@ QString SearchController::expectedTimeText() const {
 }
 
 double SearchController::probability() const {
-    return chanceFoundBy(difficulty_.p, static_cast<double>(scope_.totalHashes()));
+    return chanceFoundBy(difficulty_.p, static_cast<double>(std::max<qint64>(0, scope_.totalHashes() - chanceFrom_)));
 }
 
 QString SearchController::probabilityText() const {
@@ -282,11 +339,20 @@ void SearchController::toggleStart() {
     VanityEngine& engine = scope_.vanityEngineProvider();
     if (scope_.isRunningProvider().read()) {
         engine.stop();
+        // Every key whose batch arrived, also the one whose match ended the run, which the
+        // engine counts but no longer publishes once the run is stopped.
+        scope_.totalHashesProvider().set(engine.totalHashes());
         scope_.isRunningProvider().set(false);
         return;
     }
+    if (noKernelFit_) {
+        Q_EMIT kernelsChecked(catalogue_.noKernelFit(refusedKernelsText()), true);
+        return;
+    }
     scope_.resultsListProvider().clear();
+    scope_.resultsListProvider().setMatchLimit(static_cast<std::size_t>(stopAfter_));
     scope_.totalHashesProvider().set(0);
+    chanceFrom_ = 0;
     engine.start(*scope_.vanityConfigProvider().read());
     scope_.isRunningProvider().set(true);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search as the form and the statistics line see it: configuration, start and stop, the
 // running total and the difficulty estimate.
 #pragma once
@@ -21,6 +22,7 @@ class QJSEngine;
 namespace orlim {
 
 class Catalogue;
+struct KernelReport;
 
 /**
  * The QML singleton `Search`. Properties mirror the configuration, the running flag and the
@@ -91,7 +93,10 @@ public:
     [[nodiscard]] QString speedText() const;
     /** How long a 50 % chance of a match takes at that speed. */
     [[nodiscard]] QString expectedTimeText() const;
-    /** The chance that the keys checked so far hold at least one match. */
+    /**
+     * The chance that the keys checked so far for the pattern shown hold at least one match:
+     * those since it was last edited, when that was during the search.
+     */
     [[nodiscard]] double probability() const;
     [[nodiscard]] QString probabilityText() const;
 
@@ -105,7 +110,10 @@ public:
     /** Matches after which a search stops itself; 0: never. */
     [[nodiscard]] int stopAfter() const { return stopAfter_; }
     Q_INVOKABLE void setStopAfter(int value);
-    /** Start: clear, total 0, start the engine, running. Stop: stop the engine, not running. */
+    /**
+     * Start: clear, total 0, start the engine, running. Stop: stop the engine, the total of every
+     * key it delivered, not running.
+     */
     Q_INVOKABLE void toggleStart();
 
 Q_SIGNALS:
@@ -117,6 +125,12 @@ Q_SIGNALS:
     void stoppedAfter(int matches);
     /** New matches arrived while a search runs; `address` and `network` are the newest's. */
     void matchesArrived(int count, const QString& networkName, const QString& address);
+    /**
+     * The start-up check of the key arithmetic refused a kernel: `text` names it and the one used
+     * instead, once a run of the window. With none fit (`error`) no search can start; Start then
+     * says so again and does nothing.
+     */
+    void kernelsChecked(const QString& text, bool error);
     void notesChanged();
 
 private:
@@ -126,6 +140,10 @@ private:
     void restoreLastSearch();
     void rememberSearch();
     void onFilteredChanged(const FilteredChange& change);
+    /** Ends a running search once "Stop after" matches are in. */
+    void stopIfEnoughFound();
+    /** The pattern or network changed: the chance so far, and while stopped the total, start at 0. */
+    void startCountingAnew();
 
     [[nodiscard]] QString noteFor(const PatternVerdict& verdict, const PatternVerdict& caseless, std::size_t alternatives,
                                   std::size_t typedFrom, bool clash) const;
@@ -144,12 +162,20 @@ private:
     } lastRun_;
     /** Starts measuring the network's speed in the background unless it is known or under way. */
     void requestEstimate(Network network);
+    /** Tells of refused kernels, the first time the check's outcome arrives. */
+    void reportKernels(const KernelReport& kernels);
+    /** "adx", "avx2 and adx": the refused kernels in the interface language. */
+    [[nodiscard]] QString refusedKernelsText() const;
 
     std::array<double, kNetworkCount> perWorkerEstimate_{};  // 0: not measured yet
+    bool kernelsReported_ = false;
+    QStringList refusedKernels_;
+    bool noKernelFit_ = false;  // every kernel gave wrong keys: no search may start
     std::jthread estimator_;
     QTimer speedTick_;  // the measured speed is refreshed about once a second
     QTimer totalTick_;  // the total changes every 100 keys; the window hears of it once a frame
     int stopAfter_ = 0;
+    qint64 chanceFrom_ = 0;  // the total at which the pattern shown began to be searched
     Subscription configListener_;
     Subscription statsListener_;
 };

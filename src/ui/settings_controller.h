@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's settings and language: the catalogue's texts, the saved settings, the choice of
 // interface language.
 #pragma once

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 // The export file: its text built from the held results, and its safe write to disk.
 #include "ui/tsv_export.h"
 
 #include <algorithm>
 #include <string_view>
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include "core/models/network.h"
@@ -40,13 +42,22 @@ QString TsvExport::withExtension(const QString& path) {
     return path.endsWith(kExtension, Qt::CaseSensitive) ? path : path + kExtension;
 }
 
-QString TsvExport::write(const QString& path, QByteArrayView text, std::stop_token cancel) {
+TsvExport::WriteResult TsvExport::write(const QString& path, QByteArrayView text, std::stop_token cancel) {
+    // QSaveFile writes to where a link at the name leads, also where nothing is yet: whoever
+    // may write to the folder could send the keys anywhere the user may write.
+    if (QFileInfo(path).isSymLink()) return {.link = path};
     QSaveFile file(path);
     auto failure = [&file] {
         const QString reason = file.errorString();
-        return reason.isEmpty() ? QStringLiteral("Unknown error") : reason;
+        return WriteResult{.error = reason.isEmpty() ? QStringLiteral("Unknown error") : reason};
     };
     if (!file.open(QIODevice::WriteOnly)) return failure();
+    // One planted since the look above may have been followed by the open: write nothing. (One
+    // planted after the open is harmless: the commit renames over the link itself.)
+    if (QFileInfo(path).isSymLink()) {
+        file.cancelWriting();
+        return {.link = path};
+    }
     // The file holds private keys in the clear. QSaveFile gives the temporary file the old
     // file's mode (or the umask's for a new one); narrow it before any key is written, and the
     // rename carries it over to the target.
@@ -59,7 +70,7 @@ QString TsvExport::write(const QString& path, QByteArrayView text, std::stop_tok
     while (left > 0) {
         if (cancel.stop_requested()) {
             file.cancelWriting();
-            return QStringLiteral("Cancelled");
+            return {.error = QStringLiteral("Cancelled")};
         }
         const qint64 written = file.write(data, std::min(left, kChunk));
         if (written <= 0) return failure();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The export file: every held result as tab-separated text, written safely.
 #pragma once
 
@@ -25,14 +26,20 @@ struct TsvExport {
     [[nodiscard]] static Text build(const ResultsNotifier& results) { return build(rows(results)); }
     /** Appends ".tsv" unless the path already ends with exactly ".tsv" (case matters). */
     [[nodiscard]] static QString withExtension(const QString& path);
+    /** How a write ended: the file is written when both are empty. */
+    struct WriteResult {
+        QString error;  // the reason, in the system's words
+        QString link;   // the target, when it is a symbolic link: nothing is written through one
+        [[nodiscard]] bool ok() const noexcept { return error.isEmpty() && link.isEmpty(); }
+    };
     /**
      * Writes `text` to `path` through a temporary file in the same folder that replaces the
-     * target only once it is complete, readable and writable by its owner only. Returns an
-     * empty string on success, otherwise the reason in the system's words. When `cancel` is
-     * requested, the write stops at the next megabyte and the target is left as it was.
+     * target only once it is complete, readable and writable by its owner only. A target that
+     * is a symbolic link, whether or not it leads anywhere, is refused and left alone. When
+     * `cancel` is requested, the write stops at the next megabyte and the target is left as it
+     * was.
      */
-    [[nodiscard]] static QString write(const QString& path, QByteArrayView text,
-                                       std::stop_token cancel = {});
+    [[nodiscard]] static WriteResult write(const QString& path, QByteArrayView text, std::stop_token cancel = {});
 };
 
 }  // namespace orlim

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orlim-cli decrypt, run as a user runs it: published encrypted keys in, their address and key
 // out; wrong passphrases, addresses that do not match and bad lines refused; and the passphrase
 // typed on a terminal of its own, without echo.
@@ -90,6 +91,9 @@ TEST_F(CliDecryptTest, PublishedKeysComeOutWithTheirAddresses) {
         {"btc", "TestingOneTwoThree", tsv({"Bitcoin (BTC)", kBip38OneAddress, kBip38One}) + "\n",
          tsv({kBip38OneAddress, kBip38OneWif}) + "\n"},
         {"btc", "Satoshi", std::string(kBip38Two) + "\n", tsv({kBip38TwoAddress, kBip38TwoWif}) + "\n"},
+        // The window's BIP38 export, headed as src/ui/encrypted_export.cpp writes it.
+        {"btc", "Satoshi", "Network\tAddress\tEncryptedKey\n" + tsv({"Bitcoin (BTC)", kBip38TwoAddress, kBip38Two}) + "\n",
+         tsv({kBip38TwoAddress, kBip38TwoWif}) + "\n"},
         {"eth", "foobar", kGethKey, tsv({kGethKeyEth, kGethKeyHex}) + "\n"},  // no line end at the end
         {"tron", "testpassword", tsv({"Tron (TRX)", kKeystoreTron, kKeystore}) + "\n",
          tsv({kKeystoreTron, kKeystoreKey}) + "\n"},
@@ -136,6 +140,39 @@ TEST_F(CliDecryptTest, AKeyOfAnotherAddressIsNotPrintedAndGivesStatus3) {
     EXPECT_EQ(btc.out, "");
 }
 
+// A file whose scrypt costs more than a key may is refused on its own line, before scrypt runs,
+// and the lines after it are still read. This one passed a cap that left p out, and OpenSSL
+// then refused it (128·r·p reaches 2 GiB).
+TEST_F(CliDecryptTest, AKeystoreTooCostlyToOpenIsRefusedAndTheRestGoOn) {
+    std::string costly = kGethKey;
+    costly.replace(costly.find(R"("n":8,"p":16,"r":8)"), 18, R"("n":2,"p":16,"r":1048576)");
+    const CliRun r = decrypt("eth", "foobar", costly + "\n" + kGethKey + "\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, tsv({kGethKeyEth, kGethKeyHex}) + "\n");
+    EXPECT_EQ(r.err, "orlim-cli decrypt: line 1: a keystore whose KDF costs more than this program spends on a key: "
+                     "at most twice geth's standard scrypt (512 MiB of memory, n*r*p 4194304) or ten million "
+                     "PBKDF2 rounds\n");
+}
+
+// A machine that refuses a line's scrypt its memory fails that line alone: the next line, which
+// costs less, is still decrypted.
+TEST_F(CliDecryptTest, AKeyThisMachineCannotDecryptFailsItsLineAlone) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve far more address space than the limit leaves";
+#endif
+    // geth's test key (next to no cost) once rewritten to geth's standard cost, 256 MiB: the first
+    // line's scrypt cannot have its memory, the second's can.
+    std::string standard = kGethKey;
+    standard.replace(standard.find(R"("n":8,"p":16,"r":8)"), 18, R"("n":262144,"p":1,"r":8)");
+    const CliRun r = runCli("decrypt --network eth --passphrase-file " + file("foobar\n") + " <" +
+                                file(standard + "\n" + kGethKey + "\n"),
+                            "ulimit -v 200000;");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, tsv({kGethKeyEth, kGethKeyHex}) + "\n");
+    EXPECT_NE(r.err.find("orlim-cli decrypt: line 1: cannot decrypt it on this machine: "), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
 TEST_F(CliDecryptTest, BadInputIsRefusedWithStatus2) {
     const std::string pass = file("Satoshi\n");
     const std::string one = file(std::string(kBip38Two) + "\n");
@@ -152,11 +189,23 @@ TEST_F(CliDecryptTest, BadInputIsRefusedWithStatus2) {
         {"decrypt --network btc --passphrase-file " + file("") + " <" + one, "empty"},
         {"decrypt --network btc --passphrase-file " + file("\nSatoshi\n") + " <" + one, "first line is empty"},
         {"decrypt --network btc --passphrase-file " + file(std::string(2000, 'x')) + " <" + one, "longer than"},
+        // Bytes that are not UTF-8 are the passphrase's fault, not a line's: said so, and where.
+        {"decrypt --network btc --passphrase-file " + file("caf\xE9\n") + " <" + one,
+         "the passphrase (the first line of '"},
+        {"decrypt --network btc --passphrase-file " + file("caf\xE9\n") + " <" + one,
+         "') is not UTF-8 text: its byte 4 is 0xE9\n"},
+        {"decrypt --network eth --passphrase-file " + file("caf\xE9\n") + " <" + file(kGethKey),
+         "line 1: wrong passphrase (or a damaged encrypted key); the passphrase (the first line of '"},
+        {"decrypt --network eth --passphrase-file " + file("caf\xE9\n") + " <" + file(kGethKey),
+         "') is not UTF-8 text: its byte 4 is 0xE9, so it was tried as those bytes alone\n"},
         // Without a passphrase file and without a terminal to ask on.
         {"decrypt --network btc <" + one, "terminal", "setsid -w"},
         {"decrypt --network btc --passphrase-file " + pass + " </dev/null", "no encrypted key"},
         // Lines that are not what they should be, refused before any key derivation.
         {"decrypt --network btc --passphrase-file " + pass + " <" + file("\n" + tsv({kBip38Two, "x"})), "line 2: "},
+        // The export's header is a header on the first line alone.
+        {"decrypt --network btc --passphrase-file " + pass + " <" + file("\nNetwork\tAddress\tEncryptedKey\n"),
+         "line 2: the line is for 'Network'"},
         {"decrypt --network btc --passphrase-file " + pass + " <" + file(tsv({"Ethereum (ETH)", kBip38TwoAddress, kBip38Two})),
          "'Ethereum (ETH)', not Bitcoin (BTC)"},
         {"decrypt --network btc --passphrase-file " + pass + " <" + file(kKeystore), "BIP38"},
@@ -181,6 +230,39 @@ TEST_F(CliDecryptTest, BadInputIsRefusedWithStatus2) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
     EXPECT_EQ(runCli("decrypt --help").status, 0);
+}
+
+// Input that never ends a line (/dev/zero, a binary file) is refused at the line's limit, with
+// its number, and read no further; a passphrase file likewise at the passphrase's. The longest
+// real line, a wallet's keystore with fields of its own beside its network and address, is taken.
+TEST_F(CliDecryptTest, InputWithoutLineEndsIsRefusedWithoutReadingItAll) {
+    const std::string eth = "decrypt --network eth --passphrase-file ";
+    const struct {
+        std::string args;
+        char fill;
+        std::string err;
+    } cases[] = {
+        {eth + file("foobar\n"), 0,
+         "orlim-cli decrypt: line 1 has a NUL byte, which text never has; nothing after it was read\n"},
+        {eth + file("foobar\n"), 'x',
+         "orlim-cli decrypt: line 1 has more than 4096 bytes without a line end; nothing after it was read\n"},
+        {eth + "/dev/stdin", 0, "orlim-cli decrypt: the passphrase has a NUL byte, which text never has\n"},
+        {eth + "/dev/stdin", 'x', "orlim-cli decrypt: the passphrase is longer than 1024 bytes\n"},
+    };
+    for (const auto& c : cases) orlim::test::expectEndlessLineRefused(c.args, c.fill, c.err);
+
+    const CliRun before = decrypt("eth", "foobar", kGethKey + "\n" + std::string(5000, '{') + "\n" + kGethKey + "\n");
+    EXPECT_EQ(before.status, 2);
+    EXPECT_EQ(before.out, tsv({kGethKeyEth, kGethKeyHex}) + "\n");
+    EXPECT_EQ(before.err,
+              "orlim-cli decrypt: line 2 has more than 4096 bytes without a line end; nothing after it was read\n");
+
+    const CliRun longest = decrypt("eth", std::string(orlim::test::kEthersWalletPassphrase),
+                                   tsv({"Ethereum (ETH)", std::string(orlim::test::kEthersWalletAddress),
+                                        orlim::test::kEthersWalletKeystore}));
+    EXPECT_EQ(longest.status, 0) << longest.err;
+    EXPECT_EQ(longest.out, tsv({std::string(orlim::test::kEthersWalletAddress),
+                                std::string(orlim::test::kEthersWalletKey)}) + "\n");
 }
 
 TEST_F(CliDecryptTest, AFullDeviceFailsWithStatus4) {

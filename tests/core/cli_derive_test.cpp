@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orlim-cli derive, run as a user runs it: against every vector row, and with bad input.
 #include <gtest/gtest.h>
 
@@ -40,6 +41,12 @@ TEST(CliDeriveTest, BadInputIsRefusedWithStatus2) {
         {"derive --network eth KwDiBf89QgGbjEhKnhXJuH7LrciVrZi3qYjgd9M7rFU73sVHnoWn", "64"},
         {"derive --network \"$(printf 'a\\033[31mb')\" " + one, "a\\x1B[31mb"},
         {"derive --network tron --bogus " + one, "--bogus"},
+        // Refused before any decoding, which for Base58 costs the square of the length.
+        {"derive --network btc " + std::string(100000, 'x'), "the key has 100000 characters"},
+        {"derive --network eth " + std::string(100000, 'x'), "the key has 100000 characters"},
+        {"derive --network eth 00z0", "character 3 ('z')"},
+        {"derive --network btc L44B5gGEpqEDRS9vVPz7QT35jcBG2r3CZwSwQ4fCewXAhAhqGVpO", "character 52 ('O')"},
+        {"derive --network tron 00\xc3\xa9", "character 3 ('\xc3\xa9')"},
         {"frobnicate", "frobnicate"},
     };
     for (const auto& c : cases) {
@@ -69,6 +76,20 @@ TEST(CliDeriveTest, TakesTheKeyFromStandardInputAndBitcoinWif) {
                   v.btcAddress + "\n" + v.btcWif + "\n");
         EXPECT_EQ(runCli("derive --network segwit " + v.btcWif).out, v.segwitAddress + "\n" + v.btcWif + "\n");
     }
+}
+
+// A key line that never ends (derive - < /dev/zero) is refused at the line's limit, and the rest
+// of the input is left unread.
+TEST(CliDeriveTest, AKeyLineWithoutALineEndIsRefusedWithoutReadingItAll) {
+    const struct {
+        char fill;
+        const char* err;
+    } cases[] = {
+        {0, "orlim-cli derive: the first line of standard input has a NUL byte, which text never has, so it is no key\n"},
+        {'x', "orlim-cli derive: the first line of standard input has more than 4096 bytes without a line end, so it "
+              "is no key\n"},
+    };
+    for (const auto& c : cases) orlim::test::expectEndlessLineRefused("derive --network eth -", c.fill, c.err);
 }
 
 TEST(CliDeriveTest, AFullDeviceFailsWithStatus4) {

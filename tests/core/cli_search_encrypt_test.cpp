@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orlim-cli search --encrypt, run as a user runs it: every encrypted line is opened by the other
 // path, orlim-cli decrypt, and the key it gives is confirmed by orlim-cli derive.
 #include <gtest/gtest.h>
@@ -174,7 +175,7 @@ TEST_F(CliSearchEncryptTest, BadInputIsRefusedWithStatus2) {
         {"--encrypt --passphrase-file /nonexistent/pass", {"No such file"}},
         {"--encrypt --passphrase-file " + file(""), {"empty"}},
         {"--encrypt --passphrase-file " + file("\n" + kPassphrase + "\n"), {"first line is empty"}},
-        {"--encrypt --passphrase-file " + file("\xff\xfe\n"), {"UTF-8"}},
+        {"--encrypt --passphrase-file " + file("\xff\xfe\n"), {"is not UTF-8 text: its byte 1 is 0xFF"}},
         {"--encrypt=yes --passphrase-file " + pass, {"--encrypt"}},
         // Without --encrypt the keys would be printed in the clear after all.
         {"--passphrase-file " + pass, {"--encrypt"}},

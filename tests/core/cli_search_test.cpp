@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orlim-cli search, run as a user runs it; every printed match is confirmed by orlim-cli derive.
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include "core/crypto/encoding.h"
+#include "kernel_faults.h"
 #include "test_support.h"
 
 using orlim::test::CliRun;
@@ -91,6 +94,81 @@ TEST(CliSearchTest, MatchesAreRealAndConfirmedByDerive) {
             EXPECT_EQ(d.out, l.address + "\n" + l.key + "\n");
         }
         EXPECT_NE(r.err.find("found"), std::string::npos);  // the summary
+    }
+}
+
+// A kernel that gives wrong public keys in its start-up check is named once on stderr and never
+// used: the matches come from the next kernel and are right. With every kernel wrong no search
+// starts. A wrong kernel behind a right, faster one is never checked, so never named.
+TEST(CliSearchTest, AKernelThatFailsItsStartUpCheckIsNamedOnceAndNotUsed) {
+    namespace fm = orlim::fastmul;
+    const auto kernels = orlim::test::supportedKernels();
+    const auto name = [](fm::Kernel k) { return std::string(fm::kernelName(k)); };
+    struct Case {
+        std::string faults;  // ORLIM_TEST_KERNEL_FAULTS
+        int status;
+        std::string kernelLine;  // on stderr, once; empty: no line names a kernel
+    };
+    std::vector<Case> cases = {{"", 0, ""}};
+    std::string everyOne, everyName;
+    for (const fm::Kernel k : kernels) {
+        everyOne += (everyOne.empty() ? "" : ",") + name(k) + ":addend";
+        everyName += (everyName.empty() ? "" : k == kernels.back() ? " and " : ", ") + name(k);
+    }
+    cases.push_back({everyOne, 3,
+                     "orlim-cli search: every kernel (" + everyName +
+                         ") gave wrong public keys in its start-up check, so this machine or this build cannot be "
+                         "trusted with keys; no search was started\n"});
+    if (kernels.size() < 2) {
+        std::printf("this processor runs only the %s kernel: nothing to fall back from\n", name(kernels[0]).c_str());
+    } else {
+        cases.push_back({name(kernels[0]) + ":product", 0,
+                         "orlim-cli search: the " + name(kernels[0]) +
+                             " kernel gave wrong public keys in its start-up check; using " + name(kernels[1]) + "\n"});
+        cases.push_back({name(kernels[1]) + ":product", 0, ""});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults);
+        const CliRun r = runCli("search --network eth --prefix a --count 3 --threads 2",
+                                "ORLIM_TEST_KERNEL_FAULTS=" + c.faults, ORLIM_CLI_WITH_KERNEL_FAULTS);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        std::size_t lines = 0;
+        for (std::size_t at = r.err.find("kernel"); at != std::string::npos; at = r.err.find("kernel", at + 1)) ++lines;
+        EXPECT_EQ(lines, c.kernelLine.empty() ? 0u : 1u) << r.err;
+        if (!c.kernelLine.empty()) {
+            EXPECT_TRUE(r.err.starts_with(c.kernelLine)) << r.err;
+        }
+        const auto found = parseLines(r.out);
+        EXPECT_EQ(found.size(), c.status == 0 ? 3u : 0u);
+        for (const auto& l : found) {
+            const CliRun d = runCli("derive --network eth " + l.key);
+            EXPECT_EQ(d.out, l.address + "\n" + l.key + "\n");
+        }
+    }
+}
+
+// The difficulty line reads as the window does: the chance as "1 in N" (a decimal while N is
+// small), whole keys, and the time in words, never in the exponents of printf.
+TEST(CliSearchTest, TheDifficultyLineIsReadable) {
+    const struct {
+        const char* args;
+        std::vector<const char*> mentions;
+    } cases[] = {
+        {"--network btc --contains 8 --count 1", {"Difficulty: 1 in 2.2; a 50% chance takes 2 keys: less than a second at "}},
+        {"--network segwit --contains 8 --count 1", {"Difficulty: 1 in 1.4; a 50% chance takes 1 key: less than a second at "}},
+        // --duration counts set-up too: long enough for a slow build to get past it.
+        {"--network eth --prefix dead --duration 3", {"Difficulty: 1 in 1,048,576; a 50% chance takes 726,818 keys: "}},
+        {"--network btc --prefix zzzzzzzzzz --duration 3",
+         {"Difficulty: 1 in 1.0 × 10¹⁹; a 50% chance takes 7.0 × 10¹⁸ keys: ", " years at "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliRun r = runCli(std::string("search ") + c.args + " --threads 1 >/dev/null");
+        const std::string line = r.err.substr(0, r.err.find('\n'));
+        for (const char* m : c.mentions) EXPECT_NE(line.find(m), std::string::npos) << line;
+        EXPECT_EQ(line.find("e+"), std::string::npos) << line;
+        EXPECT_EQ(line.find("e-"), std::string::npos) << line;
+        EXPECT_NE(line.find(" keys/s"), std::string::npos) << line;
     }
 }
 
@@ -177,6 +255,20 @@ TEST(CliSearchTest, AlternativesFromOptionsAndFiles) {
     EXPECT_NE(r.err.find("note: --prefix alternatives that can never match a Tron address: '0'"), std::string::npos) << r.err;
 }
 
+// A file of alternatives that never ends a line (/dev/zero, /dev/urandom, a binary file) is
+// refused at the line's limit, with its number, and read no further.
+TEST(CliSearchTest, AlternativesFilesWithoutLineEndsAreRefusedWithoutReadingThemAll) {
+    for (const std::string option : {"--prefix-file", "--contains-file"}) {
+        for (const char fill : {'\0', 'a'}) {
+            orlim::test::expectEndlessLineRefused(
+                "search --network eth --count 1 " + option + " /dev/stdin", fill,
+                "orlim-cli search: cannot read " + option + " '/dev/stdin': line 1 " +
+                    (fill == 0 ? "has a NUL byte, which text never has" : "has more than 4096 bytes without a line end") +
+                    "\n");
+        }
+    }
+}
+
 // Every result matches an empty pattern, so lines stream out as fast as keys are made; a signal
 // in the middle must end the search cleanly with only whole lines and the summary.
 TEST(CliSearchTest, SignalsStopCleanlyWithWholeLines) {
@@ -222,6 +314,56 @@ TEST(CliSearchTest, ADurationOfWeeksLastsItsFullLength) {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("time is up"), std::string::npos) << r.err;
     EXPECT_GE(summaryNumber(r.err, " s ("), 4320000) << r.err;
+}
+
+namespace {
+
+/** A file of `count` different eight-character Base58 prefixes, one a line, made once per test program. */
+std::string prefixListFile(std::size_t count) {
+    const std::string path = ::testing::TempDir() + "orlim_prefix_list_" + std::to_string(::getpid()) + "_" +
+                             std::to_string(count) + ".txt";
+    if (std::ifstream(path).good()) return path;
+    std::mt19937_64 rng(count);
+    std::string text;
+    text.reserve(count * 9);
+    for (std::size_t i = 0; i < count; ++i) {
+        for (int k = 0; k < 8; ++k) text += orlim::crypto::kBase58Alphabet[rng() % orlim::crypto::kBase58Alphabet.size()];
+        text += '\n';
+    }
+    std::ofstream(path) << text;
+    return path;
+}
+
+}  // namespace
+
+// --duration counts from the start: reading a list and building what it needs is part of it.
+// With the program's clock running a million times fast, a second passes in a microsecond of
+// set-up, so the deadline comes before the first key: the summary of a search that checked
+// nothing, no estimate (set-up never ended), and no progress line where no terminal shows it.
+TEST(CliSearchTest, ADeadlineDuringSetUpEndsTheProgramThere) {
+    const CliRun r = runCli("search --network btc --prefix-file " + prefixListFile(20'000) + " --duration 1 --threads 1",
+                            std::string("env ORLIM_TEST_CLOCK_RATE=1000000 LD_PRELOAD=") + ORLIM_FAST_CLOCK +
+                                " ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.find("Difficulty"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Setting up"), std::string::npos) << r.err;
+    EXPECT_EQ(summaryNumber(r.err, " keys checked"), 0) << r.err;
+    EXPECT_EQ(summaryNumber(r.err, " found"), 0) << r.err;
+    EXPECT_NE(r.err.find("time is up"), std::string::npos) << r.err;
+}
+
+// Set-up of a long list says what it does on a terminal, and Ctrl-C there ends the program at
+// once, with its summary, instead of after set-up.
+TEST(CliSearchTest, SetUpShowsItsProgressOnATerminalAndCtrlCEndsIt) {
+    orlim::test::OnTerminal t({"search", "--network", "btc", "--prefix-file", prefixListFile(1'000'000), "--threads", "1"});
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitFor("Setting up (")) << t.shown();
+    t.type("\x03");
+    EXPECT_EQ(t.wait(), 1) << t.shown();
+    EXPECT_NE(t.shown().find("stopped by signal"), std::string::npos) << t.shown();
+    EXPECT_EQ(t.shown().find("Difficulty"), std::string::npos) << t.shown();
+    EXPECT_EQ(summaryNumber(t.shown(), " found"), 0) << t.shown();
 }
 
 // A reader that stops reading blocks the program's writes. A signal then must end the program

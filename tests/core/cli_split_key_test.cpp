@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Split-key searches as their owner and a searcher run them: the owner's key never leaves its
 // file, and every combined key is confirmed by orlim-cli derive. Searches over an MPI job run
 // on this one machine.
@@ -13,7 +14,9 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/crypto/encoding.h"
@@ -128,6 +131,54 @@ TEST_F(CliSplitKeyTest, NewWritesTheKeyForItsOwnerAloneAndPrintsItsPublicKey) {
     EXPECT_EQ(orlim::crypto::compressedHex(orlim::crypto::publicKey(key)), publicKey_);
 }
 
+namespace {
+
+/**
+ * orlim-cli with `args`, its standard output a pipe whose reader is gone before it starts, as
+ * behind `| head -c 0`; SIGPIPE at its default, as a shell leaves it. The status is 128 + the
+ * signal for a program a signal ended.
+ */
+CliRun runIntoClosedPipe(std::vector<std::string> args, const fs::path& errFile) {
+    args.insert(args.begin(), "orlim-cli");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0) return {-1, {}, {}};
+    ::close(out[0]);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGPIPE, SIG_DFL);
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::execv(ORLIM_CLI, argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err);
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), {}, readFile(errFile)};
+}
+
+}  // namespace
+
+// A public key that nobody can read leaves no private key behind: with nothing depending on it
+// yet, the key file goes, whether the output is a full device or a reader that went away.
+TEST_F(CliSplitKeyTest, NewLeavesNoKeyFileWhenThePublicKeyCannotBeShown) {
+    const fs::path key = dir_ / "unseen.key";
+    const CliRun full = runCli("split-key new --out " + key.string() + " >/dev/full");
+    EXPECT_EQ(full.status, 4);
+    EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+    EXPECT_FALSE(fs::exists(key));
+
+    const CliRun gone = runIntoClosedPipe({"split-key", "new", "--out", key.string()}, dir_ / "err.txt");
+    EXPECT_EQ(gone.status, 4);
+    EXPECT_EQ(gone.err, "\norlim-cli split-key new: cannot write to standard output: Broken pipe\n");
+    EXPECT_FALSE(fs::exists(key));
+}
+
 TEST_F(CliSplitKeyTest, SearchOnEveryNetworkCombinesToKeysThatDeriveConfirms) {
     const struct {
         const char* network;
@@ -222,11 +273,62 @@ TEST_F(CliSplitKeyTest, BadInputIsOneLineWithNothingOnStdout) {
 
     // A line whose address was tampered with is refused on its own; the good lines still print.
     std::string tampered = foundTron;
-    tampered.replace(tampered.find(tronLine[1]), tronLine[1].size(), tronLine[1].substr(0, 33) + "z");
+    // Another last character, whatever the search gave: one in 58 addresses already ends in "z".
+    const char other = tronLine[1].back() == 'z' ? 'y' : 'z';
+    tampered.replace(tampered.find(tronLine[1]), tronLine[1].size(), tronLine[1].substr(0, 33) + other);
     const CliRun mixed = combine("tron", foundTron + tampered);
     EXPECT_EQ(mixed.status, 3);
     EXPECT_EQ(fieldsOfLines(mixed.out).size(), 1u);
     EXPECT_NE(mixed.err.find("line 2"), std::string::npos) << mixed.err;
+}
+
+// Input that never ends a line (combine < /dev/zero) is refused at the line's limit, with its
+// number, and read no further.
+TEST_F(CliSplitKeyTest, CombineRefusesInputWithoutLineEndsWithoutReadingItAll) {
+    const struct {
+        char fill;
+        const char* err;
+    } cases[] = {
+        {0, "orlim-cli split-key: line 1 has a NUL byte, which text never has; nothing after it was read\n"},
+        {'x', "orlim-cli split-key: line 1 has more than 4096 bytes without a line end; nothing after it was read\n"},
+    };
+    for (const auto& c : cases)
+        orlim::test::expectEndlessLineRefused("split-key combine --network eth --key-file " + keyFile_.string(), c.fill,
+                                              c.err);
+}
+
+// A bare partial key adds up with any key file, so combined with the wrong one it makes a key of
+// another address: it is printed with the address it makes, and a warning says nothing was
+// checked. With the search's line the wrong key file is caught.
+TEST_F(CliSplitKeyTest, CombineWarnsOfWhatItCannotCheck) {
+    const CliRun found = runCli("search --network tron --prefix A --count 2 --threads 1 --public-key " + publicKey_);
+    ASSERT_EQ(found.status, 0) << found.err;
+    const auto lines = fieldsOfLines(found.out);
+    const fs::path otherKey = dir_ / "other.key";
+    ASSERT_EQ(runCli("split-key new --out " + otherKey.string()).status, 0);
+
+    const CliRun bare =
+        runCli("split-key combine --network tron --key-file " + otherKey.string() + " " + lines.at(0).at(2));
+    EXPECT_EQ(bare.status, 0) << bare.err;
+    const auto combined = fieldsOfLines(bare.out);
+    ASSERT_EQ(combined.size(), 1u);
+    EXPECT_NE(combined[0].at(0), lines[0][1]);
+    EXPECT_EQ(runCli("derive --network tron " + combined[0].at(1)).out, combined[0][0] + "\n" + combined[0][1] + "\n");
+    EXPECT_EQ(bare.err, "orlim-cli split-key: warning: the partial key came without its address, so nothing checked "
+                        "that " + combined[0][0] + " is the address searched for; give --address, or the search's "
+                        "whole line, to have it checked\n");
+    writeFile(dir_ / "found.txt", found.out);
+    EXPECT_EQ(runCli("split-key combine --network tron --key-file " + otherKey.string() + " < " +
+                     (dir_ / "found.txt").string()).status, 3);
+
+    // A key file others can read is named once, however many lines it combines.
+    fs::permissions(keyFile_, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+    const CliRun open = combine("tron", found.out);
+    EXPECT_EQ(open.status, 0) << open.err;
+    EXPECT_EQ(fieldsOfLines(open.out).size(), 2u);
+    EXPECT_EQ(open.err, "orlim-cli split-key: warning: the key file '" + keyFile_.string() +
+                            "' is open to other users (mode 0644); make it yours alone: chmod 600 '" +
+                            keyFile_.string() + "'\n");
 }
 
 // Three processes of one MPI job: the first prints exactly --count lines, each once, then every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the difficulty model: exact chances against exhaustive counts over the payload space,
 // the leading-character and case rules, sampled and generated addresses, and never-matching
 // patterns.
@@ -11,6 +12,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -109,16 +111,16 @@ struct FieldCheck {
     std::string text;
     bool caseSensitive;
 
+    /** Alternatives are separated by commas: one of them is enough. */
     [[nodiscard]] bool accepts(std::string address) const {
-        std::string t = text;
-        if (!caseSensitive) {
-            address = lowered(address);
-            t = lowered(t);
-        }
-        switch (kind) {
-        case prefix: return address.starts_with(t);
-        case suffix: return address.ends_with(t);
-        case contains: return address.find(t) != std::string::npos;
+        if (!caseSensitive) address = lowered(address);
+        std::istringstream alternatives(caseSensitive ? text : lowered(text));
+        for (std::string t; std::getline(alternatives, t, ',');) {
+            switch (kind) {
+            case prefix: if (address.starts_with(t)) return true; break;
+            case suffix: if (address.ends_with(t)) return true; break;
+            case contains: if (address.find(t) != std::string::npos) return true; break;
+            }
         }
         return false;
     }
@@ -243,26 +245,63 @@ TEST(DifficultyBase58Test, SuffixAndContainsAgreeWithSampledPayloads) {
     }
 }
 
-TEST(DifficultyBase58Test, ContainsIsTheExpectedCountOfPlaces) {
-    // Fixed characters are certain wherever they stand.
+// A contains text is in an address or not, however many places it takes there: the chance is
+// the share of addresses that hold it. Counted here over the real addresses of random 20-byte
+// payloads on every network, frequent texts among them, where the expected count of places (40
+// places of 1/16 for an Ethereum "7", 38 of 1/32 for a SegWit "8") overstates the chance or
+// passes 1; alternatives of one field count an address once.
+TEST(DifficultyContainsTest, TheChanceIsTheShareOfAddressesThatHoldTheText) {
+    // Characters every address has are certain.
     EXPECT_EQ(difficulty(Network::btc, {}, {}, "1").p, 1.0);
     EXPECT_EQ(difficulty(Network::tron, {}, {}, "T").p, 1.0);
     EXPECT_EQ(difficulty(Network::eth, {}, {}, "0x").p, 1.0);
-    // For a frequent character the count of places overstates the chance, but by no more than
-    // the pairs of places (Bonferroni): the true rate lies in [p − p²/2, p].
-    const auto addresses = sampledAddresses(kBtcVersion, 20000);
-    for (const char* text : {"z", "A"}) {
-        const FieldCheck f{FieldCheck::contains, text, true};
-        const double p = f.modelP(Network::btc);
-        std::size_t hits = 0;
-        for (const auto& a : addresses) hits += f.accepts(a) ? 1 : 0;
-        const double n = static_cast<double>(addresses.size());
-        const double rate = static_cast<double>(hits) / n;
-        const double slack = 4 * std::sqrt(rate * (1 - rate) / n);
-        EXPECT_LE(rate, p + slack) << text;
-        EXPECT_GE(rate, p - p * p / 2 - slack) << text;
+    EXPECT_EQ(difficulty(Network::segwit, {}, {}, "c1q").p, 1.0);
+    struct Case {
+        Network n;
+        std::vector<FieldCheck> checks;
+    };
+    const Case cases[] = {
+        {Network::btc,
+         {{FieldCheck::contains, "z", true}, {FieldCheck::contains, "2", true}, {FieldCheck::contains, "11", true},
+          {FieldCheck::contains, "AB", false}, {FieldCheck::contains, "z,Z", true}, {FieldCheck::contains, "z,zz", true},
+          {FieldCheck::contains, "zz", true}}},
+        {Network::tron,
+         {{FieldCheck::contains, "A", true}, {FieldCheck::contains, "9z", false}, {FieldCheck::contains, "a,b,c", true}}},
+        {Network::eth,
+         {{FieldCheck::contains, "7", true}, {FieldCheck::contains, "a", true}, {FieldCheck::contains, "A", false},
+          {FieldCheck::contains, "ab", false}, {FieldCheck::contains, "7,8", true}, {FieldCheck::contains, "x7", true}}},
+        {Network::segwit,
+         {{FieldCheck::contains, "8", true}, {FieldCheck::contains, "qq", true}, {FieldCheck::contains, "8,9", true},
+          {FieldCheck::contains, "L", false}, {FieldCheck::contains, "l8", true}}},
+    };
+    std::mt19937_64 rng(0xc0a7a1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(name(c.n)));
+        std::vector<std::string> addresses;
+        std::array<char, GeneratorResult::kMaxAddress> text{};
+        for (int i = 0; i < 100000; ++i) {
+            std::array<std::uint8_t, 20> payload;
+            for (auto& b : payload) b = static_cast<std::uint8_t>(rng());
+            addresses.emplace_back(text.data(), crypto::addressText(c.n, payload, text));
+        }
+        for (const FieldCheck& f : c.checks) {
+            const double p = f.modelP(c.n);
+            EXPECT_LT(p, 1.0) << f.text;
+            expectRateNear(addresses, f, p);
+        }
     }
 }
+
+namespace {
+
+/** The share of n uniform hexadecimal digits without "abc" (b_n = a_n / 16^n). */
+double withoutAbc(int n) {
+    std::vector<double> b{1, 1, 1};
+    for (int k = 3; k <= n; ++k) b.push_back(b[static_cast<std::size_t>(k - 1)] - b[static_cast<std::size_t>(k - 3)] / 4096);
+    return b[static_cast<std::size_t>(n)];
+}
+
+}  // namespace
 
 TEST(DifficultyEthTest, HexDigitsAndChecksumCase) {
     struct Row {
@@ -287,8 +326,10 @@ TEST(DifficultyEthTest, HexDigitsAndChecksumCase) {
         {"", "", "x0", true, h},
         {"", "", "xx", true, 0.0},
         {"", "", "0x0", true, h},
-        {"", "", "abc", false, 38 * std::pow(h, 3)},
-        {"", "", "7", true, 1.0},  // 40 places of 1/16, capped
+        // In 40 independent digits: "abc" is missing from a_40 of 16^40 strings, where strings
+        // without a text that never overlaps itself follow a_n = 16 a_(n-1) - a_(n-3).
+        {"", "", "abc", false, 1 - withoutAbc(40)},
+        {"", "", "7", true, 1 - std::pow(15.0 / 16, 40)},
         {"0xa", "B", "", true, h / 2 * h / 2},
     };
     for (const Row& r : rows) {
@@ -466,7 +507,7 @@ TEST(DifficultySegwitTest, ProgramCharactersCountFiveBitsEachAndCaseNeverHelps) 
         {"", "7l", "", true, 1.0 / 1024},
         {"", "", "b", true, 1.0},  // the "b" of "bc1q" alone
         {"", "", "c1q", true, 1.0},
-        {"", "", "q", true, 1.0},  // 38 places of 1/32, capped
+        {"", "", "q", true, 1.0},  // the "q" of "bc1q"
         // 35 places after "bc1q", and one that begins on its "q"
         {"", "", "qqqq", true, 35 * std::pow(32.0, -4) + std::pow(32.0, -3)},
         {"", "", "QQQQ", false, 35 * std::pow(32.0, -4) + std::pow(32.0, -3)},
@@ -622,7 +663,6 @@ TEST(DifficultyAlternativesTest, UnionOfAFieldsAlternatives) {
         {Network::eth, suffix, "ab,b", true, one(Network::eth, suffix, "b"), {}},
         {Network::eth, suffix, "AB,ab", false, one(Network::eth, suffix, "ab", false), {}},
         {Network::eth, suffix, "ab,AB", true, one(Network::eth, suffix, "ab") + one(Network::eth, suffix, "AB"), {}},
-        {Network::eth, contains, "ab,cd,xx", true, one(Network::eth, contains, "ab") + one(Network::eth, contains, "cd"), {"xx"}},
         {Network::segwit, prefix, "bc1qq,bc1qp,bc1qB", true, 2.0 / 32, {"bc1qB"}},
         {Network::segwit, suffix, "l,7l,ql", true, 1.0 / 32, {}},
         {Network::tron, prefix, "TR,TRon,T1", true, one(Network::tron, prefix, "TR"), {"T1"}},
@@ -638,6 +678,13 @@ TEST(DifficultyAlternativesTest, UnionOfAFieldsAlternatives) {
         for (const ImpossibleAlternative& a : v.impossible) named.push_back(a.text);
         EXPECT_EQ(named, r.impossible);
     }
+    // Contains texts can stand in one address together: more than either alone, less than both.
+    const PatternVerdict v = difficulty(Network::eth, {}, {}, "ab,cd,xx").contains;
+    const double ab = one(Network::eth, contains, "ab"), cd = one(Network::eth, contains, "cd");
+    EXPECT_GT(v.probability, std::max(ab, cd));
+    EXPECT_LT(v.probability, ab + cd);
+    ASSERT_EQ(v.impossible.size(), 1u);
+    EXPECT_EQ(v.impossible[0].text, "xx");
 }
 
 // The union of Base58 prefixes against an exhaustive count over the payload space: a payload's

@@ -1,11 +1,13 @@
+// SPDX-License-Identifier: MIT
 // Long differential run: random keys from the operating system through the batched multiplier,
 // every output compared with libsecp256k1. Usage: fastmul_soak [count] [threads] [kernel],
-// kernel being auto (the default), portable or adx.
+// kernel being automatic (the default; "auto" too) or one of fastmul::kKernels by its name.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "core/crypto/encoding.h"
 #include "core/crypto/secure_random.h"
 #include "core/fastmul/fixed_base.h"
+#include "core/fastmul/vector_kernel.h"
 
 using namespace orlim;
 
@@ -62,30 +65,39 @@ int main(int argc, char** argv) {
     const std::uint64_t count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 10'000'000;
     const unsigned threads = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10))
                                       : std::max(1u, std::thread::hardware_concurrency());
-    const std::string kernelName = argc > 3 ? argv[3] : "auto";
-    fastmul::Kernel kernel = fastmul::Kernel::automatic;
-    if (kernelName == "portable") kernel = fastmul::Kernel::portable;
-    if (kernelName == "adx") kernel = fastmul::Kernel::adx;
-    if (count == 0 || threads == 0 || (kernel == fastmul::Kernel::automatic && kernelName != "auto")) {
-        std::fprintf(stderr, "usage: fastmul_soak [count] [threads] [auto|portable|adx]\n");
+    std::string kernelName = argc > 3 ? argv[3] : "automatic";
+    if (kernelName == "auto") kernelName = "automatic";
+    const std::optional<fastmul::Kernel> named = fastmul::kernelNamed(kernelName);
+    if (count == 0 || threads == 0 || !named) {
+        std::string names = "automatic";
+        for (fastmul::Kernel k : fastmul::kKernels) names += "|" + std::string(fastmul::kernelName(k));
+        std::fprintf(stderr, "usage: fastmul_soak [count] [threads] [%s]\n", names.c_str());
         return 2;
     }
+    const fastmul::Kernel kernel = *named;
     if (!fastmul::kernelSupported(kernel)) {
         std::fprintf(stderr, "fastmul soak: this processor cannot run the %s kernel\n", kernelName.c_str());
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
-    (void)fastmul::FixedBaseTable::shared();
+    try {
+        // Builds the shared table and runs the kernel's start-up check before the threads.
+        (void)fastmul::BatchMultiplier(fastmul::FixedBaseTable::shared(), kernel);
+    } catch (const fastmul::KernelCheckFailed& e) {
+        std::fprintf(stderr, "fastmul soak: %s\n", e.what());
+        return 1;
+    }
     Totals totals;
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t)
         pool.emplace_back(soak, count / threads + (t < count % threads ? 1 : 0), kernel, std::ref(totals));
     for (auto& th : pool) th.join();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const bool adx = fastmul::BatchMultiplier(fastmul::FixedBaseTable::shared(), kernel).kernel() ==
-                     fastmul::Kernel::adx;
+    const fastmul::Kernel ran = fastmul::BatchMultiplier(fastmul::FixedBaseTable::shared(), kernel).kernel();
+    std::string ranName(fastmul::kernelName(ran));
+    if (ran == fastmul::Kernel::vector) ranName += " (" + std::string(fastmul::vector::targetName()) + ")";
     std::printf("fastmul soak: %llu random keys, %s kernel, %u threads, %llu mismatches, %llu fallbacks, %.1f s\n",
-                static_cast<unsigned long long>(totals.keys.load()), adx ? "adx" : "portable", threads,
+                static_cast<unsigned long long>(totals.keys.load()), ranName.c_str(), threads,
                 static_cast<unsigned long long>(totals.mismatches.load()),
                 static_cast<unsigned long long>(totals.fallbacks.load()), seconds);
     return totals.mismatches == 0 && totals.keys == count ? 0 : 1;

@@ -1,15 +1,19 @@
-// The batched fixed-base multiplier against libsecp256k1 and the key vectors, and its field
-// arithmetic against OpenSSL's big numbers.
+// SPDX-License-Identifier: MIT
+// The batched fixed-base multiplier against libsecp256k1 and the key vectors, its field
+// arithmetic against OpenSSL's big numbers, and the start-up check that keeps a wrong kernel out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
+#include <string>
 #include <thread>
 #include <type_traits>
 
+#include <hwy/targets.h>
 #include <openssl/bn.h>
 #include <secp256k1.h>
 
@@ -17,6 +21,9 @@
 #include "core/crypto/secure_random.h"
 #include "core/fastmul/field.h"
 #include "core/fastmul/fixed_base.h"
+#include "fresh_process.h"
+#include "kernel_faults.h"
+#include "core/fastmul/vector_kernel.h"
 #include "test_support.h"
 
 using namespace orlim;
@@ -221,6 +228,139 @@ TYPED_TEST(FieldTest, AgreesWithBigNumbersOnCarryEdges) {
     }
 }
 
+/**
+ * The path a product takes through the reduction both kernels share: t = L + H·2^256 becomes
+ * V = L + H·kFold, whose part above 2^256 (`top`, below 2^35) is folded once more; top·kFold
+ * may spill out of the lowest limb (`topCarries`: top within 977 of a multiple of 2^32), that
+ * fold may carry past 2^256 (`wraps`), and the wrap's own kFold may then carry out of the
+ * lowest limb (`wrapCarries`). Random operands almost never reach these carries.
+ */
+struct FoldPath {
+    u64 top = 0;
+    bool topCarries = false;
+    bool wraps = false;
+    bool wrapCarries = false;
+};
+
+FoldPath foldPath(const BIGNUM* product, BN_CTX* ctx) {
+    Bn low(BN_dup(product)), high(BN_new()), v(BN_new()), fold(BN_new()), t(BN_new());
+    BN_mask_bits(low.get(), 256);
+    BN_rshift(high.get(), product, 256);
+    BN_set_word(fold.get(), field::kFold);
+    BN_mul(v.get(), high.get(), fold.get(), ctx);
+    BN_add(v.get(), v.get(), low.get());
+    FoldPath path;
+    BN_rshift(t.get(), v.get(), 256);
+    path.top = BN_get_word(t.get());
+    const field::u128 topFold = (field::u128{path.top} << 32 & ~u64{0}) + field::u128{path.top} * 977;
+    path.topCarries = (topFold >> 64) != 0;
+    BN_mask_bits(v.get(), 256);
+    BN_set_word(t.get(), path.top);
+    BN_mul(t.get(), t.get(), fold.get(), ctx);
+    BN_add(v.get(), v.get(), t.get());
+    path.wraps = BN_num_bits(v.get()) > 256;
+    if (path.wraps) {
+        BN_mask_bits(v.get(), 64);
+        path.wrapCarries = field::u128{BN_get_word(v.get())} + field::kFold > ~u64{0};
+    }
+    return path;
+}
+
+// Operands built so that the reduction's rare carries happen: the second fold carrying out of
+// its limb, and the last wrap carrying out of the lowest limb, for products and squares.
+TYPED_TEST(FieldTest, ReductionCarriesThatRandomOperandsMiss) {
+    using Ops = TypeParam;
+    if (std::is_same_v<Ops, field::Adx> && !field::adxSupported())
+        GTEST_SKIP() << "no BMI2/ADX on this processor";
+    std::unique_ptr<BN_CTX, CtxDeleter> ctx(BN_CTX_new());
+    const Bn p = bnHex(kPHex), allOnes = bnHex(kAllOnesHex);
+    Bn fold(BN_new()), two256(BN_new());
+    BN_set_word(fold.get(), field::kFold);
+    BN_one(two256.get());
+    BN_lshift(two256.get(), two256.get(), 256);
+    auto feOf = [](const BIGNUM* b) { return field::fromBytes(std::span<const std::uint8_t, 32>(bytesOf(b))); };
+
+    std::vector<std::pair<Bn, Bn>> pairs;  // b empty for a square
+    // (2^256 − 1)·b = (b − 1)·2^256 + (2^256 − b): top is T for the least b with
+    // b·(kFold − 1) − kFold ≥ (T − 1)·2^256. T within 977 of 2^32 makes top·2^32 + top·977
+    // carry.
+    for (const u64 t : {0xFFFFFFFFULL, 0xFFFFFFFEULL, 0xFFFFFF00ULL, 0xFFFFFC40ULL}) {
+        Bn b(BN_new()), rem(BN_new()), divisor(BN_new());
+        BN_set_word(b.get(), t - 1);
+        BN_lshift(b.get(), b.get(), 256);
+        BN_add(b.get(), b.get(), fold.get());
+        BN_set_word(divisor.get(), field::kFold - 1);
+        BN_div(b.get(), rem.get(), b.get(), divisor.get(), ctx.get());
+        if (!BN_is_zero(rem.get())) BN_add_word(b.get(), 1);
+        pairs.emplace_back(Bn(BN_dup(allOnes.get())), std::move(b));
+    }
+    // The square of 2^256 − x, its top falling as x grows: the least x whose top is at most T.
+    for (const u64 t : {0xFFFFFFFFULL, 0xFFFFFE00ULL}) {
+        Bn lo(BN_new()), hi(BN_new()), mid(BN_new()), a(BN_new()), sq(BN_new());
+        BN_one(lo.get());
+        BN_one(hi.get());
+        BN_lshift(hi.get(), hi.get(), 255);
+        while (BN_cmp(lo.get(), hi.get()) < 0) {
+            BN_add(mid.get(), lo.get(), hi.get());
+            BN_rshift1(mid.get(), mid.get());
+            BN_sub(a.get(), two256.get(), mid.get());
+            BN_sqr(sq.get(), a.get(), ctx.get());
+            if (foldPath(sq.get(), ctx.get()).top <= t)
+                BN_copy(hi.get(), mid.get());
+            else
+                BN_add(lo.get(), mid.get(), BN_value_one());
+        }
+        BN_sub(a.get(), two256.get(), lo.get());
+        pairs.emplace_back(std::move(a), Bn());
+    }
+    // Operands ≡ ±u and ±v with u·v = 2^64 + 2^32 − k(k+1), u = 2^32 + k + 1, v = 2^32 − k:
+    // as p ± u and p ± v their product lies just below 2^512, so its reduction passes p once,
+    // and the wrap leaves u·v − kFold, whose lowest limb carries when kFold is added back.
+    for (const u64 k : {0ULL, 1ULL, 500ULL, 975ULL}) {
+        for (const bool above : {true, false}) {
+            Bn a(BN_dup(p.get())), b(BN_dup(p.get()));
+            const u64 u = (u64{1} << 32) + k + 1, v = (u64{1} << 32) - k;
+            if (above) {
+                BN_add_word(a.get(), u);
+                BN_add_word(b.get(), v);
+            } else {
+                BN_sub_word(a.get(), u);
+                BN_sub_word(b.get(), v);
+            }
+            if (k == 0) {  // and squares of p ± 2^32, ≡ 2^64
+                Bn c(BN_dup(p.get()));
+                if (above)
+                    BN_add_word(c.get(), u64{1} << 32);
+                else
+                    BN_sub_word(c.get(), u64{1} << 32);
+                pairs.emplace_back(std::move(c), Bn());
+            }
+            pairs.emplace_back(std::move(a), std::move(b));
+        }
+    }
+
+    std::size_t topCarries = 0, wrapCarries = 0;
+    Bn want(BN_new()), prod(BN_new()), got(BN_new());
+    for (const auto& [a, b] : pairs) {
+        const BIGNUM* second = b ? b.get() : a.get();
+        BN_mul(prod.get(), a.get(), second, ctx.get());
+        const FoldPath path = foldPath(prod.get(), ctx.get());
+        topCarries += path.topCarries;
+        wrapCarries += path.wraps && path.wrapCarries;
+        BN_mod_mul(want.get(), a.get(), second, p.get(), ctx.get());
+        const Fe result = b ? Ops::mul(feOf(a.get()), feOf(b.get())) : Ops::sqr(feOf(a.get()));
+        got.reset(bnOf(field::normalize(result)).release());
+        EXPECT_EQ(BN_cmp(got.get(), want.get()), 0) << (b ? "mul " : "sqr ") << BN_bn2hex(a.get());
+        if (b) {  // and the other way round
+            got.reset(bnOf(field::normalize(Ops::mul(feOf(b.get()), feOf(a.get())))).release());
+            EXPECT_EQ(BN_cmp(got.get(), want.get()), 0) << "mul " << BN_bn2hex(b.get());
+        }
+    }
+    // The operands are only worth their place while they reach the carries they are built for.
+    EXPECT_EQ(topCarries, 6u);
+    EXPECT_EQ(wrapCarries, 10u);
+}
+
 // ----- the table --------------------------------------------------------------------------------
 
 // Entries are (2·index + 1)·2^(w·window)·G; a sample of every window, first and last included,
@@ -229,7 +369,8 @@ TYPED_TEST(FieldTest, AgreesWithBigNumbersOnCarryEdges) {
 class FixedBaseTableTest : public ::testing::TestWithParam<Kernel> {};
 
 TEST_P(FixedBaseTableTest, EntriesAreOddMultiplesOfWindowBases) {
-    if (!kernelSupported(GetParam())) GTEST_SKIP() << "kernel not supported here";
+    if (!kernelSupported(GetParam()))
+        GTEST_SKIP() << "this processor cannot run the " << fastmul::kernelName(GetParam()) << " kernel";
     const FixedBaseTable table(GetParam());
     const Reference ref;
     std::size_t wrong = 0;
@@ -247,13 +388,13 @@ TEST_P(FixedBaseTableTest, EntriesAreOddMultiplesOfWindowBases) {
     }
     EXPECT_EQ(wrong, 0u);
     EXPECT_THROW((void)table.entry(FixedBaseTable::kWindows, 0), std::out_of_range);
+    EXPECT_TRUE(table.matchesLibsecp256k1());
 }
 
-std::string kernelName(const ::testing::TestParamInfo<Kernel>& info) {
-    return info.param == Kernel::adx ? "adx" : "portable";
+std::string testName(const ::testing::TestParamInfo<Kernel>& info) {
+    return std::string(fastmul::kernelName(info.param));
 }
-INSTANTIATE_TEST_SUITE_P(Kernels, FixedBaseTableTest, ::testing::Values(Kernel::portable, Kernel::adx),
-                         kernelName);
+INSTANTIATE_TEST_SUITE_P(Kernels, FixedBaseTableTest, ::testing::ValuesIn(fastmul::kKernels), testName);
 
 // ----- the multiplier ---------------------------------------------------------------------------
 
@@ -261,7 +402,8 @@ INSTANTIATE_TEST_SUITE_P(Kernels, FixedBaseTableTest, ::testing::Values(Kernel::
 class BatchMultiplierTest : public ::testing::TestWithParam<Kernel> {
 protected:
     void SetUp() override {
-        if (!kernelSupported(GetParam())) GTEST_SKIP() << "kernel not supported here";
+        if (!kernelSupported(GetParam()))
+            GTEST_SKIP() << "this processor cannot run the " << fastmul::kernelName(GetParam()) << " kernel";
         mulPtr_ = std::make_unique<BatchMultiplier>(FixedBaseTable::shared(), GetParam());
         ASSERT_EQ(mulPtr_->kernel(), GetParam());
     }
@@ -270,8 +412,7 @@ protected:
     std::unique_ptr<BatchMultiplier> mulPtr_;
     BatchMultiplier& mul() { return *mulPtr_; }
 };
-INSTANTIATE_TEST_SUITE_P(Kernels, BatchMultiplierTest, ::testing::Values(Kernel::portable, Kernel::adx),
-                         kernelName);
+INSTANTIATE_TEST_SUITE_P(Kernels, BatchMultiplierTest, ::testing::ValuesIn(fastmul::kKernels), testName);
 
 // The compressed keys of tests/data/keys.tsv were computed outside this code base.
 TEST_P(BatchMultiplierTest, KeyVectors) {
@@ -506,6 +647,41 @@ TEST_P(BatchMultiplierTest, AddendMustBeAPointOnTheCurve) {
     EXPECT_EQ(out, ref_.publicKey(keyOfHex("3")));
 }
 
+// The vector kernel on each SIMD target in turn, not only the widest this processor has: a
+// target is forced through Highway's mock of the processor's abilities, and one the processor
+// lacks is skipped.
+class VectorTargetTest : public ::testing::TestWithParam<std::int64_t> {
+protected:
+    void SetUp() override {
+        if (!(HWY_TARGETS & GetParam())) GTEST_SKIP() << hwy::TargetName(GetParam()) << " is not built";
+        if (!(hwy::SupportedTargets() & GetParam()))
+            GTEST_SKIP() << "this processor cannot run " << hwy::TargetName(GetParam());
+        hwy::SetSupportedTargetsForTest(GetParam());
+    }
+    void TearDown() override { hwy::SetSupportedTargetsForTest(0); }
+    Reference ref_;
+};
+
+TEST_P(VectorTargetTest, AgreesWithLibsecp256k1) {
+    ASSERT_EQ(fastmul::vector::targetName(), hwy::TargetName(GetParam()));
+    BatchMultiplier m(FixedBaseTable::shared(), Kernel::vector);
+    std::vector<Scalar> keys = edgeScalars(ref_);
+    for (std::size_t i = 0; i < 2000; ++i) {
+        Scalar k;
+        do crypto::fillRandom(k);
+        while (!ref_.valid(k));
+        keys.push_back(k);
+    }
+    // Calls whose sizes leave every number of keys in the last register.
+    EXPECT_EQ(countMismatches(m, ref_, keys, {BatchMultiplier::kBatch, 1, 2, 3, 5, 7, 9, 15, 17, 255}), 0u);
+}
+
+std::string targetTestName(const ::testing::TestParamInfo<std::int64_t>& info) {
+    return hwy::TargetName(info.param);
+}
+INSTANTIATE_TEST_SUITE_P(Targets, VectorTargetTest,
+                         ::testing::Values(HWY_SSE4, HWY_AVX2, HWY_AVX3, HWY_AVX3_DL), targetTestName);
+
 // Workers share the one table; the first of them builds it while the others wait.
 TEST(SharedTableTest, ServesConcurrentMultipliers) {
     std::array<std::size_t, 2> mismatches{};
@@ -521,6 +697,164 @@ TEST(SharedTableTest, ServesConcurrentMultipliers) {
         });
     for (auto& th : threads) th.join();
     EXPECT_EQ(mismatches[0] + mismatches[1], 0u);
+}
+
+// ----- the start-up check -----------------------------------------------------------------------
+
+std::string kernelText(Kernel k) { return std::string(fastmul::kernelName(k)); }
+
+/** Every kernel of the list that this processor runs passes; one it lacks is skipped. */
+class KernelCheckTest : public ::testing::TestWithParam<Kernel> {
+protected:
+    void SetUp() override {
+        if (!kernelSupported(GetParam()))
+            GTEST_SKIP() << "this processor cannot run the " << kernelText(GetParam()) << " kernel, so it is not checked";
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelCheckTest, ::testing::ValuesIn(fastmul::kKernels), testName);
+
+TEST_P(KernelCheckTest, ACorrectKernelPasses) {
+    EXPECT_TRUE(kernelPassesCheck(GetParam()));
+    EXPECT_TRUE(checkKernelNow(GetParam()));  // fresh random keys again
+    EXPECT_TRUE(FixedBaseTable::shared().matchesLibsecp256k1());
+}
+
+// One wrong bit in one point of each batch, in d·G or only in P + d·G, or a table whose points
+// go wrong a third of the way through one window: each fails the kernel's check, and the
+// kernel passes again once it is right.
+TEST_P(KernelCheckTest, EachWrongPartOfAKernelFailsItsCheck) {
+    const Kernel k = GetParam();
+    for (const test::KernelFault fault : {test::KernelFault::product, test::KernelFault::addend}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        const test::ScopedKernelFault wrong(k, fault);
+        EXPECT_FALSE(checkKernelNow(k));
+        for (Kernel other : test::supportedKernels()) {
+            if (other != k) {
+                EXPECT_TRUE(checkKernelNow(other)) << kernelText(other);
+            }
+        }
+    }
+    EXPECT_TRUE(checkKernelNow(k));
+    {
+        const test::ScopedKernelFault wrong(k, test::KernelFault::table);
+        EXPECT_FALSE(FixedBaseTable(k).matchesLibsecp256k1());
+    }
+}
+
+/** What differs between `m`'s products, plain and with an addend, and libsecp256k1's. */
+std::string wrongProducts(BatchMultiplier& m) {
+    const Reference ref;
+    std::vector<Scalar> keys(600);
+    for (auto& k : keys)
+        do crypto::fillRandom(k);
+        while (!ref.valid(k));
+    std::vector<Point65> out(keys.size());
+    m.multiply(keys, out);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) wrong += out[i] != ref.publicKey(keys[i]);
+    const Point65 p = ref.publicKey(keys[0]);
+    m.setAddend(p);
+    m.multiply(std::span(keys).subspan(1), std::span(out).subspan(1));
+    for (std::size_t i = 1; i < keys.size(); ++i) wrong += out[i] != ref.tweaked(p, keys[i]);
+    return wrong ? std::to_string(wrong) + " wrong products\n" : "";
+}
+
+// In a new process, the first multiplier of a kernel checks it, and nothing after that does:
+// not another multiplier, not another thread, not a second question.
+TEST(KernelCheckDeathTest, RunsOncePerKernelAndProcess) {
+    for (const Kernel k : test::supportedKernels()) {
+        SCOPED_TRACE(kernelText(k));
+        test::expectInFreshProcess([k] {
+            std::string failures;
+            (void)FixedBaseTable::shared();
+            if (test::batchesBy(k) != 0) failures += "batches before the check\n";
+            { BatchMultiplier first(FixedBaseTable::shared(), k); }
+            const std::uint64_t checkBatches = test::batchesBy(k);
+            if (checkBatches != 2) failures += "the check took " + std::to_string(checkBatches) + " batches, not 2\n";
+            std::vector<std::thread> threads;
+            for (int t = 0; t < 2; ++t)
+                threads.emplace_back([k] {
+                    BatchMultiplier m(FixedBaseTable::shared(), k);
+                    (void)kernelPassesCheck(k);
+                });
+            for (auto& th : threads) th.join();
+            if (!kernelPassesCheck(k)) failures += "the kernel failed\n";
+            if (test::batchesBy(k) != checkBatches) failures += "checked again\n";
+            return failures;
+        });
+    }
+}
+
+// A kernel made wrong in its table, its d·G or its P + d·G, in a new process: it fails its
+// check, is never used after it (no batch of its own), and asking for it by name is an error;
+// `automatic` takes the next kernel that passes, whose products are right, or refuses when
+// there is none. Only the fastest kernel's table is built unless it is wrong, so only its table
+// is made wrong.
+TEST(KernelCheckDeathTest, AWrongKernelIsNeverUsed) {
+    for (const Kernel k : test::supportedKernels())
+        for (const test::KernelFault fault : {test::KernelFault::table, test::KernelFault::product, test::KernelFault::addend}) {
+            if (fault == test::KernelFault::table && k != test::supportedKernels().front()) continue;
+            SCOPED_TRACE(kernelText(k) + " fault " + std::to_string(static_cast<int>(fault)));
+            test::expectInFreshProcess([k, fault] {
+                test::makeKernelWrong(k, fault);
+                std::string failures;
+                if (kernelPassesCheck(k)) failures += "the wrong kernel passed\n";
+                std::optional<Kernel> next;
+                for (const Kernel other : test::supportedKernels()) {
+                    if (other == k) continue;
+                    if (!kernelPassesCheck(other)) failures += kernelText(other) + " failed\n";
+                    if (!next) next = other;
+                }
+                const std::uint64_t wrongBatches = test::batchesBy(k);
+                try {
+                    BatchMultiplier named(FixedBaseTable::shared(), k);
+                    failures += "the wrong kernel was given by name\n";
+                } catch (const KernelCheckFailed&) {
+                }
+                try {
+                    BatchMultiplier m;
+                    if (!next) failures += "automatic found a kernel where none passes\n";
+                    if (m.kernel() != next) failures += "automatic took " + kernelText(m.kernel()) + "\n";
+                    failures += wrongProducts(m);
+                } catch (const KernelCheckFailed&) {
+                    if (next) failures += "automatic refused\n";
+                }
+                if (test::batchesBy(k) != wrongBatches) failures += "the wrong kernel computed keys\n";
+                return failures;
+            });
+        }
+}
+
+// With every kernel wrong, no key comes from this code: the shared table, `automatic` and every
+// kernel by name refuse.
+TEST(KernelCheckDeathTest, NoKernelWhenEveryOneIsWrong) {
+    for (const test::KernelFault fault : {test::KernelFault::table, test::KernelFault::product}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        test::expectInFreshProcess([fault] {
+            for (const Kernel k : test::supportedKernels()) test::makeKernelWrong(k, fault);
+            std::string failures;
+            try {
+                (void)automaticKernel();
+                failures += "automatic found a kernel\n";
+            } catch (const KernelCheckFailed&) {
+            }
+            try {
+                BatchMultiplier m;
+                failures += "a multiplier was made\n";
+            } catch (const KernelCheckFailed&) {
+            }
+            for (const Kernel k : test::supportedKernels())
+                if (kernelPassesCheck(k)) failures += kernelText(k) + " passed\n";
+            const bool tableRefused = fault == test::KernelFault::table;
+            try {
+                (void)FixedBaseTable::shared();
+                if (tableRefused) failures += "a wrong table was shared\n";
+            } catch (const KernelCheckFailed&) {
+                if (!tableRefused) failures += "a right table was refused\n";
+            }
+            return failures;
+        });
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys under a passphrase: BIP38 and keystore files against their published vectors, round
 // trips at a small scrypt cost (one at full cost), and the records and passphrases refused.
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 #include <QRegularExpression>
 
 #include "core/crypto/encoding.h"
+#include "core/crypto/encrypted_keys.h"
 #include "core/crypto/key_encryption.h"
+#include "core/crypto/self_check.h"
 #include "published_keystore.h"
 #include "test_support.h"
 
@@ -125,20 +128,20 @@ QJsonObject parsed(const std::string& json) {
 TEST(KeyEncryptionTest, Bip38PublishedVectors) {
     for (const auto& v : kBip38Vectors) {
         SCOPED_TRACE(v.encrypted);
-        const DecryptedKey d = decryptBip38(v.encrypted, v.passphrase);
+        const DecryptedKey d = decryptBip38(Network::btc, v.encrypted, v.passphrase);
         ASSERT_TRUE(d.ok()) << describe(*d.error);
         EXPECT_EQ(hexEncode(d.key), v.keyHex);
         EXPECT_EQ(d.compressed, v.compressed);
         // The salt is the address hash, so encryption is deterministic and must give the text.
         if (v.compressed) {
-            EXPECT_EQ(encryptBip38(keyFromHex(v.keyHex), v.passphrase), v.encrypted);
+            EXPECT_EQ(encryptBip38(Network::btc, keyFromHex(v.keyHex), v.passphrase), v.encrypted);
         }
     }
 }
 
 TEST(KeyEncryptionTest, Bip38RefusesWrongPassphrasesAndOtherRecords) {
     const auto& v = kBip38Vectors[0];
-    EXPECT_EQ(decryptBip38(v.encrypted, "TestingOneTwoThreE").error, DecryptError::wrongPassphrase);
+    EXPECT_EQ(decryptBip38(Network::btc, v.encrypted, "TestingOneTwoThreE").error, DecryptError::wrongPassphrase);
 
     // A well-formed record whose flag this version leaves undefined (0x04 is for EC multiplication).
     std::array<std::uint8_t, 39> undefinedFlag{0x01, 0x42, 0xE4};
@@ -164,13 +167,53 @@ TEST(KeyEncryptionTest, Bip38RefusesWrongPassphrasesAndOtherRecords) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const DecryptedKey d = decryptBip38(c.text, c.passphrase);
+        const DecryptedKey d = decryptBip38(Network::btc, c.text, c.passphrase);
         EXPECT_EQ(d.error, c.error);
         EXPECT_EQ(d.key, PrivateKey{});
     }
 
-    EXPECT_THROW((void)encryptBip38(test::keyOf(0), "x"), std::invalid_argument);
-    EXPECT_THROW((void)encryptBip38(test::keyOf(1), "\xC3("), std::invalid_argument);
+    EXPECT_THROW((void)encryptBip38(Network::btc, test::keyOf(0), "x"), std::invalid_argument);
+    EXPECT_THROW((void)encryptBip38(Network::btc, test::keyOf(1), "\xC3("), std::invalid_argument);
+}
+
+// What each network's descriptor says of its keys, held against published vectors: the WIF or
+// hexadecimal text of every row of keys.tsv, BIP38's first compressed-key vector for a network
+// whose keys are BIP38, and the Web3 Secret Storage vector's address field for one whose keys are
+// keystore files. A new network does not compile here until it names vectors of its own.
+TEST(KeyEncryptionTest, EveryNetworkDescriptorAgreesWithPublishedVectors) {
+    const auto rows = test::loadKeyVectors();
+    const Bip38Vector& bip38 = kBip38Vectors[0];
+    for (Network n : kAllNetworks) {
+        SCOPED_TRACE(std::string(name(n)));
+        for (const test::KeyVector& v : rows) {
+            std::string_view published;
+            switch (n) {
+            case Network::btc:
+            case Network::segwit: published = v.btcWif; break;
+            case Network::eth:
+            case Network::tron: published = v.keyHex; break;
+            }
+            const PrivateKey key = keyFromHex(v.keyHex);
+            EXPECT_EQ(keyText(n, key), published);
+            PrivateKey back{};
+            EXPECT_TRUE(keyFromText(n, published, back));
+            EXPECT_EQ(back, key);
+        }
+        switch (encryptedFormOf(n)) {
+        case EncryptedForm::bip38: {
+            EXPECT_EQ(encryptBip38(n, keyFromHex(bip38.keyHex), bip38.passphrase), bip38.encrypted);
+            const DecryptedKey d = decryptBip38(n, bip38.encrypted, bip38.passphrase);
+            ASSERT_TRUE(d.ok());
+            EXPECT_EQ(d.key, keyFromHex(bip38.keyHex));
+            break;
+        }
+        case EncryptedForm::keystore:
+            // The file names the 20 bytes the network's address is made of.
+            EXPECT_EQ(hexEncode(addressPayload(n, publicKey(keyFromHex(kKeystoreKey)))), kKeystoreAddress);
+            EXPECT_THROW((void)encryptBip38(n, keyFromHex(bip38.keyHex), bip38.passphrase), std::invalid_argument);
+            break;
+        }
+    }
 }
 
 TEST(KeyEncryptionTest, KeystorePublishedVectors) {
@@ -200,6 +243,8 @@ TEST(KeyEncryptionTest, KeystorePublishedVectors) {
         {"scrypt as published: the salt's digits as salt", kScryptVectorAsPublished, kKeystorePassword, "",
          DecryptError::wrongPassphrase},
         {"the first scrypt vector, r 1", kFirstScryptVector, kKeystorePassword, "", DecryptError::unsupported},
+        {"ethers at its default cost, n 2^17", test::kEthersWalletKeystore, test::kEthersWalletPassphrase,
+         test::kEthersWalletKey, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,13 +363,15 @@ TEST(KeyEncryptionTest, KeystoreRefusesMalformedAndUnsupportedFiles) {
         {p("hmac-sha256", "hmac-sha512"), DecryptError::unsupported},
         {p(R"("c":262144)", R"("c":0)"), DecryptError::malformed},
         {p(R"("c":262144)", R"("c":1.5)"), DecryptError::malformed},
-        {p(R"("c":262144)", R"("c":100000000)"), DecryptError::unsupported},
+        {p(R"("c":262144)", R"("c":100000000)"), DecryptError::tooCostly},
         {p(R"("dklen":32)", R"("dklen":16)"), DecryptError::malformed},
         {p(R"("salt":"ae3cd4e7)", R"("salt":"ae3cd4e)"), DecryptError::malformed},
         {p(R"({"crypto")", R"({"address":"xyz","crypto")"), DecryptError::malformed},
         {s(R"("n":262144)", R"("n":262143)"), DecryptError::malformed},
-        {s(R"("n":262144)", R"("n":1073741824)"), DecryptError::unsupported},  // a terabyte
-        {s(R"("p":1)", R"("p":1000)"), DecryptError::unsupported},
+        {s(R"("n":262144)", R"("n":1073741824)"), DecryptError::tooCostly},  // a terabyte
+        {s(R"("p":1)", R"("p":1000)"), DecryptError::tooCostly},
+        // OpenSSL refuses this one itself (128·r·p reaches 2 GiB): it must not get that far.
+        {s(R"("n":262144,"p":1,"r":8)", R"("n":2,"p":16,"r":1048576)"), DecryptError::tooCostly},
         {s(R"("r":8)", R"("r":0)"), DecryptError::malformed},
         {std::string(70 * 1024, ' ') + kScryptVector, DecryptError::malformed},
     };
@@ -332,27 +379,140 @@ TEST(KeyEncryptionTest, KeystoreRefusesMalformedAndUnsupportedFiles) {
         SCOPED_TRACE(c.json.substr(0, 300));
         EXPECT_EQ(decryptKeystore(c.json, kKeystorePassword).error, c.error);
     }
-    EXPECT_EQ(decryptKeystore(kPbkdf2Vector, "\xC3").error, DecryptError::passphraseNotUtf8);
     EXPECT_THROW((void)encryptKeystore(test::keyOf(1), "pass", {1000, 8, 1}), std::invalid_argument);
+    EXPECT_THROW((void)encryptKeystore(test::keyOf(1), "pass", {1024, 8, 4096}), std::invalid_argument);
     EXPECT_THROW((void)encryptKeystore(test::keyOf(0), "pass", kCheap), std::invalid_argument);
 }
 
-// A passphrase opens its file however it is typed: "é" precomposed or as e and a combining
-// accent. A leading byte-order mark belongs to the passphrase; it is not dropped.
-TEST(KeyEncryptionTest, PassphrasesAreComparedInNormalFormC) {
+// scrypt's cost is memory (128·r·n + 128·r·p) and work (n·r·p); p multiplies both. What wallets
+// write must open; a file asking for more than twice geth's standard in either is refused.
+TEST(KeyEncryptionTest, ScryptCostIsCappedInMemoryAndWork) {
+    const struct {
+        const char* what;
+        ScryptParams params;
+        bool accepted;
+    } cases[] = {
+        {"geth's standard", {262144, 8, 1}, true},
+        {"geth's light setting", {4096, 8, 6}, true},
+        {"ethers' default", {131072, 8, 1}, true},
+        {"MyEtherWallet", {8192, 8, 1}, true},
+        {"geth's test key", {8, 8, 16}, true},
+        {"twice geth's standard", {524288, 8, 1}, true},
+        {"a file that took 2.3 GiB and 38 s", {2, 524288, 16}, false},
+        {"a file that took 1 GiB and 100 s", {1048576, 8, 16}, false},
+        {"four times geth's standard", {1048576, 8, 1}, false},
+        {"work within, memory through r", {2, 2097152, 1}, false},
+        {"memory within, work through p", {1024, 8, 1024}, false},
+        {"products past 64 bits", {std::uint64_t{1} << 62, 1u << 31, 1u << 31}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(keystoreCostAccepted(c.params), c.accepted) << c.what;
+}
+
+namespace {
+
+// Keystore files made once with ethers 6.17.0 (npm) from the Web3 vector's key, at n 1024:
+// encryptKeystoreJsonSync({address, privateKey}, PASSWORD, {scrypt: {N: 1024}}). ethers puts a
+// passphrase given as a string in normal form KC and takes one given as bytes as they are, as
+// geth does; so these stand for both kinds of tool.
+// PASSWORD: the bytes of "cafe" and a combining acute accent, as a decomposing keyboard types it.
+const std::string kEthersDecomposedBytes =
+    R"({"address":"008aeeda4d805471df9b2a5b0f38a0c3bcba786b","id":"05db4330-39de-4510-bdf2-21ae9ec4b524",)"
+    R"("version":3,"Crypto":{"cipher":"aes-128-ctr",)"
+    R"("cipherparams":{"iv":"93939413320e99d6b6dad84d029a0bfb"},)"
+    R"("ciphertext":"b4e11f6660733c724a21fea54be710a6221c10cedc9f2bf05729a68ff0a5c6a8","kdf":"scrypt",)"
+    R"("kdfparams":{"salt":"a69ca138e2070f2e8b60ffb7a17fa8c225fb3837ddd63a051b1ad7b776194389","n":1024,)"
+    R"("dklen":32,"p":1,"r":8},"mac":"bb87509e981e7499c4065289e75be1e6cb31fc8d015d3e4eb8132dcd1c3aa3b8"}})";
+// PASSWORD: the bytes 63 61 66 e9, "café" in Latin-1, as a terminal in that encoding types it.
+const std::string kEthersLatin1Bytes =
+    R"({"address":"008aeeda4d805471df9b2a5b0f38a0c3bcba786b","id":"43a1d295-089d-4d4e-9dc9-2f938e46c61f",)"
+    R"("version":3,"Crypto":{"cipher":"aes-128-ctr",)"
+    R"("cipherparams":{"iv":"71593f37fff379e4cd6ba8ac311d1922"},)"
+    R"("ciphertext":"6bef8154eb16cc339c0b238581a2338af31a5519bd175b693e05008aa7fbe39f","kdf":"scrypt",)"
+    R"("kdfparams":{"salt":"6a5ff416bb75a7b25eada5327a1ce58db87a590d885ee9e008217b76d89d119f","n":1024,)"
+    R"("dklen":32,"p":1,"r":8},"mac":"46f6d52400862abb4aee6cc354332607358b6780448062b889c83f5ec7ad4dd0"}})";
+// PASSWORD: the string "\ufb01x" (the ligature "fi", then "x"), which ethers derives from as "fix".
+const std::string kEthersLigatureString =
+    R"({"address":"008aeeda4d805471df9b2a5b0f38a0c3bcba786b","id":"0d3374d1-ae25-45b2-bfb8-1f1f2d941244",)"
+    R"("version":3,"Crypto":{"cipher":"aes-128-ctr",)"
+    R"("cipherparams":{"iv":"2c4ac29b2a67f43b19fb40c7419b29fd"},)"
+    R"("ciphertext":"0dc59f2e35de2073fe8be4c911bb74f42d4516a9745d68ca5727228ce55663b9","kdf":"scrypt",)"
+    R"("kdfparams":{"salt":"24e1432b670ceaf5aa36e9d0f9c48782b875027e57ee18c65eb051be1b52a017","n":1024,)"
+    R"("dklen":32,"p":1,"r":8},"mac":"992b52f1bba1456a5c9a15223e7b58102ac98878ea67959db4528d7ab2c53720"}})";
+// PASSWORD: the string "cafe\u0301", which ethers derives from as the precomposed "café".
+const std::string kEthersDecomposedString =
+    R"({"address":"008aeeda4d805471df9b2a5b0f38a0c3bcba786b","id":"43212bc8-fdf5-46b3-a459-7d0ef9963d47",)"
+    R"("version":3,"Crypto":{"cipher":"aes-128-ctr",)"
+    R"("cipherparams":{"iv":"f115fa1d240926647431cc0806deb57b"},)"
+    R"("ciphertext":"05d9986d5ae19c7803bd23c00fa7476d00314e95c82ae1f04a600bd84d4fa027","kdf":"scrypt",)"
+    R"("kdfparams":{"salt":"69208c1a56f6db86fb087932876456bc706b7d5170a4187ba276fb61debb7ba7","n":1024,)"
+    R"("dklen":32,"p":1,"r":8},"mac":"79fd162a10fec9acc80af2bebc73e2b71d3eb8e65a01cd30eed2ddeb7759797a"}})";
+
+constexpr std::string_view kDecomposed = "cafe\xCC\x81";
+constexpr std::string_view kPrecomposed = "caf\xC3\xA9";
+constexpr std::string_view kLigature = "\xEF\xAC\x81x";
+
+}  // namespace
+
+// Tools disagree on a passphrase's form: geth derives from the bytes as typed, ethers from
+// normal form KC. A file of either opens under the passphrase as its owner types it, and a
+// file of ours is written as geth writes it, from the bytes as typed.
+TEST(KeyEncryptionTest, KeystorePassphrasesAreTriedAsGivenThenInNormalFormsCAndKC) {
+    const struct {
+        const char* what;
+        std::string json;
+        std::string_view passphrase;
+        std::optional<DecryptError> error;
+    } others[] = {
+        {"decomposed bytes, typed so", kEthersDecomposedBytes, kDecomposed, std::nullopt},
+        {"decomposed bytes, typed precomposed", kEthersDecomposedBytes, kPrecomposed, DecryptError::wrongPassphrase},
+        {"Latin-1 bytes, typed so", kEthersLatin1Bytes, "caf\xE9", std::nullopt},
+        {"Latin-1 bytes, typed in UTF-8", kEthersLatin1Bytes, kPrecomposed, DecryptError::wrongPassphrase},
+        {"ethers' ligature, typed so", kEthersLigatureString, kLigature, std::nullopt},
+        {"ethers' ligature, typed as letters", kEthersLigatureString, "fix", std::nullopt},
+        {"ethers' decomposed, typed so", kEthersDecomposedString, kDecomposed, std::nullopt},
+        {"ethers' decomposed, typed precomposed", kEthersDecomposedString, kPrecomposed, std::nullopt},
+    };
+    for (const auto& c : others) {
+        SCOPED_TRACE(c.what);
+        const DecryptedKey d = decryptKeystore(c.json, c.passphrase);
+        EXPECT_EQ(d.error, c.error);
+        if (!c.error) {
+            EXPECT_EQ(hexEncode(d.key), kKeystoreKey);
+        }
+    }
+
     const PrivateKey key = test::keyOf(9);
     const struct {
         std::string_view encryptWith, decryptWith;
         std::optional<DecryptError> error;
-    } cases[] = {
-        {"caf\x65\xCC\x81", "caf\xC3\xA9", std::nullopt},
-        {"caf\xC3\xA9", "caf\x65\xCC\x81", std::nullopt},
-        {"\xEF\xBB\xBFpass", "pass", DecryptError::wrongPassphrase},
-        {"\xEF\xBC\xA1", "A", DecryptError::wrongPassphrase},  // a full-width A: the same only in NFKC
+    } ours[] = {
+        {kDecomposed, kDecomposed, std::nullopt},
+        {kDecomposed, kPrecomposed, DecryptError::wrongPassphrase},  // geth would not open it either
+        {kPrecomposed, kDecomposed, std::nullopt},                   // normal form C
+        {kLigature, kLigature, std::nullopt},
+        {kLigature, "fix", DecryptError::wrongPassphrase},
+        {"A", "\xEF\xBC\xA1", std::nullopt},  // a full-width A: the same in normal form KC
+        {"\xEF\xBC\xA1", "A", DecryptError::wrongPassphrase},
+        {"\xEF\xBB\xBFpass", "pass", DecryptError::wrongPassphrase},  // a leading byte-order mark is kept
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.decryptWith);
+    for (const auto& c : ours) {
+        SCOPED_TRACE(testing::Message() << c.encryptWith << " / " << c.decryptWith);
         EXPECT_EQ(decryptKeystore(encryptKeystore(key, c.encryptWith, kCheap), c.decryptWith).error, c.error);
+    }
+    EXPECT_EQ(decryptKeystore(kPbkdf2Vector, "\xC3").error, DecryptError::wrongPassphrase);
+    EXPECT_THROW((void)encryptKeystore(key, "caf\xE9", kCheap), std::invalid_argument);
+
+    // BIP38 asks for normal form C: the same record however the passphrase is typed.
+    EXPECT_EQ(encryptBip38(Network::btc, key, kDecomposed), encryptBip38(Network::btc, key, kPrecomposed));
+
+    // The checked encryption that the window's export and the search share keeps both rules.
+    for (const Network n : {Network::btc, Network::eth}) {
+        SCOPED_TRACE(std::string(name(n)));
+        const EncryptedKey e = encryptChecked(n, key, derive(n, key).address(), kDecomposed, kCheap);
+        ASSERT_TRUE(e.ok()) << e.error;
+        const bool bip38 = encryptedFormOf(n) == EncryptedForm::bip38;
+        EXPECT_EQ((bip38 ? decryptBip38(n, e.text, kPrecomposed) : decryptKeystore(e.text, kPrecomposed)).error,
+                  bip38 ? std::nullopt : std::optional(DecryptError::wrongPassphrase));
     }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The workers' fast path against the reference: every text byte-identical to libsecp256k1's.
 #include <gtest/gtest.h>
 
@@ -11,8 +12,87 @@
 #include "core/state/match_filter.h"
 #include "core/crypto/encoding.h"
 #include "core/crypto/split_key.h"
+#include "core/fastmul/fixed_base.h"
+#include "fresh_process.h"
+#include "kernel_faults.h"
 
 using namespace orlim;
+
+namespace {
+
+std::string names(const std::vector<std::string_view>& list) {
+    std::string out;
+    for (std::string_view n : list) out += std::string(out.empty() ? "" : ",") + std::string(n);
+    return out;
+}
+
+}  // namespace
+
+// Where every kernel is right, the fastest one this processor runs is used and none is named.
+TEST(KeyProducersTest, CheckedKernelsNameTheFastestAndRefuseNone) {
+    const KernelReport report = checkKernels();
+    EXPECT_TRUE(report.refused.empty()) << names(report.refused);
+    EXPECT_EQ(report.used, fastmul::kernelName(test::supportedKernels().front()));
+}
+
+// In a new process whose fastest kernel gets one point of each batch wrong: the report names
+// it, the same each time it is asked, and the keys of both fast paths come from the next
+// kernel, right, without one batch of the wrong one. With every kernel wrong, the report
+// names them all and the fast paths make no producer at all.
+TEST(KeyProducersTest, AWrongKernelIsNamedAndMakesNoKey) {
+    const std::vector<fastmul::Kernel> kernels = test::supportedKernels();
+    if (kernels.size() < 2) {
+        std::printf("this processor runs only the %s kernel: nothing to fall back from\n",
+                    std::string(fastmul::kernelName(kernels.front())).c_str());
+    } else {
+        test::expectInFreshProcess([&kernels] {
+            test::makeKernelWrong(kernels[0], test::KernelFault::product);
+            std::string failures;
+            for (int ask = 0; ask < 2; ++ask) {
+                const KernelReport report = checkKernels();
+                if (names(report.refused) != fastmul::kernelName(kernels[0]) ||
+                    report.used != fastmul::kernelName(kernels[1]))
+                    failures += "refused " + names(report.refused) + ", used " + std::string(report.used) + "\n";
+            }
+            const std::uint64_t wrongBatches = test::batchesBy(kernels[0]);
+            crypto::PrivateKey d;
+            crypto::drawPrivateKey(d);
+            const crypto::UncompressedPoint p = crypto::publicKey(d);
+            const VanityConfig config(Network::eth, "", "", "", true, 1);
+            const auto plain = fastProducers()(config);
+            const auto split = splitKeyProducers(Report::all, p)(config);
+            for (int i = 0; i < 600; ++i) {
+                GeneratorResult r;
+                if (!plain(r) || !crypto::rederivesTo(r)) failures += "wrong key " + std::string(r.address()) + "\n";
+                if (!split(r) || !crypto::splitKeyRederivesTo(Network::eth, p, r.address(), r.keyBytes()))
+                    failures += "wrong partial key " + std::string(r.address()) + "\n";
+            }
+            if (test::batchesBy(kernels[0]) != wrongBatches) failures += "the wrong kernel made keys\n";
+            return failures;
+        });
+    }
+    test::expectInFreshProcess([&kernels] {
+        for (const fastmul::Kernel k : kernels) test::makeKernelWrong(k, test::KernelFault::addend);
+        std::string failures;
+        const KernelReport report = checkKernels();
+        if (report.refused.size() != kernels.size() || !report.used.empty())
+            failures += "refused " + names(report.refused) + ", used " + std::string(report.used) + "\n";
+        const VanityConfig config(Network::btc, "", "", "", true, 1);
+        crypto::PrivateKey d;
+        crypto::drawPrivateKey(d);
+        try {
+            (void)fastProducers()(config);
+            failures += "a fast producer was made\n";
+        } catch (const fastmul::KernelCheckFailed&) {
+        }
+        try {
+            (void)splitKeyProducers(Report::matches, crypto::publicKey(d))(config);
+            failures += "a split-key producer was made\n";
+        } catch (const fastmul::KernelCheckFailed&) {
+        }
+        return failures;
+    });
+}
 
 TEST(KeyProducersTest, FastResultsRederiveExactlyThroughLibsecp256k1) {
     for (Network n : kAllNetworks) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message catalogue against its table of texts, the choice of catalogue for a locale, the
 // resolution of the interface language, and the Catalogue object the window binds to.
 #include <gtest/gtest.h>
@@ -253,6 +254,24 @@ TEST(AppLocalizationsTest, ReadableCountGroupsAndUsesPowersOfTen) {
     // Each language groups its own way (Thai and the CJK languages as English here).
     EXPECT_EQ(AppLocalizationsJa().readableCount(1234567), u"1,234,567");
     EXPECT_EQ(AppLocalizationsZh().oneIn(AppLocalizationsZh().readableCount(8.92e43)), u"8.9 × 10⁴³分之一");
+}
+
+// The chance per key as the window and the command line show it: a likely pattern keeps its
+// decimal, so a 70 % chance is never "1 in 1".
+TEST(AppLocalizationsTest, ReadableOddsKeepALikelyChanceApartFromACertainOne) {
+    const struct {
+        double p;
+        const char16_t* en;
+    } rows[] = {
+        {1, u"1 in 1"},         {0.7, u"1 in 1.4"},          {0.5, u"1 in 2"},
+        {0.101, u"1 in 9.9"},   {0.1, u"1 in 10"},           {1.0 / 16, u"1 in 16"},
+        {1.0 / 58.4, u"1 in 58"}, {1.0 / 8.92e43, u"1 in 8.9 × 10⁴³"}, {0, u"—"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.p);
+        EXPECT_EQ(AppLocalizationsEn().readableOdds(row.p), q(row.en));
+    }
+    EXPECT_EQ(AppLocalizationsJa().readableOdds(0.7), u"1.4分の1");
 }
 
 TEST(LookupTest, ChoosesByLanguageAloneAndRejectsOthers) {

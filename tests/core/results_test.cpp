@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 // The results window, the kept matches and the filter, against a plain model of the rules.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 #include <string>
+#include <thread>
 
 #include <QString>
 
@@ -176,6 +178,49 @@ TEST(ResultsWindowTest, ClearEmptiesEverything) {
     EXPECT_EQ(n.filteredSize(), 0u);
 }
 
+// A search that ends at its N-th match shows N: the matches its workers made after that one, later
+// in the same batch or in batches already on their way, are never taken, nor are the results
+// generated after it. A new pattern's rescan of what is held is not limited.
+TEST(ResultsWindowTest, AMatchLimitCutsTheBatchThatReachesIt) {
+    ResultsNotifier n(nullptr, 1000, 1000);
+    n.setConfig(cfg(Network::btc, "1a"));
+    n.setMatchLimit(3);
+    std::vector<FilteredChange> changes;
+    QObject::connect(&n, &ResultsNotifier::filteredChanged, [&](FilteredChange c) { changes.push_back(c); });
+    n.addBatch(batchOf({{"1z1", Network::btc}}));  // no match: taken whole
+    n.addBatch(batchOf({{"1a1", Network::btc}, {"1z2", Network::btc}}));
+    const auto reaching = batchOf({{"1z3", Network::btc}, {"1a2", Network::btc}, {"1z4", Network::btc},
+                                   {"1a3", Network::btc}, {"1a4", Network::btc}, {"1z5", Network::btc}});
+    n.addBatch(reaching);
+    ASSERT_EQ(n.filteredSize(), 3u);
+    EXPECT_EQ(n.filteredAt(0).address(), "1a2");
+    EXPECT_EQ(n.filteredAt(1).address(), "1a3");
+    EXPECT_EQ(n.filteredAt(2).address(), "1a1");
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back().insertedAtTop, 2u);
+    EXPECT_FALSE(changes.back().reset);
+    // The batch is held up to its third match; what came after it is not held at all.
+    EXPECT_EQ(n.windowSize(), 7u);
+    EXPECT_EQ(heldKeys(n).front(), nameOf((*reaching)[0]));
+    EXPECT_EQ(heldKeys(n)[3], nameOf((*reaching)[3]));
+
+    const std::size_t changesBefore = changes.size();
+    n.addBatch(batchOf({{"1a5", Network::btc}, {"1z6", Network::btc}}));  // already on its way
+    EXPECT_EQ(n.heldSize(), 7u);
+    EXPECT_EQ(n.filteredSize(), 3u);
+    EXPECT_EQ(changes.size(), changesBefore);
+
+    n.setConfig(cfg(Network::btc, "1"));  // every held result matches now
+    EXPECT_EQ(n.filteredSize(), 7u);
+
+    n.setMatchLimit(0);
+    n.clear();
+    n.setConfig(cfg(Network::btc, "1a"));
+    n.addBatch(reaching);
+    EXPECT_EQ(n.filteredSize(), 3u);
+    EXPECT_EQ(n.windowSize(), 6u);
+}
+
 // A match found during a run stays held after newer results push it out of the window.
 TEST(KeptResultsTest, AMatchSurvivesLeavingTheWindow) {
     ResultsNotifier n(nullptr, 4, 10);
@@ -338,6 +383,37 @@ TEST(MatchFilterTest, Alternatives) {
     EXPECT_FALSE(MatchFilter(cfg(Network::btc, "1a,1")).hasPattern());
     EXPECT_TRUE(MatchFilter(cfg(Network::btc, "1a,1b")).hasPattern());
     EXPECT_FALSE(MatchFilter(cfg(Network::segwit, "BC1Q,bc1qx", "", "", false)).hasPattern());
+}
+
+// The workers of a search and the window read one filter, built once: a list of millions of
+// alternatives built once a worker took gigabytes. Equal configurations share it, from any
+// thread; any difference in network, text or case rule gets a filter of its own.
+TEST(MatchFilterTest, EqualConfigurationsShareOneFilterWhileItIsHeld) {
+    const auto config = [](Network n, const char* prefix, bool cs = true) {
+        return VanityConfig(n, prefix, "", "", cs, 1);
+    };
+    auto held = MatchFilter::shared(config(Network::btc, "1a,1b"));
+    EXPECT_EQ(MatchFilter::shared(config(Network::btc, "1a,1b")), held);
+    EXPECT_NE(MatchFilter::shared(config(Network::btc, "1a,1c")), held);
+    EXPECT_NE(MatchFilter::shared(config(Network::btc, "1a,1b", false)), held);
+    EXPECT_NE(MatchFilter::shared(config(Network::tron, "1a,1b")), held);
+    EXPECT_NE(MatchFilter::shared(VanityConfig(Network::btc, "1a,1b", "1a", "", true, 1)), held);
+    EXPECT_TRUE(held->matchesAddress("1b2"));
+    EXPECT_FALSE(held->matchesAddress("1c2"));
+
+    std::vector<std::shared_ptr<const MatchFilter>> got(4);
+    {
+        std::vector<std::jthread> threads;
+        for (auto& g : got) threads.emplace_back([&g, &config] { g = MatchFilter::shared(config(Network::eth, "0xa,0xb")); });
+    }
+    for (const auto& g : got) EXPECT_EQ(g, got[0]);
+
+    // Once nobody holds it, it is gone: the next one is a new filter that matches the same.
+    const std::weak_ptr<const MatchFilter> old = held;
+    held.reset();
+    EXPECT_TRUE(old.expired());
+    const auto again = MatchFilter::shared(config(Network::btc, "1a,1b"));
+    EXPECT_TRUE(again->matchesAddress("1b2"));
 }
 
 // The trie, and the automaton it becomes for "contains", against the plain definition: some

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The persisted settings: what a fresh store yields, what each operation writes under which key,
 // that a refused write changes nothing, and that values survive a restart.
 #include <gtest/gtest.h>

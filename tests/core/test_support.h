@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the core tests: the key vectors file and running a program, also on a terminal.
 #pragma once
 
@@ -85,11 +86,14 @@ struct CliRun {
     std::string err;
 };
 
-/** Runs orlim-cli with `args` through the shell; `prefix` goes before the program (e.g. timeout). */
-inline CliRun runCli(const std::string& args, const std::string& prefix = "") {
+/**
+ * Runs orlim-cli (or `program`) with `args` through the shell; `prefix` goes before the program
+ * (e.g. timeout, or a variable of its environment).
+ */
+inline CliRun runCli(const std::string& args, const std::string& prefix = "", const std::string& program = ORLIM_CLI) {
     // One file per test process: tests that run side by side must not read each other's errors.
     const std::string errFile = ::testing::TempDir() + "orlim_cli_err_" + std::to_string(::getpid()) + ".txt";
-    const std::string cmd = prefix + " " + ORLIM_CLI + " " + args + " 2>" + errFile;
+    const std::string cmd = prefix + " " + program + " " + args + " 2>" + errFile;
     FILE* p = ::popen(cmd.c_str(), "r");
     CliRun r{-1, {}, {}};
     std::array<char, 4096> buf{};
@@ -103,6 +107,28 @@ inline CliRun runCli(const std::string& args, const std::string& prefix = "") {
     }
     std::remove(errFile.c_str());
     return r;
+}
+
+/**
+ * Runs orlim-cli with `args`, its standard input 8 MiB of NUL bytes (`fill` 0) or of `fill`
+ * without a line end, as /dev/zero or a binary file gives it, and expects the refusal: status 2,
+ * nothing on standard output, `err` on standard error, and the input not read to its end, which
+ * is more than a pipe holds (the writer then fails on the pipe the program left).
+ */
+inline void expectEndlessLineRefused(const std::string& args, char fill, const std::string& err) {
+    SCOPED_TRACE(args + (fill == 0 ? " < NUL bytes" : std::string(" < ") + fill + "..."));
+    const std::string marker = ::testing::TempDir() + "orlim_cli_writer_" + std::to_string(::getpid()) + ".txt";
+    std::string writer = "head -c 8388608 /dev/zero";
+    if (fill != 0) writer += std::string(" | tr '\\0' '") + fill + "'";
+    const CliRun r = runCli(args, "{ " + writer + "; echo $? > " + marker + "; } |");
+    std::ifstream in(marker);
+    int writerStatus = -1;
+    in >> writerStatus;
+    std::remove(marker.c_str());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, err);
+    EXPECT_NE(writerStatus, 0) << "the program read all of its input";
 }
 
 /** orlim-cli with `args` on a pseudo-terminal of its own, as when a user types at it. */

@@ -1,13 +1,16 @@
+// SPDX-License-Identifier: MIT
 // The export file: its exact bytes, the extension rule, and a write that is private and safe.
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,6 +18,8 @@
 #include <sys/stat.h>
 
 #include "core/state/results_notifier.h"
+#include "core/crypto/key_encryption.h"
+#include "ui/encrypted_export.h"
 #include "ui/tsv_export.h"
 
 namespace orlim {
@@ -119,7 +124,7 @@ protected:
 
 TEST_F(TsvExportWriteTest, NewFileIsReadableAndWritableByItsOwnerOnly) {
     ASSERT_TRUE(dir_.isValid());
-    EXPECT_EQ(TsvExport::write(target_, kText).toStdString(), "");
+    EXPECT_EQ(TsvExport::write(target_, kText).error.toStdString(), "");
     EXPECT_EQ(contentOf(target_), kText);
     EXPECT_EQ(modeOf(target_), 0600);
     EXPECT_EQ(entries(), QStringList{"out.tsv"});
@@ -128,7 +133,7 @@ TEST_F(TsvExportWriteTest, NewFileIsReadableAndWritableByItsOwnerOnly) {
 TEST_F(TsvExportWriteTest, ReplacingAFileTakesItsWholeContentAndNarrowsItsMode) {
     ASSERT_TRUE(dir_.isValid());
     writeFile(target_, QByteArray(4096, 'x'), 0644);
-    EXPECT_EQ(TsvExport::write(target_, kText).toStdString(), "");
+    EXPECT_EQ(TsvExport::write(target_, kText).error.toStdString(), "");
     EXPECT_EQ(contentOf(target_), kText);
     EXPECT_EQ(modeOf(target_), 0600);
     EXPECT_EQ(entries(), QStringList{"out.tsv"});
@@ -147,7 +152,7 @@ TEST_F(TsvExportWriteTest, UnwritablePathsGiveAReason) {
         dir_.filePath(QStringLiteral("folder")),                   // the target is a folder
     };
     for (const QString& path : paths)
-        EXPECT_NE(TsvExport::write(path, kText).toStdString(), "") << path.toStdString();
+        EXPECT_NE(TsvExport::write(path, kText).error.toStdString(), "") << path.toStdString();
     EXPECT_EQ(contentOf(plainFile), "plain\n");
     EXPECT_EQ(entries(), (QStringList{"folder", "plain"}));
     EXPECT_TRUE(QDir(dir_.filePath(QStringLiteral("folder"))).isEmpty());
@@ -186,13 +191,67 @@ TEST_F(TsvExportWriteTest, AWriteThatFailsHalfwayLeavesTheOldFileUntouched) {
     {
         const FileSizeLimit limit(1024);
         ASSERT_TRUE(limit.ok());
-        reason = TsvExport::write(target_, big);
+        reason = TsvExport::write(target_, big).error;
     }
     // The system's own words, not a generic text.
     EXPECT_EQ(reason.toStdString(), std::strerror(EFBIG));
     EXPECT_EQ(contentOf(target_), old);
     EXPECT_EQ(modeOf(target_), 0644);
     EXPECT_EQ(entries(), QStringList{"out.tsv"});
+}
+
+// Whoever may write to the export's folder can plant a link at the name the export will use;
+// the keys must not follow it, whether it leads to a file or to where none is yet. Every file an
+// export writes is refused alike, and the refusal names it.
+TEST_F(TsvExportWriteTest, NoFileIsWrittenThroughASymbolicLink) {
+    ASSERT_TRUE(dir_.isValid());
+    const QString folder = dir_.filePath(QStringLiteral("keystores"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto created = std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000));
+    const std::vector<EncryptedExport::Item> items = {
+        {Network::eth, std::string(kEth1.address()), "{\"version\":3}", {}, false},
+        {Network::btc, std::string(kBtc1.address()), "6PYtest", {}, false},
+    };
+    const QString keystore =
+        QDir(folder).filePath(QString::fromStdString(crypto::keystoreFileName(created, kEth1.address())));
+    const QString bip38 = QDir(folder).filePath(QStringLiteral("orlim_bip38.tsv"));
+    struct Case {
+        const char* what;
+        QString link;
+        std::function<TsvExport::WriteResult()> write;
+    };
+    const Case cases[] = {
+        {"plain export", target_, [&] { return TsvExport::write(target_, kText); }},
+        {"BIP38 file", target_,
+         [&] { return EncryptedExport::write(target_, EncryptedExport::Target::file, items, created); }},
+        {"keystore file in a folder", keystore,
+         [&] { return EncryptedExport::write(folder, EncryptedExport::Target::folder, items, created); }},
+        // Written after the keystore file, which goes again.
+        {"BIP38 file in a folder", bip38,
+         [&] { return EncryptedExport::write(folder, EncryptedExport::Target::folder, items, created); }},
+    };
+    const QString elsewhere = dir_.filePath(QStringLiteral("elsewhere"));
+    for (const Case& c : cases) {
+        for (const bool dangling : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (dangling ? ", dangling link" : ", live link"));
+            QFile::remove(elsewhere);
+            if (!dangling) writeFile(elsewhere, "someone else's\n", 0644);
+            ASSERT_TRUE(QFile::link(elsewhere, c.link));
+            const TsvExport::WriteResult r = c.write();
+            EXPECT_EQ(r.link.toStdString(), c.link.toStdString());
+            EXPECT_EQ(r.error.toStdString(), "");
+            EXPECT_FALSE(r.ok());
+            EXPECT_EQ(QFileInfo(c.link).symLinkTarget(), elsewhere);
+            if (dangling) EXPECT_FALSE(QFileInfo::exists(elsewhere));
+            else EXPECT_EQ(contentOf(elsewhere), "someone else's\n");
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), c.link.startsWith(folder) ? 1 : 0);
+            ASSERT_TRUE(QFile::remove(c.link));
+        }
+    }
+    // Without a link in the way the same writes go through.
+    EXPECT_TRUE(EncryptedExport::write(folder, EncryptedExport::Target::folder, items, created).ok());
+    EXPECT_EQ(contentOf(bip38), "Network\tAddress\tEncryptedKey\nBitcoin (BTC)\t" + QByteArray(kBtc1.address().data(), static_cast<qsizetype>(kBtc1.address().size())) + "\t6PYtest\n");
+    EXPECT_EQ(contentOf(keystore), "{\"version\":3}");
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 // Loads the real window with a settings file and system languages of the test's choosing.
 #pragma once
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include <QElapsedTimer>
 #include <QApplication>
@@ -14,6 +16,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -40,11 +44,23 @@ public:
         : store_(QSettingsStore::open(settingsFile)), scope_(store_.get()),
           objects_(scope_, catalogue_, std::move(systemLanguages)) {
         engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        // A misspelt message key, a binding loop or a type error shows nothing but a blank or
+        // stale text: every such warning fails the test that caused it.
+        QObject::connect(&engine_, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
+            for (const QQmlError& e : list) warnings_.append(e.toString());
+        });
         engine_.load(QUrl(QStringLiteral("qrc:/qt/qml/Orlim/qml/Main.qml")));
         window_ = qobject_cast<QQuickWindow*>(engine_.rootObjects().value(0));
         if (window_) (void)QTest::qWaitForWindowExposed(window_);
     }
-    ~Window() { scope_.vanityEngineProvider().stop(); }
+    ~Window() {
+        scope_.vanityEngineProvider().stop();
+        EXPECT_TRUE(warnings_.isEmpty()) << "QML warnings:\n" << warnings_.join(QLatin1Char('\n')).toStdString();
+    }
+
+    /** The QML engine's warnings so far; a test that provokes one on purpose takes them. */
+    [[nodiscard]] QStringList takeQmlWarnings() { return std::exchange(warnings_, {}); }
+    [[nodiscard]] QQmlApplicationEngine& qmlEngine() { return engine_; }
 
     [[nodiscard]] QQuickWindow* window() const { return window_; }
     [[nodiscard]] StateScope& scope() { return scope_; }
@@ -210,6 +226,7 @@ private:
     StateScope scope_;
     Catalogue catalogue_;
     WindowObjects objects_;
+    QStringList warnings_;  // before the engine, which may still warn while it goes
     QQmlApplicationEngine engine_;
     QQuickWindow* window_ = nullptr;
 };

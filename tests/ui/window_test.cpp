@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 // The real window, headless: start-up, warning, languages, the form, the results and the export.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScreen>
 #include <QSettings>
 #include <QtQml/qqmlextensionplugin.h>
@@ -11,7 +13,11 @@
 #include <map>
 
 #include "core/crypto/generators.h"
+#include "core/crypto/encrypted_keys.h"
 #include "core/crypto/key_encryption.h"
+#include "core/crypto/self_check.h"
+#include "fresh_process.h"
+#include "kernel_faults.h"
 #include "ui/tsv_export.h"
 #include "ui/window_placement.h"
 #include "window_harness.h"
@@ -59,6 +65,16 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return w.isOpen(dialog); }));
     }
     static QString text(Window& w, const QString& name) { return w.find(name)->property("text").toString(); }
+    /** Chooses `n` in the network box as a user does: by the name the list shows for it. */
+    static void chooseNetwork(Window& w, Network n) {
+        QObject* box = w.find(QStringLiteral("networkBox"));
+        const std::string_view shown = displayName(n);
+        const int index = box->property("model").toStringList().indexOf(
+            QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size())));
+        ASSERT_GE(index, 0) << "the network box does not list " << shown;
+        box->setProperty("currentIndex", index);
+        QMetaObject::invokeMethod(box, "activated", Q_ARG(int, index));
+    }
     /** Opens the export menu and chooses `item` in it. */
     static void exportVia(Window& w, const QString& item) {
         w.click(QStringLiteral("exportButton"));
@@ -79,6 +95,20 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return w.scope().resultsListProvider().filteredSize() >= matches; }, 30000));
         w.click(QStringLiteral("startButton"));
         ASSERT_FALSE(w.search().isRunning());
+    }
+    /** Whether all of `item` can be seen: inside the page's view and the list's. */
+    static bool inSight(Window& w, QQuickItem* item) {
+        const auto sceneRect = [](QQuickItem* i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+        const QRectF r = sceneRect(item);
+        return item->isVisible() && sceneRect(w.item(QStringLiteral("pageScroll"))).contains(r) &&
+               sceneRect(w.item(QStringLiteral("resultList"))).contains(r);
+    }
+    /** The objectName of the item with the keyboard's focus, or of its nearest named ancestor. */
+    static QString focusName(Window& w) {
+        QString name;
+        for (QQuickItem* it = w.window()->activeFocusItem(); it && name.isEmpty(); it = it->parentItem())
+            name = it->objectName();
+        return name;
     }
     /** Scrolls the page down to the list (it scrolls when the form and two cards do not fit)
      *  and the list to its newest card. */
@@ -122,12 +152,19 @@ int sharpestStep(const QImage& image, const QRect& area) {
 
 /** Empties the status area, as time would. */
 struct Status {
+    /** Drops the news and dismisses the errors on show. */
     static void clear(Window& w) {
         QObject* area = w.find(QStringLiteral("statusMessage"));
         while (area && area->property("visible").toBool()) {
             QMetaObject::invokeMethod(w.find(QStringLiteral("statusArea")), "dropFirst");
             QTest::qWait(5);
         }
+        for (QQuickItem* dismiss : w.visibleItems(QStringLiteral("statusErrorDismiss"))) w.click(dismiss, 5);
+    }
+    /** The oldest error on show, or nothing. */
+    static QString error(Window& w) {
+        const auto shown = w.visibleItems(QStringLiteral("statusErrorText"));
+        return shown.isEmpty() ? QString() : shown[0]->property("text").toString();
     }
 };
 
@@ -375,8 +412,7 @@ TEST_F(WindowTest, FormWritesTheConfigurationAsTheUserEdits) {
     EXPECT_EQ(w->find(QStringLiteral("networkBox"))->property("model").toStringList(),
               (QStringList{QStringLiteral("Bitcoin (BTC)"), QStringLiteral("Bitcoin SegWit (BTC)"),
                            QStringLiteral("Ethereum (ETH)"), QStringLiteral("Tron (TRX)")}));
-    w->item(QStringLiteral("networkBox"))->setProperty("currentIndex", 2);
-    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 2));
+    chooseNetwork(*w, Network::eth);
     w->type(QStringLiteral("prefixField"), QStringLiteral("abc"));
     EXPECT_EQ(config()->network(), Network::eth);
     EXPECT_EQ(config()->prefix(), "0xabc");
@@ -384,14 +420,14 @@ TEST_F(WindowTest, FormWritesTheConfigurationAsTheUserEdits) {
     EXPECT_TRUE(w->find(QStringLiteral("statusText"))->property("text").toString().startsWith(
         QStringLiteral("Private keys and public address from Ethereum are also compatible with BSC")));
 
-    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 3));
+    chooseNetwork(*w, Network::tron);
     EXPECT_EQ(config()->prefix(), "Tabc");  // the field is untouched; the lead follows the network
     EXPECT_TRUE(text(*w, QStringLiteral("statusText")).contains(QStringLiteral("BTTC")));
-    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 1));
+    chooseNetwork(*w, Network::segwit);
     EXPECT_EQ(config()->network(), Network::segwit);
     EXPECT_EQ(config()->prefix(), "bc1qabc");
     EXPECT_EQ(text(*w, QStringLiteral("leadingChars")), QStringLiteral("bc1q"));
-    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 0));
+    chooseNetwork(*w, Network::btc);
     EXPECT_EQ(config()->prefix(), "1abc");
     EXPECT_EQ(config()->suffix(), "z");
     EXPECT_TRUE(text(*w, QStringLiteral("statusText")).contains(QStringLiteral("BTTC")));  // Bitcoin adds none
@@ -410,13 +446,23 @@ TEST_F(WindowTest, FormWritesTheConfigurationAsTheUserEdits) {
     EXPECT_EQ(text(*w, QStringLiteral("difficultyLabel")), QStringLiteral("Difficulty: —"));
 }
 
+// A frequent contains text is likely, never certain: about 30 % of SegWit addresses have no "8"
+// after "bc1q", though its 38 places hold more than one on average.
+TEST_F(WindowTest, AFrequentContainsTextReadsAsTheChanceItIs) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 1));
+    w->type(QStringLiteral("containsField"), QStringLiteral("8"));
+    EXPECT_EQ(text(*w, QStringLiteral("difficultyLabel")), QStringLiteral("Difficulty: 1 in 1.4"));
+}
+
 // A SegWit search for a list of prefixes: the note names the one that can never match, the
 // difficulty counts the others together, and the cards, their QR code and the export carry
 // SegWit pairs.
 TEST_F(WindowTest, SegwitSearchForAListOfPrefixes) {
     save(QStringLiteral("show_security_warning"), false);
     auto w = open();
-    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 1));
+    chooseNetwork(*w, Network::segwit);
     w->type(QStringLiteral("prefixField"), QStringLiteral("q,p,b"));
     EXPECT_EQ(w->scope().vanityConfigProvider().read()->prefix(), "bc1qq,bc1qp,bc1qb");
     EXPECT_TRUE(w->item(QStringLiteral("prefixImpossible"))->isVisible());
@@ -554,6 +600,79 @@ TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
     EXPECT_EQ(text(*w, QStringLiteral("foundLabel")), QStringLiteral("Found: 0"));
     EXPECT_TRUE(w->item(QStringLiteral("emptyLabel"))->isVisible());
     w->click(QStringLiteral("startButton"));
+}
+
+// In a new run of the window whose fastest kernel gives wrong public keys: the status area says
+// so once, also after another estimate and a search, and the search's keys are right and come
+// from the next kernel. With every kernel wrong the window says that no search can start, and
+// Start says it again and starts nothing.
+TEST_F(WindowTest, AKernelThatFailsItsStartUpCheckIsToldOnceAndNotUsed) {
+    save(QStringLiteral("show_security_warning"), false);
+    const auto kernels = test::supportedKernels();
+    const auto name = [](fastmul::Kernel k) { return QString::fromLatin1(fastmul::kernelName(k)); };
+    if (kernels.size() < 2) {
+        std::printf("this processor runs only the %s kernel: nothing to fall back from\n",
+                    std::string(fastmul::kernelName(kernels[0])).c_str());
+    } else {
+        test::expectInFreshProcess([&] {
+            test::makeKernelWrong(kernels[0], test::KernelFault::product);
+            auto w = open();
+            const QString told = QStringLiteral("Start-up check: %1 gave wrong public keys and will not be used; "
+                                                "keys come from %2 instead")
+                                     .arg(name(kernels[0]), name(kernels[1]));
+            // Every time the status area comes to show it, counted from the first frame on.
+            int timesTold = text(*w, QStringLiteral("statusText")) == told ? 1 : 0;
+            QString last = text(*w, QStringLiteral("statusText"));
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                const QString now = text(*w, QStringLiteral("statusText"));
+                if (now != last && now == told) ++timesTold;
+                last = now;
+            });
+            watch.start(5);
+            std::string failures;
+            if (!waitUntil([&] { return timesTold > 0; }, 10000))
+                failures += "not told; the status says " + last.toStdString() + "\n";
+            const std::uint64_t wrongBatches = test::batchesBy(kernels[0]);
+            QMetaObject::invokeMethod(w->find(QStringLiteral("statusArea")), "dropFirst");  // a second would show now
+            // Another network needs an estimate of its own, on a thread of its own. Chosen here
+            // without the form, whose hint about compatible chains would hide what follows.
+            const std::string_view eth = displayName(Network::eth);
+            (void)w->search().selectNetwork(
+                w->search().networkNames().indexOf(QString::fromUtf8(eth.data(), static_cast<qsizetype>(eth.size()))), {});
+            if (!waitUntil([&] { return !text(*w, QStringLiteral("speedLabel")).endsWith(u'—'); }, 10000))
+                failures += "no estimate for Ethereum\n";
+            QTest::qWait(100);
+            searchFor(*w, 1000);
+            w->scope().resultsListProvider().forEachHeld([&](const GeneratorResult& r) {
+                if (!crypto::rederivesTo(r)) failures += "wrong key for " + std::string(r.address()) + "\n";
+            });
+            if (w->scope().resultsListProvider().heldSize() == 0) failures += "no results\n";
+            if (test::batchesBy(kernels[0]) != wrongBatches) failures += "the wrong kernel made keys\n";
+            if (timesTold != 1) failures += "told " + std::to_string(timesTold) + " times\n";
+            for (const QString& warning : w->takeQmlWarnings()) failures += warning.toStdString() + "\n";
+            return failures;
+        });
+    }
+    test::expectInFreshProcess([&] {
+        for (const fastmul::Kernel k : kernels) test::makeKernelWrong(k, test::KernelFault::product);
+        auto w = open();
+        QString all = name(kernels.back());
+        for (std::size_t i = kernels.size() - 1; i-- > 0;)
+            all = name(kernels[i]) + (i + 2 == kernels.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + all;
+        const QString refused = QStringLiteral("Start-up check failed: every way of computing keys (%1) gave wrong "
+                                               "public keys on this computer, so no search can start").arg(all);
+        std::string failures;
+        if (!waitUntil([&] { return Status::error(*w) == refused; }, 10000))
+            failures += "not told; the status says " + Status::error(*w).toStdString() + "\n";
+        Status::clear(*w);
+        w->click(QStringLiteral("startButton"));
+        QTest::qWait(200);
+        if (w->search().isRunning() || w->search().totalHashes() != 0) failures += "a search started\n";
+        if (Status::error(*w) != refused) failures += "Start did not say why\n";
+        for (const QString& warning : w->takeQmlWarnings()) failures += warning.toStdString() + "\n";
+        return failures;
+    });
 }
 
 TEST_F(WindowTest, ExportWithNothingHeldSaysSoAndOpensNoDialog) {
@@ -736,6 +855,42 @@ TEST_F(WindowTest, ExportWritesTheHeldResultsOrSaysWhyNot) {
     EXPECT_TRUE(error.startsWith(QStringLiteral("Export failed: /proc/orlim_keys.tsv: "))) << error.toStdString();
 }
 
+// A symbolic link planted at the chosen name, leading to a file or to where none is yet, is never
+// written through: the export says so, naming it, and leaves the link and what it leads to alone.
+TEST_F(WindowTest, ExportRefusesATargetThatIsASymbolicLink) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    searchFor(*w, 200);
+    const QString link = dir.filePath(QStringLiteral("keys.tsv"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.tsv"));
+    for (const bool dangling : {true, false}) {
+        SCOPED_TRACE(dangling ? "dangling" : "live");
+        QFile::remove(elsewhere);
+        if (!dangling) {
+            QFile f(elsewhere);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("someone else's\n");
+        }
+        ASSERT_TRUE(QFile::link(elsewhere, link));
+        ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("exportProgressDialog")); }));
+        Status::clear(*w);
+        exportVia(*w, QStringLiteral("exportAllItem"));
+        Window::saveAs(link, QMessageBox::Yes);  // a live link is a file there: replace it, says the user
+        ASSERT_TRUE(waitUntil([&] { return !Status::error(*w).isEmpty(); }));
+        EXPECT_EQ(Status::error(*w),
+                  QStringLiteral("Export failed: %1 is a symbolic link; nothing was written through it").arg(link));
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), elsewhere);
+        if (dangling) {
+            EXPECT_FALSE(QFileInfo::exists(elsewhere));
+        } else {
+            QFile f(elsewhere);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), "someone else's\n");
+        }
+        ASSERT_TRUE(QFile::remove(link));
+    }
+}
+
 // "Matches (TSV)" writes the result list alone, in its order, with the columns of the full
 // export: byte for byte what the rows say.
 TEST_F(WindowTest, ExportOfMatchesWritesTheResultListByteForByte) {
@@ -781,6 +936,9 @@ TEST_F(WindowTest, ThePassphraseIsAskedTwiceAndAShortOneIsWarnedOf) {
     QObject* ok = w->find(QStringLiteral("passphraseOk"));
     QObject* note = w->find(QStringLiteral("passphraseNote"));
     EXPECT_FALSE(ok->property("enabled").toBool());  // nothing typed
+    // The chains are named from their descriptors, in the window's language.
+    EXPECT_TRUE(text(*w, QStringLiteral("passphraseExplanation"))
+                    .startsWith(QStringLiteral("Bitcoin keys are saved as BIP38, Ethereum and Tron keys as keystore files.")));
     EXPECT_EQ(w->find(QStringLiteral("passphraseField"))->property("echoMode").toInt(), 2);  // Password
     w->type(QStringLiteral("passphraseField"), QStringLiteral("short"));
     EXPECT_EQ(note->property("text").toString(), QStringLiteral("Shorter than 8 characters: easy to guess."));
@@ -823,12 +981,11 @@ TEST_F(WindowTest, ThePassphraseIsAskedTwiceAndAShortOneIsWarnedOf) {
 TEST_F(WindowTest, EncryptedExportWritesFilesThatOpenToTheirKeys) {
     save(QStringLiteral("show_security_warning"), false);
     const QString passphrase = QStringLiteral("correct horse");
-    for (const int network : {0, 2}) {  // Bitcoin, then Ethereum
-        SCOPED_TRACE(network);
+    for (const Network network : {Network::btc, Network::eth}) {
+        SCOPED_TRACE(std::string(name(network)));
         auto w = open();
         w->exporter().setScryptParams({.n = 1024, .r = 8, .p = 1});  // the format, without the wait
-        w->find(QStringLiteral("networkBox"))->setProperty("currentIndex", network);
-        QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, network));
+        chooseNetwork(*w, network);
         w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
         searchUntilMatches(*w, 3);
         const ResultsNotifier& held = w->scope().resultsListProvider();
@@ -836,15 +993,16 @@ TEST_F(WindowTest, EncryptedExportWritesFilesThatOpenToTheirKeys) {
         std::map<std::string, std::string> keyOf;  // address → key text
         for (std::size_t i = 0; i < held.filteredSize(); ++i)
             keyOf[std::string(held.filteredAt(i).address())] = std::string(held.filteredAt(i).privateKey().view());
-        ASSERT_EQ(held.filteredAt(0).network(), network == 0 ? Network::btc : Network::eth);
+        ASSERT_EQ(held.filteredAt(0).network(), network);
 
         Status::clear(*w);  // the network's compatibility hint
         exportVia(*w, QStringLiteral("exportEncryptedItem"));
         enterPassphrase(*w, passphrase, passphrase);
         w->click(QStringLiteral("passphraseOk"));
-        const QString folder = dir.filePath(QStringLiteral("out%1").arg(network));
+        const QString folder = dir.filePath(QStringLiteral("out_") + QString::fromUtf8(name(network).data()));
         QDir().mkpath(folder);
-        if (network == 0)
+        const bool bip38 = crypto::encryptedFormOf(network) == EncryptedForm::bip38;
+        if (bip38)
             Window::saveAs(folder + QStringLiteral("/bip38"));
         else
             Window::chooseFolder(folder);
@@ -855,15 +1013,18 @@ TEST_F(WindowTest, EncryptedExportWritesFilesThatOpenToTheirKeys) {
         std::map<std::string, std::string> opened;
         const auto open = [&](Network n, const std::string& address, const std::string& encrypted) {
             const std::string pass = passphrase.toStdString();
-            const crypto::DecryptedKey d =
-                n == Network::btc ? crypto::decryptBip38(encrypted, pass) : crypto::decryptKeystore(encrypted, pass);
+            crypto::DecryptedKey d;
+            switch (crypto::encryptedFormOf(n)) {
+            case EncryptedForm::bip38: d = crypto::decryptBip38(n, encrypted, pass); break;
+            case EncryptedForm::keystore: d = crypto::decryptKeystore(encrypted, pass); break;
+            }
             ASSERT_TRUE(d.ok()) << encrypted;
             const GeneratorResult r = crypto::derive(n, d.key);
             EXPECT_EQ(r.address(), address);
             opened[address] = std::string(r.privateKey().view());
         };
         const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
-        if (network == 0) {
+        if (bip38) {
             QFile file(folder + QStringLiteral("/bip38.tsv"));
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_FALSE(file.permissions() & others);
@@ -903,8 +1064,7 @@ TEST_F(WindowTest, EncryptedExportWritesFilesThatOpenToTheirKeys) {
 TEST_F(WindowTest, CancellingAnEncryptedExportLeavesNoFile) {
     save(QStringLiteral("show_security_warning"), false);
     auto w = open();
-    w->find(QStringLiteral("networkBox"))->setProperty("currentIndex", 2);  // Ethereum
-    QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 2));
+    chooseNetwork(*w, Network::eth);
     w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
     searchUntilMatches(*w, 5);
     exportVia(*w, QStringLiteral("exportEncryptedItem"));
@@ -940,6 +1100,21 @@ TEST_F(WindowTest, ExportIsCheckedInTheBackgroundAndCanBeCancelled) {
     QTest::qWait(200);
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QString());  // a cancel says nothing
+}
+
+// The harness's own check: a text the catalogue does not have is a QML warning, which fails the
+// test that shows it (this one takes it instead).
+TEST_F(WindowTest, AMisspeltMessageKeyIsCaught) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    ASSERT_TRUE(w->takeQmlWarnings().isEmpty());
+    QQmlComponent label(&w->qmlEngine());
+    label.setData("import QtQuick\nimport QtQuick.Controls\nimport Orlim\n"
+                  "Label { text: AppSettings.strings.noSuchMessage }",
+                  QUrl(QStringLiteral("qrc:/misspelt.qml")));
+    std::unique_ptr<QObject> made(label.create());
+    ASSERT_TRUE(made) << label.errorString().toStdString();
+    EXPECT_FALSE(w->takeQmlWarnings().isEmpty());
 }
 
 int main(int argc, char** argv) {
@@ -1032,9 +1207,81 @@ TEST_F(WindowTest, TheClipboardForgetsACopiedKeyButNotAnAddress) {
     EXPECT_TRUE(clipboard->text().startsWith(u'1'));
 }
 
+// A private key never enters the X11 primary selection, which any program may read and nothing
+// clears: its text takes no selection from the mouse and no focus from a click (so no Ctrl+A
+// either). The address, safe to share, can still be selected.
+TEST_F(WindowTest, AKeyNeverEntersThePrimarySelection) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    searchFor(*w, 300);
+    QTest::qWait(100);
+    showNewestCards(*w);
+    const auto values = w->visibleItems(QStringLiteral("valueText"));
+    ASSERT_GE(values.size(), 2);
+    QQuickItem* address = values[0];
+    QQuickItem* key = values[1];
+    const QString wif = key->property("text").toString();
+    ASSERT_EQ(wif.size(), 52);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const auto doubleClick = [&](QQuickItem* item) {
+        const QPoint at = item->mapToScene(QPointF(item->width() / 4, item->height() / 2)).toPoint();
+        QTest::mouseMove(w->window(), at);
+        QTest::mouseDClick(w->window(), Qt::LeftButton, {}, at);
+        QTest::qWait(50);
+    };
+
+    doubleClick(address);
+    EXPECT_EQ(address->property("selectedText").toString(), address->property("text").toString());
+    doubleClick(key);
+    EXPECT_EQ(key->property("selectedText").toString(), QString());
+    EXPECT_FALSE(key->hasActiveFocus());
+    QTest::keyClick(w->window(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(key->property("selectedText").toString(), QString());
+    // The headless platform has no primary selection; under X11 this reads what xclip would.
+    if (clipboard->supportsSelection()) {
+        EXPECT_FALSE(clipboard->text(QClipboard::Selection).contains(wif.left(8)));
+    }
+}
+
+// A click on a card leaves the list and the page where they were: the card it landed on becomes
+// the keyboard's, in place.
+TEST_F(WindowTest, AClickInTheListLeavesItWhereItWas) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    searchFor(*w, 2000, 30000);  // no pattern: every key is a match
+    QTest::qWait(100);
+    showNewestCards(*w);
+    QObject* list = w->find(QStringLiteral("resultList"));
+    QObject* page = w->find(QStringLiteral("pageScroll"));
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 40), Q_ARG(int, 1));  // ListView.Beginning
+    QTest::qWait(50);
+    const qreal listY = list->property("contentY").toReal();
+    const qreal pageY = page->property("contentY").toReal();
+    ASSERT_GT(listY, 1000);
+
+    QList<QQuickItem*> values;
+    for (QQuickItem* v : w->visibleItems(QStringLiteral("valueText")))
+        if (inSight(*w, v)) values << v;
+    ASSERT_GE(values.size(), 2);
+    for (QQuickItem* clicked : {values[0], values[1], values.last()}) {
+        w->click(clicked, 100);
+        EXPECT_EQ(list->property("contentY").toReal(), listY);
+        EXPECT_EQ(page->property("contentY").toReal(), pageY);
+    }
+    // An address text takes the focus, and its card is the keyboard's now.
+    for (QQuickItem* address : {values[0], values[1]}) {
+        if (address->property("text").toString().size() > 34) continue;  // a key: it takes no focus
+        w->click(address, 100);
+        auto* current = list->property("currentItem").value<QQuickItem*>();
+        ASSERT_TRUE(current);
+        EXPECT_TRUE(current->isAncestorOf(address));
+        EXPECT_EQ(list->property("contentY").toReal(), listY);
+    }
+}
+
 // The keyboard alone: Enter in a pattern field starts the search (and does nothing while one
-// runs), Enter presses the focused button, and Tab reaches the result list once, not every
-// button of every card.
+// runs), Enter presses the focused button, and Tab reaches the result list once and then the
+// buttons of its current card, not every button of every card.
 TEST_F(WindowTest, TheKeyboardStartsStopsAndTabsThroughTheListOnce) {
     save(QStringLiteral("show_security_warning"), false);
     auto w = open();
@@ -1060,8 +1307,10 @@ TEST_F(WindowTest, TheKeyboardStartsStopsAndTabsThroughTheListOnce) {
         if (name == u"networkBox") break;  // round once
     }
     EXPECT_EQ(stops.count(QStringLiteral("resultList")), 1) << stops.join(',').toStdString();
-    EXPECT_EQ(stops.filter(QStringLiteral("Button")).filter(QStringLiteral("copy")).size(), 0) << stops.join(',').toStdString();
-    EXPECT_LE(stops.size(), 12) << stops.join(',').toStdString();
+    // The address's QR and copy buttons and the key's, of the current card alone.
+    EXPECT_EQ(stops.count(QStringLiteral("copyButton")), 2) << stops.join(',').toStdString();
+    EXPECT_EQ(stops.count(QStringLiteral("qrButton")), 2) << stops.join(',').toStdString();
+    EXPECT_LE(stops.size(), 16) << stops.join(',').toStdString();
 
     // In the list the arrow keys move from card to card.
     w->item(QStringLiteral("resultList"))->forceActiveFocus(Qt::TabFocusReason);
@@ -1069,6 +1318,116 @@ TEST_F(WindowTest, TheKeyboardStartsStopsAndTabsThroughTheListOnce) {
     EXPECT_EQ(list->property("currentIndex").toInt(), 0);
     QTest::keyClick(w->window(), Qt::Key_Down);
     EXPECT_EQ(list->property("currentIndex").toInt(), 1);
+}
+
+// By keyboard alone, also where the page scrolls: Ctrl+C in the list copies the current card's
+// address; Tab then goes through that card's QR and copy buttons, which Space and Enter press
+// (the key only ever by its own button); Down moves to the next card and scrolls it into sight.
+TEST_F(WindowTest, TheKeyboardCopiesAndShowsQrCodesOfTheCurrentCard) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    QQuickWindow* win = w->window();
+    searchFor(*w, 300);  // every key is a match
+    win->resize(win->minimumWidth(), win->minimumHeight());
+    QTest::qWait(100);
+    QObject* list = w->find(QStringLiteral("resultList"));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    // From the top of the form to the list, every control the keyboard reaches is scrolled to.
+    QQuickItem* page = w->item(QStringLiteral("pageScroll"));
+    const QRectF pageRect = page->mapRectToScene(QRectF(0, 0, page->width(), page->height()));
+    w->item(QStringLiteral("networkBox"))->forceActiveFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 12 && focusName(*w) != u"resultList"; ++i) {
+        QTest::keyClick(win, Qt::Key_Tab);
+        QQuickItem* focused = win->activeFocusItem();
+        EXPECT_TRUE(pageRect.contains(focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()))))
+            << focusName(*w).toStdString();
+    }
+    ASSERT_EQ(focusName(*w), QStringLiteral("resultList"));
+    auto current = [&] { return list->property("currentItem").value<QQuickItem*>(); };
+    ASSERT_TRUE(current());
+    EXPECT_TRUE(inSight(*w, current())) << "below the page's fold";
+    const QString address = current()->property("address").toString();
+    const QString key = current()->property("privateKey").toString();
+
+    Status::clear(*w);
+    clipboard->clear();
+    QTest::keyClick(win, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), address);
+    EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Copied Address (Bitcoin (BTC))"));
+
+    // Tab: the address's QR code and copy, the key's QR code and copy, each in sight.
+    const struct {
+        const char* button;
+        QString value;
+        Qt::Key press;
+    } stops[] = {{"qrButton", address, Qt::Key_Space},
+                 {"copyButton", address, Qt::Key_Return},
+                 {"qrButton", key, Qt::Key_Return},
+                 {"copyButton", key, Qt::Key_Space}};
+    for (const auto& stop : stops) {
+        QTest::keyClick(win, Qt::Key_Tab);
+        QQuickItem* focused = win->activeFocusItem();
+        ASSERT_TRUE(focused);
+        EXPECT_EQ(focused->objectName(), QString::fromLatin1(stop.button));
+        EXPECT_TRUE(current()->isAncestorOf(focused));
+        EXPECT_TRUE(inSight(*w, focused)) << stop.button;
+        Status::clear(*w);
+        clipboard->clear();
+        QTest::keyClick(win, stop.press);
+        if (std::string_view(stop.button) == "qrButton") {
+            ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("qrDialog")); }));
+            EXPECT_EQ(w->find(QStringLiteral("qrCode"))->property("text").toString(), stop.value);
+            QTest::keyClick(win, Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("qrDialog")); }));
+            QTest::qWait(300);  // the closing transition
+            EXPECT_EQ(win->activeFocusItem(), focused);  // back where the keyboard was
+        } else {
+            EXPECT_EQ(clipboard->text(), stop.value);
+        }
+    }
+    EXPECT_EQ(text(*w, QStringLiteral("statusText")),
+              QStringLiteral("Copied Private Key (WIF). The clipboard forgets it in 60 seconds."));
+    // Ctrl+C on the key's button still copies the address.
+    QTest::keyClick(win, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), address);
+
+    // Down, card after card, each scrolled into sight within the list and the page.
+    for (int i = 1; i <= 4; ++i) {
+        QTest::keyClick(win, Qt::Key_Down);
+        QTest::qWait(20);
+        EXPECT_EQ(list->property("currentIndex").toInt(), i);
+        EXPECT_EQ(focusName(*w), QStringLiteral("resultList"));
+        ASSERT_TRUE(current());
+        EXPECT_TRUE(inSight(*w, current())) << "card " << i;
+    }
+}
+
+// The platform's keys for the main actions: Ctrl+Return starts and stops, Ctrl+E (or Save)
+// opens the export menu, F1 the security warning, Quit closes the window.
+TEST_F(WindowTest, ShortcutsStartStopExportHelpAndQuit) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    QQuickWindow* win = w->window();
+    w->item(QStringLiteral("suffixField"))->forceActiveFocus();
+    QTest::keyClick(win, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(w->search().isRunning());
+    QTest::keyClick(win, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(w->search().isRunning());
+
+    QTest::keyClick(win, Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("exportMenu")); }));
+    QTest::keyClick(win, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("exportMenu")); }));
+    QTest::qWait(300);
+
+    QTest::keySequence(win, QKeySequence(QKeySequence::HelpContents));
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("securityDialog")); }));
+    acknowledgeWarning(*w, false);
+
+    const QList<QKeySequence> quit = QKeySequence::keyBindings(QKeySequence::Quit);
+    QTest::keySequence(win, quit.isEmpty() ? QKeySequence(QStringLiteral("Ctrl+Q")) : quit.first());
+    EXPECT_TRUE(waitUntil([&] { return !win->isVisible(); }));
 }
 
 // Long entries of the settings menu are shown whole, in the language with the longest (Thai).
@@ -1319,7 +1678,7 @@ TEST_F(WindowTest, StopAfterEndsTheSearchAtThatManyMatches) {
     w->click(QStringLiteral("startButton"));
     ASSERT_TRUE(waitUntil([&] { return !w->search().isRunning(); }, 30000));
     const std::size_t found = w->scope().resultsListProvider().filteredSize();
-    EXPECT_GE(found, 3u);
+    EXPECT_EQ(found, 3u);
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Stopped after %1 matches").arg(found));
     EXPECT_TRUE(w->item(QStringLiteral("stopAfterField"))->isEnabled());
 
@@ -1336,14 +1695,108 @@ TEST_F(WindowTest, StopAfterEndsTheSearchAtThatManyMatches) {
     w->click(QStringLiteral("startButton"));
 }
 
+// "Stop after N" shows exactly N matches, also when the batch that brings the N-th holds more
+// (a pattern this easy matches dozens in every batch of a hundred keys), and the total is of the
+// keys really checked.
+TEST_F(WindowTest, StopAfterShowsExactlyThatManyMatchesAndTheKeysChecked) {
+    save(QStringLiteral("show_security_warning"), false);
+    const struct {
+        Network network;
+        const char* stopAfter;
+        std::size_t matches;
+    } cases[] = {{Network::btc, "1", 1}, {Network::segwit, "1", 1}, {Network::segwit, "3", 3},
+                 {Network::eth, "2", 2}, {Network::tron, "2", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(name(c.network)) + " stop after " + c.stopAfter);
+        auto w = open();
+        chooseNetwork(*w, c.network);
+        w->replaceText(w->item(QStringLiteral("containsField")), QStringLiteral("a"));
+        w->replaceText(w->item(QStringLiteral("stopAfterField")), QString::fromLatin1(c.stopAfter));
+        Status::clear(*w);
+        w->click(QStringLiteral("startButton"));
+        ASSERT_TRUE(waitUntil([&] { return !w->search().isRunning(); }, 30000));
+        QTest::qWait(100);  // the list hears of its rows on the next frame
+        EXPECT_EQ(w->scope().resultsListProvider().filteredSize(), c.matches);
+        EXPECT_EQ(w->find(QStringLiteral("resultList"))->property("count").toInt(), static_cast<int>(c.matches));
+        EXPECT_EQ(text(*w, QStringLiteral("foundLabel")), QStringLiteral("Found: %1").arg(c.matches));
+        EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Stopped after %1 matches").arg(c.matches));
+        EXPECT_GT(w->search().totalHashes(), 0);
+        EXPECT_EQ(w->search().totalHashes(), w->scope().vanityEngineProvider().totalHashes());
+        EXPECT_NE(text(*w, QStringLiteral("totalLabel")), QStringLiteral("Total Checked: 0"));
+    }
+
+    // A pattern widened during the search finds enough among the results held: it stops there,
+    // as no batch would be taken any more.
+    auto w = open();
+    const auto empty = [&](const char* field) {
+        w->item(QString::fromLatin1(field))->forceActiveFocus();
+        QTest::keyClick(w->window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w->window(), Qt::Key_Backspace);
+    };
+    empty("containsField");
+    w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("zzz"));
+    w->replaceText(w->item(QStringLiteral("stopAfterField")), QStringLiteral("5"));
+    w->click(QStringLiteral("startButton"));
+    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= 1000; }, 20000));
+    ASSERT_TRUE(w->search().isRunning());
+    empty("prefixField");
+    ASSERT_TRUE(waitUntil([&] { return !w->search().isRunning(); }));
+    const std::size_t found = w->scope().resultsListProvider().filteredSize();
+    EXPECT_GE(found, 1000u);
+    EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Stopped after %1 matches").arg(found));
+}
+
+// The chance shown is that of the search the form describes. A network or pattern changed while
+// stopped has had no key checked for it (a cursor move changes nothing); one edited during a
+// search counts its chance from the edit, while the total of the run goes on.
+TEST_F(WindowTest, TheChanceShownIsThatOfTheSearchInTheForm) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    const QString none = QStringLiteral("Probability: 0.00 %");
+    w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
+    searchFor(*w, 2000);
+    const qint64 total = w->search().totalHashes();
+    ASSERT_GT(w->search().probability(), 0.01);
+    const QString chance = text(*w, QStringLiteral("probabilityLabel"));
+    w->item(QStringLiteral("prefixField"))->forceActiveFocus();
+    QTest::keyClick(w->window(), Qt::Key_Left);  // a new record of the same search
+    QTest::qWait(50);
+    EXPECT_EQ(text(*w, QStringLiteral("probabilityLabel")), chance);
+    EXPECT_EQ(w->search().totalHashes(), total);
+
+    chooseNetwork(*w, Network::eth);  // nothing has been checked for it
+    QTest::qWait(50);
+    EXPECT_EQ(text(*w, QStringLiteral("probabilityLabel")), none);
+    EXPECT_EQ(w->search().totalHashes(), 0);
+    EXPECT_EQ(text(*w, QStringLiteral("totalLabel")), QStringLiteral("Total Checked: 0"));
+    chooseNetwork(*w, Network::btc);
+    w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("ab"));
+    QTest::qWait(50);
+    EXPECT_EQ(text(*w, QStringLiteral("probabilityLabel")), none);
+
+    // During a search: the total runs on, the chance starts again at the edit.
+    w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
+    w->click(QStringLiteral("startButton"));
+    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= 3000; }, 20000));
+    ASSERT_GT(w->search().probability(), 0.5);
+    // Set as the field's text, not typed: a typed key lets the batches waiting meanwhile in.
+    w->item(QStringLiteral("prefixField"))->setProperty("text", QStringLiteral("ab"));
+    const qint64 atEdit = w->search().totalHashes();
+    EXPECT_GE(atEdit, 3000);
+    EXPECT_EQ(w->search().probability(), 0.0);
+    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= atEdit + 1000; }, 20000));
+    EXPECT_GT(w->search().probability(), 0);
+    w->click(QStringLiteral("startButton"));
+    EXPECT_GE(w->search().totalHashes(), atEdit + 1000);
+}
+
 // The form comes back as it was left: network, fields, case, workers and "Stop after"; a value
 // that cannot be read falls back to its default and spoils nothing else.
 TEST_F(WindowTest, TheFormIsRememberedAcrossRestarts) {
     save(QStringLiteral("show_security_warning"), false);
     {
         auto w = open();
-        w->find(QStringLiteral("networkBox"))->setProperty("currentIndex", 3);  // Tron
-        QMetaObject::invokeMethod(w->find(QStringLiteral("networkBox")), "activated", Q_ARG(int, 3));
+        chooseNetwork(*w, Network::tron);
         w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("AB"));
         w->replaceText(w->item(QStringLiteral("suffixField")), QStringLiteral("z"));
         w->replaceText(w->item(QStringLiteral("containsField")), QStringLiteral("q"));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/crypto/encrypted_keys.h"
 
 #include <exception>
@@ -7,23 +8,23 @@
 
 namespace orlim::crypto {
 
-EncryptedForm encryptedFormOf(Network network) {
-    // BIP38 hashes the P2PKH address; the keystore file names Keccak's 20 address bytes.
-    switch (networkInfo(network).addressHash) {
-    case AddressHash::hash160OfCompressed: return EncryptedForm::bip38;
-    case AddressHash::keccakOfUncompressed: return EncryptedForm::keystore;
-    }
-    return EncryptedForm::bip38;
-}
-
 EncryptedKey encryptChecked(Network network, std::span<const std::uint8_t, 32> key, std::string_view address,
                             std::string_view passphrase, ScryptParams keystoreCost) {
-    const bool bip38 = encryptedFormOf(network) == EncryptedForm::bip38;
+    bool bip38 = false;
     EncryptedKey out;
     DecryptedKey back;
     try {
-        out.text = bip38 ? encryptBip38(key, passphrase) : encryptKeystore(key, passphrase, keystoreCost);
-        back = bip38 ? decryptBip38(out.text, passphrase) : decryptKeystore(out.text, passphrase);
+        switch (encryptedFormOf(network)) {
+        case EncryptedForm::bip38:
+            bip38 = true;
+            out.text = encryptBip38(network, key, passphrase);
+            back = decryptBip38(network, out.text, passphrase);
+            break;
+        case EncryptedForm::keystore:
+            out.text = encryptKeystore(key, passphrase, keystoreCost);
+            back = decryptKeystore(out.text, passphrase);
+            break;
+        }
     } catch (const std::exception& e) {
         // What fails here is the machine, not the key: scrypt at the keystore's cost asks for
         // 256 MiB, which a tight memory limit refuses.

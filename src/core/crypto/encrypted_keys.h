@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys under a passphrase, for the command line and the export alike: the form each network's
 // keys take, and an encryption that is trusted only once it has been undone.
 #pragma once
@@ -12,10 +13,12 @@
 
 namespace orlim::crypto {
 
-/** BIP38 for Bitcoin; a keystore file on one line for Ethereum and Tron. */
-enum class EncryptedForm { bip38, keystore };
+using orlim::EncryptedForm;
 
-[[nodiscard]] EncryptedForm encryptedFormOf(Network network);
+/** The network's form: BIP38 for Bitcoin; a keystore file on one line for Ethereum and Tron. */
+[[nodiscard]] constexpr EncryptedForm encryptedFormOf(Network network) noexcept {
+    return networkInfo(network).encryptedForm;
+}
 
 /** An encrypted key, or why there is none: one line for an error message. */
 struct EncryptedKey {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/crypto/generators.h"
 
 #include <cstring>
@@ -128,7 +129,7 @@ PrivateKeyText keyText(Network network, std::span<const std::uint8_t, 32> key) {
     switch (networkInfo(network).keyText) {
     case KeyText::compressedWif: {
         Secret<std::array<std::uint8_t, 34>> wif;
-        wif[0] = 0x80;
+        wif[0] = networkInfo(network).wifVersion;
         std::memcpy(wif.data() + 1, key.data(), 32);
         wif[33] = 0x01;  // the public key is used compressed
         t.length_ = static_cast<std::uint8_t>(base58CheckEncode(wif, t.text_.data()));

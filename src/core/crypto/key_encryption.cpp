@@ -1,16 +1,20 @@
+// SPDX-License-Identifier: MIT
 #include "core/crypto/key_encryption.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
@@ -25,10 +29,16 @@ namespace orlim::crypto {
 
 namespace {
 
-// What a file from outside may make us spend. geth's strongest setting takes 256 MiB; four
-// times that still fits a desktop, while a file asking for N = 2^30 would take a terabyte.
-constexpr std::uint64_t kMaxScryptMemory = std::uint64_t{1} << 30;
-constexpr std::uint32_t kMaxScryptP = 16;
+// What a file from outside may make us spend: twice geth's standard scrypt (n 2^18, r 8, p 1,
+// 256 MiB and about a second), in memory and in work alike. Wallets write that or less (ethers
+// n 2^17, MyEtherWallet n 2^13, geth's light setting n 2^12 with p 6); a file asking for more
+// would hold a line for minutes or take gigabytes, p multiplying both.
+constexpr std::uint64_t scryptMemory(std::uint64_t n, std::uint64_t r, std::uint64_t p) {
+    return 128 * r * n + 128 * r * p;
+}
+constexpr ScryptParams kGethStandard{};
+constexpr std::uint64_t kMaxScryptMemory = 2 * scryptMemory(kGethStandard.n, kGethStandard.r, kGethStandard.p);
+constexpr std::uint64_t kMaxScryptWork = 2 * kGethStandard.n * kGethStandard.r * kGethStandard.p;
 constexpr std::int64_t kMaxPbkdf2Rounds = 10'000'000;
 // A keystore file is half a kilobyte; a larger text is not one, and is not parsed.
 constexpr std::size_t kMaxKeystoreText = 64 * 1024;
@@ -51,12 +61,16 @@ void wipe(QByteArray& b) {
     b.clear();
 }
 
+bool isUtf8(std::string_view text) {
+    return QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
+}
+
 /**
- * `utf8` in Unicode normal form C, or nullopt when it is not UTF-8. ASCII is its own normal
+ * `utf8` in Unicode normal form `form`, or nullopt when it is not UTF-8. ASCII is its own normal
  * form and never leaves our wiped memory; other text passes through QString, whose buffers we
  * overwrite afterwards (Qt's own scratch space during normalisation is beyond our reach).
  */
-std::optional<SecretText> normalFormC(std::string_view utf8) {
+std::optional<SecretText> normalForm(std::string_view utf8, QString::NormalizationForm form) {
     SecretText out;
     if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         out.assign(utf8.begin(), utf8.end());
@@ -71,7 +85,7 @@ std::optional<SecretText> normalFormC(std::string_view utf8) {
         wipe(text);
         return std::nullopt;
     }
-    QString normal = text.normalized(QString::NormalizationForm_C);
+    QString normal = text.normalized(form);
     QByteArray bytes = normal.toUtf8();
     out.assign(bytes.begin(), bytes.end());
     // `normal` may share `text`'s buffer; wiping it first detaches it, then `text` owns the original.
@@ -81,11 +95,24 @@ std::optional<SecretText> normalFormC(std::string_view utf8) {
     return out;
 }
 
-bool scryptFits(std::uint64_t n, std::uint64_t r, std::uint64_t p) {
-    // OpenSSL keeps scrypt's own bound N < 2^(16·r), which some early files (r 1, N 2^18) break.
-    const bool withinBound = r >= 4 || n < std::uint64_t{1} << (16 * r);
-    return n >= 2 && (n & (n - 1)) == 0 && r >= 1 && withinBound && p >= 1 && p <= kMaxScryptP &&
-           r <= kMaxScryptMemory / 128 / n;
+/**
+ * The forms a keystore's passphrase is tried in, in order: the bytes as given (geth and most
+ * tools), normal form C (this program's files before it wrote the bytes as given), normal form
+ * KC (ethers); each once, so plain ASCII costs one KDF.
+ */
+std::vector<SecretText> keystorePassphrases(std::string_view passphrase) {
+    std::vector<SecretText> forms;
+    forms.emplace_back(passphrase.begin(), passphrase.end());
+    for (const auto form : {QString::NormalizationForm_C, QString::NormalizationForm_KC}) {
+        auto normal = normalForm(passphrase, form);
+        if (normal && std::ranges::find(forms, *normal) == forms.end()) forms.push_back(std::move(*normal));
+    }
+    return forms;
+}
+
+/** scrypt's own bound, which OpenSSL keeps: N a power of two, N < 2^(16·r). Some early files (r 1, N 2^18) break it. */
+bool scryptWithinBound(std::uint64_t n, std::uint64_t r) {
+    return n >= 2 && (n & (n - 1)) == 0 && r >= 1 && (r >= 4 || n < std::uint64_t{1} << (16 * r));
 }
 
 /** scrypt into `out`; the parameters are checked by the caller. */
@@ -125,14 +152,29 @@ void runCipher(const EVP_CIPHER* cipher, bool encrypt, std::span<const std::uint
         throw std::runtime_error("AES failed in OpenSSL");
 }
 
-/** The P2PKH address BIP38 hashes: of the compressed key, or of the uncompressed one. */
-std::string bip38Address(std::span<const std::uint8_t, 32> key, bool compressed) {
-    if (compressed) return std::string(derive(Network::btc, key).address());
-    std::array<std::uint8_t, 21> payload{};  // version 0x00, then HASH160 of the 65-byte point
-    const Digest20 h = hash160(publicKey(key));
+/**
+ * The P2PKH address BIP38 hashes, of the compressed key or of the uncompressed one, under the
+ * network's version byte: another chain's BIP38 salts its own addresses.
+ */
+std::string bip38Address(Network network, std::span<const std::uint8_t, 32> key, bool compressed) {
+    const UncompressedPoint point = publicKey(key);
+    std::array<std::uint8_t, 33> shortPoint{};
+    shortPoint[0] = static_cast<std::uint8_t>(0x02 | (point[64] & 1));
+    std::copy(point.begin() + 1, point.begin() + 33, shortPoint.begin() + 1);
+    const Digest20 h = compressed ? hash160(shortPoint) : hash160(point);
+    std::array<std::uint8_t, 21> payload{networkInfo(network).bip38Version};
     std::copy(h.begin(), h.end(), payload.begin() + 1);
     char text[2 * (payload.size() + 4)];
     return {text, base58CheckEncode(payload, text)};
+}
+
+/** Throws unless `network`'s keys are kept as BIP38: its salt would hash no address of theirs. */
+void requireBip38(Network network) {
+    switch (networkInfo(network).encryptedForm) {
+    case EncryptedForm::bip38: return;
+    case EncryptedForm::keystore: break;
+    }
+    throw std::invalid_argument("BIP38: " + std::string(displayName(network)) + " keys are not kept as BIP38");
 }
 
 std::array<std::uint8_t, 4> addressHash(std::string_view address) {
@@ -210,13 +252,17 @@ std::optional<DecryptError> readKdf(const QJsonObject& crypto, KeystoreKdf& kdf)
         kdf.r = static_cast<std::uint64_t>(r);
         kdf.p = static_cast<std::uint64_t>(pp);
         if ((kdf.n & (kdf.n - 1)) != 0) return DecryptError::malformed;
-        return scryptFits(kdf.n, kdf.r, kdf.p) ? std::nullopt : std::optional(DecryptError::unsupported);
+        if (!scryptWithinBound(kdf.n, kdf.r)) return DecryptError::unsupported;
+        const bool fits = kdf.r <= UINT32_MAX && kdf.p <= UINT32_MAX &&
+                          keystoreCostAccepted({kdf.n, static_cast<std::uint32_t>(kdf.r), static_cast<std::uint32_t>(kdf.p)});
+        return fits ? std::nullopt : std::optional(DecryptError::tooCostly);
     }
     if (name.toString() == QLatin1StringView("pbkdf2")) {
         const std::int64_t c = intField(p, "c");
         if (c < 1) return DecryptError::malformed;
-        if (p.value(QLatin1StringView("prf")).toString() != QLatin1StringView("hmac-sha256") || c > kMaxPbkdf2Rounds)
+        if (p.value(QLatin1StringView("prf")).toString() != QLatin1StringView("hmac-sha256"))
             return DecryptError::unsupported;
+        if (c > kMaxPbkdf2Rounds) return DecryptError::tooCostly;
         kdf.isScrypt = false;
         kdf.rounds = static_cast<int>(c);
         return std::nullopt;
@@ -239,10 +285,21 @@ std::optional<DecryptError> readAddress(const QJsonObject& root, std::optional<S
 
 }  // namespace
 
+bool keystoreCostAccepted(const ScryptParams& params) noexcept {
+    const std::uint64_t n = params.n, r = params.r, p = params.p;
+    if (n == 0 || r == 0 || p == 0) return false;
+    // Work first, by division: within it no product overflows, nor the memory sum after it.
+    if (n > kMaxScryptWork || r > kMaxScryptWork / n || p > kMaxScryptWork / (n * r)) return false;
+    return scryptMemory(n, r, p) <= kMaxScryptMemory;
+}
+
 std::string_view describe(DecryptError error) noexcept {
     switch (error) {
     case DecryptError::malformed: return "not a well-formed encrypted key";
-    case DecryptError::unsupported: return "an encrypted key of a kind or cost this program does not open";
+    case DecryptError::unsupported: return "an encrypted key of a kind this program does not open";
+    case DecryptError::tooCostly:
+        return "a keystore whose KDF costs more than this program spends on a key: at most twice geth's "
+               "standard scrypt (512 MiB of memory, n*r*p 4194304) or ten million PBKDF2 rounds";
     case DecryptError::passphraseNotUtf8: return "the passphrase is not UTF-8 text";
     case DecryptError::wrongPassphrase: return "wrong passphrase (or a damaged encrypted key)";
     case DecryptError::addressMismatch: return "the key opens, but derives to another address than the one the file names";
@@ -250,12 +307,13 @@ std::string_view describe(DecryptError error) noexcept {
     return "unknown error";
 }
 
-std::string encryptBip38(std::span<const std::uint8_t, 32> key, std::string_view passphrase) {
+std::string encryptBip38(Network network, std::span<const std::uint8_t, 32> key, std::string_view passphrase) {
+    requireBip38(network);
     if (!isValidPrivateKey(key)) throw std::invalid_argument("encryptBip38: not a valid secp256k1 key");
-    const auto pass = normalFormC(passphrase);
+    const auto pass = normalForm(passphrase, QString::NormalizationForm_C);
     if (!pass) throw std::invalid_argument("encryptBip38: the passphrase is not UTF-8");
 
-    const auto salt = addressHash(bip38Address(key, true));
+    const auto salt = addressHash(bip38Address(network, key, true));
     const auto derived = bip38Derived(*pass, salt);
     Secret<std::array<std::uint8_t, 32>> masked;
     for (std::size_t i = 0; i < 32; ++i) masked[i] = static_cast<std::uint8_t>(key[i] ^ derived[i]);
@@ -269,7 +327,8 @@ std::string encryptBip38(std::span<const std::uint8_t, 32> key, std::string_view
     return {text, base58CheckEncode(payload, text)};
 }
 
-DecryptedKey decryptBip38(std::string_view text, std::string_view passphrase) {
+DecryptedKey decryptBip38(Network network, std::string_view text, std::string_view passphrase) {
+    requireBip38(network);
     const auto raw = base58Decode(text);
     if (!raw || raw->size() != kBip38Payload + 4) return failure(DecryptError::malformed);
     const std::span<const std::uint8_t> payload(raw->data(), kBip38Payload);
@@ -280,7 +339,7 @@ DecryptedKey decryptBip38(std::string_view text, std::string_view passphrase) {
     if (payload[1] == 0x43) return failure(DecryptError::unsupported);  // EC-multiplied
     if (payload[2] != kBip38Compressed && payload[2] != kBip38Uncompressed) return failure(DecryptError::unsupported);
 
-    const auto pass = normalFormC(passphrase);
+    const auto pass = normalForm(passphrase, QString::NormalizationForm_C);
     if (!pass) return failure(DecryptError::passphraseNotUtf8);
     const std::span<const std::uint8_t, 4> salt = payload.subspan<3, 4>();
     const auto derived = bip38Derived(*pass, salt);
@@ -291,7 +350,7 @@ DecryptedKey decryptBip38(std::string_view text, std::string_view passphrase) {
     for (std::size_t i = 0; i < 32; ++i) out.key[i] = static_cast<std::uint8_t>(out.key[i] ^ derived[i]);
     // The encryptor hashed the address of a valid key; another key cannot be the one it had.
     if (!isValidPrivateKey(out.key) ||
-        !std::ranges::equal(addressHash(bip38Address(out.key, out.compressed)), salt)) {
+        !std::ranges::equal(addressHash(bip38Address(network, out.key, out.compressed)), salt)) {
         out.key = {};
         out.error = DecryptError::wrongPassphrase;
     }
@@ -300,10 +359,9 @@ DecryptedKey decryptBip38(std::string_view text, std::string_view passphrase) {
 
 std::string encryptKeystore(std::span<const std::uint8_t, 32> key, std::string_view passphrase, ScryptParams params) {
     if (!isValidPrivateKey(key)) throw std::invalid_argument("encryptKeystore: not a valid secp256k1 key");
-    if (!scryptFits(params.n, params.r, params.p))
+    if (!scryptWithinBound(params.n, params.r) || !keystoreCostAccepted(params))
         throw std::invalid_argument("encryptKeystore: scrypt parameters out of range");
-    const auto pass = normalFormC(passphrase);
-    if (!pass) throw std::invalid_argument("encryptKeystore: the passphrase is not UTF-8");
+    if (!isUtf8(passphrase)) throw std::invalid_argument("encryptKeystore: the passphrase is not UTF-8");
 
     std::array<std::uint8_t, 32> salt{};
     std::array<std::uint8_t, 16> iv{};
@@ -315,7 +373,7 @@ std::string encryptKeystore(std::span<const std::uint8_t, 32> key, std::string_v
     uuid[8] = static_cast<std::uint8_t>((uuid[8] & 0x3F) | 0x80);  // the RFC 4122 variant
 
     Secret<std::array<std::uint8_t, 32>> derivedKey;
-    scrypt(*pass, salt, params.n, params.r, params.p, derivedKey);
+    scrypt(passphrase, salt, params.n, params.r, params.p, derivedKey);
     std::array<std::uint8_t, 32> ciphertext{};
     runCipher(EVP_aes_128_ctr(), true, std::span(derivedKey).first<16>(), iv.data(), key, ciphertext);
     const Digest32 mac = keystoreMac(derivedKey, ciphertext);
@@ -371,14 +429,14 @@ DecryptedKey decryptKeystore(std::string_view json, std::string_view passphrase)
     std::optional<SecretBytes> address;
     if (const auto error = readAddress(root, address)) return failure(*error);
 
-    const auto pass = normalFormC(passphrase);
-    if (!pass) return failure(DecryptError::passphraseNotUtf8);
     const std::span<const std::uint8_t, 32> sealed(ciphertext->data(), 32);
     Secret<std::array<std::uint8_t, 32>> derivedKey;
-    kdf.derive(*pass, derivedKey);
-    const Digest32 expectedMac = keystoreMac(derivedKey, sealed);
-    if (CRYPTO_memcmp(expectedMac.data(), mac->data(), expectedMac.size()) != 0)
-        return failure(DecryptError::wrongPassphrase);
+    const auto opens = [&](const SecretText& pass) {
+        kdf.derive(pass, derivedKey);
+        const Digest32 expectedMac = keystoreMac(derivedKey, sealed);
+        return CRYPTO_memcmp(expectedMac.data(), mac->data(), expectedMac.size()) == 0;
+    };
+    if (!std::ranges::any_of(keystorePassphrases(passphrase), opens)) return failure(DecryptError::wrongPassphrase);
 
     DecryptedKey out;
     runCipher(EVP_aes_128_ctr(), false, std::span(derivedKey).first<16>(), iv->data(), sealed, out.key);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/crypto/self_check.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ bool keyFromText(Network network, std::string_view text, std::array<std::uint8_t
     switch (networkInfo(network).keyText) {
     case KeyText::compressedWif: {
         auto wif = base58Decode(text);
-        const bool ok = wif && wif->size() == 38 && (*wif)[0] == 0x80 && (*wif)[33] == 0x01;
+        const bool ok = wif && wif->size() == 38 && (*wif)[0] == networkInfo(network).wifVersion && (*wif)[33] == 0x01;
         if (ok) std::copy(wif->begin() + 1, wif->begin() + 33, key.begin());
         return ok;  // the checksum is checked by comparing the re-derived text as a whole
     }

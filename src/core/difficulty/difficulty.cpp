@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The difficulty model: counts, with exact integers, the payload values whose address text
 // meets a pattern, and turns the count into a chance only at the end.
 #include "core/difficulty/difficulty.h"
@@ -13,6 +14,7 @@
 #include <string>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/crypto/encoding.h"
@@ -136,6 +138,11 @@ public:
         for (std::size_t i = len; i-- > 0;)
             low_[i] = low_[i + 1] + U256::of(digits_[i]) * pow[len - 1 - i];
     }
+
+    /** Whether the value is 58^L itself, which has no L-digit form. */
+    [[nodiscard]] bool full() const noexcept { return full_; }
+    /** Digit i of the L-digit form, the most significant first. */
+    [[nodiscard]] unsigned digit(std::size_t i) const noexcept { return digits_[i]; }
 
     /**
      * How many values below this one have, in their own L-digit form, digit ds + j in masks[j]
@@ -539,22 +546,276 @@ std::string_view maskAlphabet(Network network) {
     return {};
 }
 
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+/**
+ * A contains field's alternatives as one automaton over the characters of an address, so that
+ * the chance that some alternative stands somewhere is counted over the characters' own
+ * distribution, each address once, however often and wherever the texts occur in it. A state
+ * is the set of places of the alternatives (one bit each, at most 64 in all) that the
+ * characters read so far could have reached (Shift-And); states are numbered as reached from
+ * the empty one, with "found" absorbing.
+ */
+class ContainsAutomaton {
+public:
+    static constexpr std::uint32_t kStart = 0;
+    static constexpr std::uint32_t kFound = 1;
+    static constexpr std::size_t kMaxPlaces = 64;
+    /** Beyond it the counts take too long; patterns never come near it but for case rules. */
+    static constexpr std::size_t kMaxStates = std::size_t{1} << 14;
 
-std::vector<std::uint64_t> charMasks(const std::vector<Pattern::Char>& chars,
-                                     std::string_view alphabet, bool caseSensitive) {
-    std::vector<std::uint64_t> masks;
-    masks.reserve(chars.size());
-    for (const Pattern::Char& c : chars) {
-        std::uint64_t m = 0;
-        if (c.ascii) {
-            for (std::size_t d = 0; d < alphabet.size(); ++d) {
-                const char a = caseSensitive ? alphabet[d] : asciiLower(alphabet[d]);
-                if (a == c.ch) m |= std::uint64_t{1} << d;
+    /** Nullopt past kMaxPlaces characters together or past kMaxStates states. */
+    static std::optional<ContainsAutomaton> of(std::span<const std::vector<std::uint64_t>> alternatives,
+                                               unsigned symbols) {
+        std::array<std::uint64_t, 64> accepts{};  // by symbol: the places that accept it
+        std::uint64_t starts = 0, ends = 0;
+        std::size_t place = 0;
+        for (const auto& masks : alternatives) {
+            if (masks.empty()) continue;
+            if (place + masks.size() > kMaxPlaces) return std::nullopt;
+            starts |= std::uint64_t{1} << place;
+            for (const std::uint64_t m : masks) {
+                for (unsigned c = 0; c < symbols; ++c)
+                    if (m >> c & 1) accepts[c] |= std::uint64_t{1} << place;
+                ++place;
+            }
+            ends |= std::uint64_t{1} << (place - 1);
+        }
+        ContainsAutomaton a;
+        a.symbols_ = symbols;
+        // The last place of one alternative shifts onto the first of the next, which `starts`
+        // holds anyway: the alternatives do not leak into each other.
+        std::vector<std::uint64_t> sets{0, 0};  // kStart, kFound
+        std::unordered_map<std::uint64_t, std::uint32_t> ids{{0, kStart}};
+        for (std::size_t id = 0; id < sets.size(); ++id) {
+            for (unsigned c = 0; c < symbols; ++c) {
+                if (id == kFound) {
+                    a.next_.push_back(kFound);
+                    continue;
+                }
+                const std::uint64_t next = ((sets[id] << 1) | starts) & accepts[c];
+                if (next & ends) {
+                    a.next_.push_back(kFound);
+                    continue;
+                }
+                const auto [it, added] = ids.try_emplace(next, static_cast<std::uint32_t>(sets.size()));
+                if (added) {
+                    if (sets.size() == kMaxStates) return std::nullopt;
+                    sets.push_back(next);
+                }
+                a.next_.push_back(it->second);
             }
         }
-        masks.push_back(m);
+        a.states_ = sets.size();
+        return a;
     }
+
+    [[nodiscard]] std::size_t states() const noexcept { return states_; }
+    [[nodiscard]] std::uint32_t next(std::uint32_t state, unsigned symbol) const noexcept {
+        return next_[static_cast<std::size_t>(state) * symbols_ + symbol];
+    }
+
+private:
+    unsigned symbols_ = 0;
+    std::size_t states_ = 0;
+    std::vector<std::uint32_t> next_;  // by state and symbol
+};
+
+/** One place of an address: the symbols it may hold, each with its chance. */
+using Place = std::vector<std::pair<unsigned, double>>;
+
+/** The chance of "found" after characters drawn independently, place by place. */
+double foundOverPlaces(const ContainsAutomaton& a, std::span<const Place> places) {
+    std::vector<double> now(a.states()), next(a.states());
+    now[ContainsAutomaton::kStart] = 1;
+    for (const Place& place : places) {
+        std::fill(next.begin(), next.end(), 0.0);
+        next[ContainsAutomaton::kFound] = now[ContainsAutomaton::kFound];
+        for (std::uint32_t s = 0; s < a.states(); ++s) {
+            if (s == ContainsAutomaton::kFound || now[s] == 0) continue;
+            for (const auto& [symbol, chance] : place) next[a.next(s, symbol)] += now[s] * chance;
+        }
+        now.swap(next);
+    }
+    return now[ContainsAutomaton::kFound];
+}
+
+/**
+ * The share of a Base58 network's payload values whose address holds an alternative, from an
+ * exact count. Each segment's values are the digit strings from its low to its high bound; they
+ * are counted by where a string first leaves the bounds, as a leading part and a free tail, and
+ * how many tails of each length lead from each state to "found" is counted once.
+ */
+double base58Contains(const Base58Space& space, const ContainsAutomaton& a) {
+    constexpr unsigned kDigits = 58;
+    const auto& pow = powers58();
+    // tails[j][s]: how many strings of j digits lead from state s to "found".
+    std::vector<std::vector<U256>> tails(kMaxDigits + 1, std::vector<U256>(a.states()));
+    for (std::size_t j = 0; j <= kMaxDigits; ++j) {
+        tails[j][ContainsAutomaton::kFound] = pow[j];
+        if (j == 0) continue;
+        for (std::uint32_t s = 0; s < a.states(); ++s) {
+            if (s == ContainsAutomaton::kFound) continue;
+            U256 sum;
+            for (unsigned d = 0; d < kDigits; ++d) sum += tails[j - 1][a.next(s, d)];
+            tails[j][s] = sum;
+        }
+    }
+
+    U256 count;
+    for (const Segment& seg : space.segments) {
+        std::uint32_t s = ContainsAutomaton::kStart;
+        for (int k = 0; k < seg.ones; ++k) s = a.next(s, 0);  // the leading "1"s are the digit 0
+        if (s == ContainsAutomaton::kFound || seg.digits == 0) {  // decided by the ones alone
+            if (s == ContainsAutomaton::kFound) count += seg.size;
+            continue;
+        }
+        const auto len = static_cast<std::size_t>(seg.digits);
+        // The strings that leave the bound at place i with digit d: any tail after it.
+        const auto free = [&](std::uint32_t state, std::size_t i, unsigned d) -> const U256& {
+            return tails[len - i - 1][a.next(state, d)];
+        };
+        const DigitView& lo = seg.lo;
+        const DigitView& hi = seg.hi;
+        std::size_t k = 0;  // the first place where the bounds differ
+        if (!hi.full())
+            for (; lo.digit(k) == hi.digit(k); ++k) s = a.next(s, lo.digit(k));
+        const unsigned top = hi.full() ? kDigits : hi.digit(k);
+        for (unsigned d = lo.digit(k) + 1; d < top; ++d) count += free(s, k, d);
+        if (!hi.full()) {  // sharing the high bound's digits up to i, then below it
+            std::uint32_t h = a.next(s, hi.digit(k));
+            for (std::size_t i = k + 1; i < len; ++i) {
+                for (unsigned d = 0; d < hi.digit(i); ++d) count += free(h, i, d);
+                h = a.next(h, hi.digit(i));
+            }
+        }
+        // Sharing the low bound's digits up to i, then above it; the low bound itself too.
+        std::uint32_t l = a.next(s, lo.digit(k));
+        for (std::size_t i = k + 1; i < len; ++i) {
+            for (unsigned d = lo.digit(i) + 1; d < kDigits; ++d) count += free(l, i, d);
+            l = a.next(l, lo.digit(i));
+        }
+        if (l == ContainsAutomaton::kFound) count += U256::of(1);
+    }
+    return std::min(std::ldexp(count.toDouble(), -kPayloadBits), 1.0);
+}
+
+/**
+ * The chance that an address holds at least one of the alternatives (masks each); nullopt
+ * when they are too many for one automaton. Base58 digits are counted exactly over the payload
+ * values; hexadecimal digits and Bech32's program characters are independent and uniform, each
+ * letter's case a fair coin; Bech32's six checksum characters are taken as uniform too, which
+ * they are each, though not quite independent of the program.
+ */
+std::optional<double> containsChance(Network network, std::span<const std::vector<std::uint64_t>> alternatives) {
+    const std::string_view alphabet = maskAlphabet(network);
+    const auto a = ContainsAutomaton::of(alternatives, static_cast<unsigned>(alphabet.size()));
+    if (!a) return std::nullopt;
+    switch (networkInfo(network).addressText) {
+    case AddressText::base58Check: return base58Contains(base58Space(network), *a);
+    case AddressText::eip55Hex: {
+        Place digit;
+        for (unsigned c = 0; c < 22; ++c) digit.emplace_back(c, c < 10 ? 1.0 / 16 : 1.0 / 32);
+        std::vector<Place> places{{{0u, 1.0}}, {{22u, 1.0}}};  // "0x"
+        places.resize(kEthLength, digit);
+        return foundOverPlaces(*a, places);
+    }
+    case AddressText::bech32: {
+        const Bech32Space& space = bech32Space(network);
+        std::vector<Place> places;
+        for (const char c : space.lead()) places.push_back({{static_cast<unsigned>(alphabet.find(c)), 1.0}});
+        Place data;
+        for (unsigned c = 0; c < 32; ++c) data.emplace_back(c, 1.0 / 32);
+        places.resize(static_cast<std::size_t>(space.length()), data);
+        return foundOverPlaces(*a, places);
+    }
+    }
+    return std::nullopt;
+}
+
+/**
+ * The chance that some alternative of a contains field stands in the address, given each one's
+ * masks and expected count of places. The alternatives are counted together in one automaton
+ * when they fit, exactly; a longer list in groups that fit, the groups taken as independent of
+ * each other; a list of thousands each alternative alone, where the expected count of a rare
+ * one stands for its chance. Rare Bech32 texts are left to their expected count too: that one
+ * is exact where a text reaches into the checksum, which the automaton takes as independent
+ * of the program; a rare text's occurrences seldom come together.
+ */
+double containsUnion(Network network, const std::vector<std::vector<std::uint64_t>>& masks,
+                     const std::vector<double>& expected) {
+    constexpr std::size_t kMaxGroups = 16;
+    constexpr std::size_t kMaxCounted = 64;  // alternatives counted alone, the frequent ones
+    constexpr double kRare = 1e-4;
+    const bool bech32 = networkInfo(network).addressText == AddressText::bech32;
+    double logNone = 0;  // the log of the chance of none: a rare text's chance survives in it
+    std::vector<std::vector<std::uint64_t>> countable;
+    std::vector<double> countableExpected;
+    for (std::size_t i = 0; i < masks.size(); ++i) {
+        if (bech32 && expected[i] < kRare) {
+            logNone += std::log1p(-expected[i]);
+        } else {
+            countable.push_back(masks[i]);
+            countableExpected.push_back(expected[i]);
+        }
+    }
+    std::vector<std::size_t> groupStarts{0};
+    std::size_t places = 0;
+    for (std::size_t i = 0; i < countable.size(); ++i) {
+        if (places + countable[i].size() > ContainsAutomaton::kMaxPlaces && places > 0) {
+            groupStarts.push_back(i);
+            places = 0;
+        }
+        places += countable[i].size();
+    }
+    groupStarts.push_back(countable.size());
+    std::size_t counted = 0;
+    const auto alone = [&](std::size_t i) {
+        std::optional<double> c;
+        if (countableExpected[i] >= kRare && counted < kMaxCounted) {
+            ++counted;
+            c = containsChance(network, std::span(countable).subspan(i, 1));
+        }
+        return c ? *c : std::min(countableExpected[i], 1.0);
+    };
+    if (logNone == 0 && groupStarts.size() == 2)  // one group: the usual field of a few alternatives
+        if (const auto c = containsChance(network, countable)) return *c;
+    if (groupStarts.size() - 1 <= kMaxGroups) {
+        for (std::size_t g = 0; g + 1 < groupStarts.size(); ++g) {
+            const auto group = std::span(countable).subspan(groupStarts[g], groupStarts[g + 1] - groupStarts[g]);
+            if (group.empty()) continue;
+            if (const auto c = containsChance(network, group)) {
+                logNone += std::log1p(-*c);
+                continue;
+            }
+            for (std::size_t i = groupStarts[g]; i < groupStarts[g + 1]; ++i) logNone += std::log1p(-alone(i));
+        }
+    } else {
+        for (std::size_t i = 0; i < countable.size(); ++i) logNone += std::log1p(-alone(i));
+    }
+    return -std::expm1(logNone);
+}
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::vector<std::uint64_t> charMasks(const std::vector<Pattern::Char>& chars, Network network, bool caseSensitive) {
+    // For each network and case rule, the mask of every ASCII character, made once.
+    using Table = std::array<std::uint64_t, 128>;
+    static const auto tables = [] {
+        std::array<std::array<Table, 2>, kNetworkCount> all{};
+        for (std::size_t n = 0; n < kNetworkCount; ++n) {
+            const std::string_view alphabet = maskAlphabet(kNetworks[n].id);
+            for (const bool cs : {false, true})
+                for (std::size_t d = 0; d < alphabet.size(); ++d) {
+                    const char a = cs ? alphabet[d] : asciiLower(alphabet[d]);
+                    all[n][cs][static_cast<unsigned char>(a)] |= std::uint64_t{1} << d;
+                }
+        }
+        return all;
+    }();
+    const Table& table = tables[static_cast<std::size_t>(network)][caseSensitive];
+    std::vector<std::uint64_t> masks;
+    masks.reserve(chars.size());
+    for (const Pattern::Char& c : chars)
+        masks.push_back(c.ascii ? table[static_cast<unsigned char>(c.ch) & 0x7f] : 0);
     return masks;
 }
 
@@ -568,7 +829,7 @@ AlternativeChance judgeAlternative(Network network, const Pattern& pattern) {
     if (pattern.empty()) return {};
     const Field field = pattern.field();
     const auto& chars = pattern.chars();
-    const auto masks = charMasks(chars, maskAlphabet(network), pattern.caseSensitive());
+    const auto masks = charMasks(chars, network, pattern.caseSensitive());
     const std::span<const std::uint64_t> all(masks);
     const double p = fieldProbability(network, field, all);
     if (p > 0) return {p, std::nullopt};
@@ -648,7 +909,9 @@ bool somePrefixAndSuffixFit(Network network, const std::vector<const Pattern*>& 
 PatternVerdict judge(Network network, const PatternSet& set, std::vector<const Pattern*>& possible) {
     PatternVerdict v;
     if (set.empty()) return v;
-    std::vector<std::pair<std::string, double>> chances;  // by the text compared, reversed for a suffix
+    std::vector<std::string_view> texts;  // of the possible alternatives, as compared
+    std::vector<double> chances;
+    std::vector<std::vector<std::uint64_t>> containsMasks;
     for (const Pattern& alternative : set.alternatives()) {
         const AlternativeChance c = judgeAlternative(network, alternative);
         if (c.probability <= 0) {
@@ -656,20 +919,25 @@ PatternVerdict judge(Network network, const PatternSet& set, std::vector<const P
             continue;
         }
         possible.push_back(&alternative);
-        std::string key = alternative.compared();
-        if (set.field() == Field::suffix) std::reverse(key.begin(), key.end());
-        chances.emplace_back(std::move(key), c.probability);
+        texts.push_back(alternative.compared());
+        chances.push_back(c.probability);
+        if (set.field() == Field::contains)
+            containsMasks.push_back(charMasks(alternative.chars(), network, alternative.caseSensitive()));
     }
     double sum = 0;
     if (set.field() == Field::contains) {
-        for (const auto& c : chances) sum += c.second;
+        // The expected count of places overstates the chance where a text is frequent: "8" has
+        // 38 places in a SegWit address, more than one on average, yet is missing from 30 % of them.
+        if (!chances.empty()) sum = containsUnion(network, containsMasks, chances);
     } else {
-        std::sort(chances.begin(), chances.end());
-        const std::string* kept = nullptr;
-        for (const auto& [key, p] : chances) {
-            if (kept && key.starts_with(*kept)) continue;  // within the kept one's addresses
-            kept = &key;
-            sum += p;
+        // In the order a trie walks them, the alternatives that begin (end) with one follow it.
+        const bool suffix = set.field() == Field::suffix;
+        const std::string_view* kept = nullptr;
+        for (const std::uint32_t i : walkOrder(texts, set.field())) {
+            const std::string_view& t = texts[i];
+            if (kept && (suffix ? t.ends_with(*kept) : t.starts_with(*kept))) continue;  // within the kept one's addresses
+            kept = &t;
+            sum += chances[i];
         }
     }
     v.probability = std::min(sum, 1.0);
@@ -681,7 +949,7 @@ PatternVerdict judge(Network network, const PatternSet& set, std::vector<const P
 Difficulty estimateDifficulty(const VanityConfig& config) {
     Difficulty d;
     const Network n = config.network();
-    const ConfigPatterns patterns(config);
+    const ConfigPatterns patterns(config, PatternUse::judging);
     std::vector<const Pattern*> prefixes, suffixes, ignored;
     d.prefix = judge(n, patterns.prefix, prefixes);
     d.suffix = judge(n, patterns.suffix, suffixes);

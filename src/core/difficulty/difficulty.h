@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How hard a vanity pattern is: the chance that one random key's address meets it, and the
 // figures the window and orlim-cli derive from that chance.
 #pragma once
@@ -26,7 +27,11 @@ struct ImpossibleAlternative {
 struct PatternVerdict {
     /**
      * That some alternative of the field matches: 1 for an empty field, 0 when none ever can.
-     * Exact for prefixes and suffixes; for contains an upper bound, as for one alternative.
+     * Exact for prefixes and suffixes. For contains, the chance that some alternative stands
+     * somewhere in the address, each address counted once however often a text occurs in it:
+     * exact for Base58 and for hexadecimal addresses, and for Bech32 up to the small dependence
+     * of its checksum on the program. A list of more alternatives than one count takes (some
+     * dozens of characters in all) combines groups of them as if they were independent.
      */
     double probability = 1.0;
     /** The alternatives that can never match, in the order given; all of them when 0. */
@@ -54,10 +59,9 @@ struct Difficulty {
  * The chance that one random key's address passes the match filter for `config`.
  *
  * Prefix and suffix are exact under the model that hash outputs are uniform (the low digits of
- * a long address count as uniform where they provably are to within 2^-44). For contains it is
- * the expected number of places where the text occurs, capped at 1: an upper bound on the
- * chance, close to it when the chance is small. The three fields are treated as independent.
- * Cheap enough to run on every keystroke.
+ * a long address count as uniform where they provably are to within 2^-44); contains as the
+ * field's verdict says. The three fields are treated as independent. Cheap enough to run on
+ * every keystroke.
  */
 [[nodiscard]] Difficulty estimateDifficulty(const VanityConfig& config);
 

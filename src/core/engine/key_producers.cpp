@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "core/engine/key_producers.h"
 
 #include <array>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <optional>
 #include <vector>
 
@@ -22,16 +24,20 @@ public:
         : network_(config.network()) {
         ready_.reserve(kKeys);
         if (addend) multiplier_.setAddend(*addend);
-        if (report == Report::matches) {
-            exact_.emplace(config);
+        switch (report) {
+        case Report::all: break;
+        case Report::matches: {
+            exact_ = MatchFilter::shared(config);
             // Any match is also a match when case is ignored, which the lower-case text of a
             // hexadecimal address decides without the hash its checksum casing costs.
             if (networkInfo(network_).addressText == AddressText::eip55Hex)
-                caseless_.emplace(config.copyWith({.caseSensitive = false}));
+                caseless_ = MatchFilter::shared(config.copyWith({.caseSensitive = false}));
             // A prefix alone is decided, for nearly every key, before the checksum is hashed.
-            const ConfigPatterns patterns(config);
+            const ConfigPatterns& patterns = exact_->patterns();
             if (patterns.suffix.empty() && patterns.contains.empty())
                 prefixRanges_ = Base58PrefixRanges::of(network_, patterns.prefix);
+            break;
+        }
         }
     }
 
@@ -76,8 +82,8 @@ private:
     }
 
     Network network_;
-    std::optional<MatchFilter> exact_;     // reporting matches only: the search's own filter
-    std::optional<MatchFilter> caseless_;  // and, for hexadecimal addresses, its caseless twin
+    std::shared_ptr<const MatchFilter> exact_;     // reporting matches only: the search's own filter
+    std::shared_ptr<const MatchFilter> caseless_;  // and, for hexadecimal addresses, its caseless twin
     std::optional<Base58PrefixRanges> prefixRanges_;  // and, for a Base58 prefix alone, its ranges
     fastmul::BatchMultiplier multiplier_;
     crypto::Secret<std::array<fastmul::Scalar, kKeys>> keys_;  // wiped once the results exist, and when it goes
@@ -89,19 +95,36 @@ private:
 
 }  // namespace
 
+KernelReport checkKernels() {
+    KernelReport report;
+    for (const fastmul::Kernel k : fastmul::kKernels) {
+        if (!fastmul::kernelSupported(k)) continue;
+        if (fastmul::kernelPassesCheck(k)) {
+            report.used = fastmul::kernelName(k);
+            break;
+        }
+        report.refused.push_back(fastmul::kernelName(k));
+    }
+    return report;
+}
+
 VanityEngine::ProducerFactory referenceProducers(Report report) {
     return [report](const VanityConfig& config) -> VanityEngine::Producer {
         const Network n = config.network();
-        if (report == Report::all)
+        switch (report) {
+        case Report::all:
             return [n](GeneratorResult& out) {
                 out = crypto::generate(n);
                 return true;
             };
-        // `out` may keep a key that is not reported: the engine reads it only on true.
-        return [n, filter = std::make_shared<MatchFilter>(config)](GeneratorResult& out) {
-            out = crypto::generate(n);
-            return filter->matches(out);
-        };
+        case Report::matches:
+            // `out` may keep a key that is not reported: the engine reads it only on true.
+            return [n, filter = MatchFilter::shared(config)](GeneratorResult& out) {
+                out = crypto::generate(n);
+                return filter->matches(out);
+            };
+        }
+        throw std::invalid_argument("referenceProducers: unknown report");
     };
 }
 

@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: MIT
 // Where a worker's keys come from: the fast batched path, or libsecp256k1 one key at a time.
 #pragma once
 
 #include <chrono>
 #include <stop_token>
+#include <string_view>
+#include <vector>
 
 #include "core/crypto/generators.h"
 #include "core/engine/vanity_engine.h"
@@ -30,7 +33,8 @@ enum class Report : std::uint8_t {
  * The workers' path: the keys of a batch are drawn from the operating system in one call, each
  * one independent of every other; their public points come from the batched fixed-base
  * multiplier; the key bytes are wiped as soon as the batch's results exist. One key is checked
- * per call, so the engine still checks its stop request between keys.
+ * per call, so the engine still checks its stop request between keys. Making a producer runs
+ * checkKernels if nothing has yet, and throws when it finds no kernel fit to use.
  */
 [[nodiscard]] VanityEngine::ProducerFactory fastProducers(Report report = Report::all);
 
@@ -41,6 +45,24 @@ enum class Report : std::uint8_t {
  * Precondition: `p` is a point on the curve (crypto::parsePublicKey made it).
  */
 [[nodiscard]] VanityEngine::ProducerFactory splitKeyProducers(Report report, const crypto::UncompressedPoint& p);
+
+/** What the fast path's start-up check found: the kernels it refused and the one it uses. */
+struct KernelReport {
+    /** Kernels this processor runs that gave wrong public keys, fastest first. */
+    std::vector<std::string_view> refused;
+    /** The kernel the fast path uses; empty when every kernel was refused. */
+    std::string_view used;
+};
+
+/**
+ * Checks the fast path's kernels, fastest first, until one gives the public keys libsecp256k1
+ * gives (the first call in a process builds the shared table and checks; later ones return at
+ * once): a kernel that does not is never used. When `used` is empty no kernel is fit, and
+ * fastProducers and splitKeyProducers throw instead of making keys: this machine or this build
+ * gets keys wrong, and a search must not start. Takes a fraction of a second the first time:
+ * call it from a worker thread, never the GUI's.
+ */
+[[nodiscard]] KernelReport checkKernels();
 
 /**
  * Keys per second of one worker on `producers`' path for `config`, measured on the calling thread for about `duration` (whole batches; the first one, which may

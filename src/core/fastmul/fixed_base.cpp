@@ -1,11 +1,14 @@
+// SPDX-License-Identifier: MIT
 // The window table of G and the batched multiplication; see fixed_base.h for the side-channel
 // reasoning that this code relies on.
 #include "core/fastmul/fixed_base.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -16,7 +19,9 @@
 #include <sys/mman.h>
 
 #include "core/crypto/secure_random.h"
+#include "core/fastmul/fault_seams.h"
 #include "core/fastmul/field.h"
+#include "core/fastmul/vector_kernel.h"
 
 namespace orlim::fastmul {
 
@@ -30,6 +35,12 @@ constexpr unsigned kM = FixedBaseTable::kWindows;
 constexpr std::size_t kH = FixedBaseTable::kPointsPerWindow;
 static_assert(kW >= 8 && kW <= 20, "window width outside what the table build is laid out for");
 static_assert(kW * kM < 319, "the recoded scalar must fit in five limbs");
+
+// The table is built in kChains runs a window, of kRun points each: run s starts at
+// (2·s·kRun + 1)·B and goes on in steps of 2·B.
+constexpr std::size_t kChains = 64;
+constexpr std::size_t kRun = kH / kChains;
+static_assert(kRun * kChains == kH);
 
 // The curve's generator and group order, least significant limb first (SEC 2).
 constexpr Fe kGx{{0x59F2815B16F81798ULL, 0x029BFCDB2DCE28D9ULL, 0x55A06295CE870B07ULL,
@@ -55,20 +66,43 @@ Affine doubled(const Affine& p) {
     return {x3, field::sub(Ops::mul(lambda, field::sub(p.x, x3)), p.y)};
 }
 
-Kernel resolve(Kernel kernel) {
-    if (kernel == Kernel::automatic) return field::adxSupported() ? Kernel::adx : Kernel::portable;
+/** `kernel`, or for `automatic` the first of kKernels this processor supports; unchecked. */
+Kernel supportedKernel(Kernel kernel) {
+    if (kernel == Kernel::automatic) {
+        for (Kernel k : kKernels)
+            if (kernelSupported(k)) return k;
+    }
     if (!kernelSupported(kernel))
-        throw std::invalid_argument("fastmul: this processor lacks BMI2/ADX for the adx kernel");
+        throw std::invalid_argument("fastmul: this processor cannot run the " + std::string(kernelName(kernel)) +
+                                    " kernel");
     return kernel;
 }
 
-/** Runs `f` with the field operations of `kernel` as its template argument. */
+/**
+ * The vector kernel: the windows' additions run in vector::Adder (see addWindows below); the
+ * table build and the addend's one addition use the portable arithmetic.
+ */
+struct VectorKernel : field::Portable {};
+
+/**
+ * Runs `f` with the field operations of `kernel` as its template argument. Each kernel names
+ * its own arithmetic here, so a new one cannot fall through to another's unnoticed.
+ */
 template <class F>
-decltype(auto) withKernel(Kernel kernel, F&& f) {
+void withKernel(Kernel kernel, F&& f) {
+    switch (kernel) {
+    case Kernel::portable: f(field::Portable{}); return;
+    case Kernel::adx:
 #if defined(__x86_64__)
-    if (kernel == Kernel::adx) return f(field::Adx{});
+        f(field::Adx{});
+        return;
+#else
+        break;
 #endif
-    return f(field::Portable{});
+    case Kernel::vector: f(VectorKernel{}); return;
+    case Kernel::automatic: break;
+    }
+    throw std::logic_error("fastmul: the " + std::string(kernelName(kernel)) + " kernel has no arithmetic here");
 }
 
 }  // namespace
@@ -219,7 +253,7 @@ u64 recode(const Scalar& key, Lane& lane) noexcept {
 
 /** Sums the table points of every window's digit into each lane's accumulator. */
 template <class Ops>
-void addWindows(const u64* table, Lane* lanes, std::size_t count) noexcept {
+void addWindows(const u64* table, Lane* lanes, std::size_t count) {
     for (std::size_t j = 0; j < count; ++j) {
         Lane& l = lanes[j];
         l.exceptional = 0;
@@ -237,15 +271,37 @@ void addWindows(const u64* table, Lane* lanes, std::size_t count) noexcept {
     }
 }
 
+/** The same sums with the vector kernel, which keeps its accumulators in a layout of its own. */
+template <>
+void addWindows<VectorKernel>(const u64* table, Lane* lanes, std::size_t count) {
+    vector::Adder adder(count);
+    for (unsigned i = 0; i < kM; ++i) {
+        for (std::size_t j = 0; j < count; ++j) {
+            Lane& l = lanes[j];
+            loadPoint(table, i, l.digits[i], l.bx, l.by);
+            if (i + 1 < kM) __builtin_prefetch(tablePoint(table, i + 1, l.digits[i + 1]));
+            adder.load(j, l.bx.n.data(), l.by.n.data());
+        }
+        if (i == 0)
+            adder.start();
+        else
+            adder.add();
+    }
+    adder.finish();
+    for (std::size_t j = 0; j < count; ++j) {
+        Lane& l = lanes[j];
+        adder.result(j, l.ax.n.data(), l.ay.n.data());
+        l.exceptional = adder.exceptional(j);
+    }
+}
+
 /** Fills `points` with the odd multiples of every window's base, normalised. */
 template <class Ops>
 void buildTable(u64* points) {
-    // Each window's odd multiples are built in kChains runs of kRun points each, all runs of
-    // all windows side by side so that one inversion serves kM·kChains additions.
-    constexpr std::size_t kChains = 64;
-    constexpr std::size_t kRun = kH / kChains;  // run s starts at (2·s·kRun + 1)·B
+    // All runs of all windows are built side by side, so that one inversion serves kM·kChains
+    // additions.
     constexpr unsigned kRunStepDoublings = kW - 6;  // 2·kRun = 2^(w−6)
-    static_assert(kRun * kChains == kH && (std::size_t{1} << kRunStepDoublings) == 2 * kRun);
+    static_assert((std::size_t{1} << kRunStepDoublings) == 2 * kRun);
 
     std::vector<Affine> twice(kM), runStep(kM);
     std::vector<Lane> lanes(std::size_t{kM} * kChains);
@@ -302,16 +358,253 @@ void buildTable(u64* points) {
     }
 }
 
+// ----- the start-up check ------------------------------------------------------------------------
+
+struct SecpDeleter {
+    void operator()(secp256k1_context* c) const noexcept { secp256k1_context_destroy(c); }
+};
+using SecpContext = std::unique_ptr<secp256k1_context, SecpDeleter>;
+
+SecpContext newSecpContext() {
+    SecpContext ctx(secp256k1_context_create(SECP256K1_CONTEXT_NONE));
+    if (!ctx) throw std::runtime_error("secp256k1_context_create failed");
+    return ctx;
+}
+
+Point65 serialized(const secp256k1_context* ctx, const secp256k1_pubkey& pub) {
+    Point65 out{};
+    std::size_t len = out.size();
+    if (!secp256k1_ec_pubkey_serialize(ctx, out.data(), &len, &pub, SECP256K1_EC_UNCOMPRESSED) ||
+        len != out.size())
+        throw std::runtime_error("secp256k1_ec_pubkey_serialize failed");
+    return out;
+}
+
+using Limbs = std::array<u64, 4>;  // a number below 2^256, least significant limb first
+
+Scalar bigEndian(const Limbs& v) {
+    Scalar s{};
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t b = 0; b < 8; ++b) s[8 * (3 - i) + b] = static_cast<std::uint8_t>(v[i] >> (56 - 8 * b));
+    return s;
+}
+
+/** n − v for 0 < v < n. */
+Limbs minusFromN(const Limbs& v) {
+    Limbs r{};
+    u64 borrow = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const field::u128 t = field::u128{kN[i]} - v[i] - borrow;
+        r[i] = static_cast<u64>(t);
+        borrow = static_cast<u64>(t >> 64) & 1;
+    }
+    return r;
+}
+
+bool belowN(const Limbs& v) {
+    for (std::size_t i = 4; i-- > 0;)
+        if (v[i] != kN[i]) return v[i] < kN[i];
+    return false;
+}
+
+/**
+ * The odd k below n whose recoded digits (see recode) are digit(i) for every window i, each
+ * odd and within ±(2^w − 1); nullopt when no such k exists, that is when the top digit is
+ * negative or k would not be below n. Inverts the recoding: each digit is 2·e_i − (2^w − 1)
+ * for the w-bit chunk e_i of a number e, and k = 2e + 1 − 2^(w·m).
+ */
+template <class Digit>
+std::optional<Limbs> keyOfDigits(Digit digit) {
+    u64 e[5] = {};
+    for (unsigned i = 0; i < kM; ++i) {
+        const auto chunk = static_cast<u64>((digit(i) + (std::int64_t{1} << kW) - 1) / 2);
+        const unsigned bit = kW * i;
+        e[bit / 64] |= chunk << (bit % 64);
+        if (bit % 64 + kW > 64) e[bit / 64 + 1] |= chunk >> (64 - bit % 64);
+    }
+    u64 k[5];
+    for (std::size_t i = 4; i > 0; --i) k[i] = (e[i] << 1) | (e[i - 1] >> 63);
+    k[0] = (e[0] << 1) | 1;
+    // 2e + 1 < 2^(w·m + 1): taking 2^(w·m) away clears that bit, which must be set.
+    constexpr unsigned kTop = kW * kM;
+    const u64 topBit = u64{1} << (kTop % 64);
+    if (!(k[kTop / 64] & topBit)) return std::nullopt;
+    k[kTop / 64] &= ~topBit;
+    const Limbs r{k[0], k[1], k[2], k[3]};
+    if (k[4] != 0 || !belowN(r)) return std::nullopt;
+    return r;
+}
+
+/**
+ * The keys of the start-up check: fresh random ones from the operating system, and edge keys.
+ * Each odd edge key comes with its even partner n − k, for which the multiplier takes k and
+ * negates the product: 1, 2, 3 and n − 1, n − 2, n − 3, (n ± 1)/2, and keys whose every digit
+ * is ±1 or ±(2^w − 1), the rows at the two ends of the table, in either sign.
+ */
+std::vector<Scalar> checkKeys(const secp256k1_context* ctx) {
+    constexpr std::size_t kRandomKeys = 48;
+    std::vector<Scalar> keys(kRandomKeys);
+    crypto::fillRandom(std::span(keys.front().data(), keys.size() * sizeof(Scalar)));
+    for (Scalar& k : keys)
+        while (!secp256k1_ec_seckey_verify(ctx, k.data())) crypto::fillRandom(k);
+
+    auto withPartner = [&keys](const Limbs& odd) {
+        keys.push_back(bigEndian(odd));
+        keys.push_back(bigEndian(minusFromN(odd)));
+    };
+    withPartner({3, 0, 0, 0});
+    withPartner(minusFromN({2, 0, 0, 0}));
+    withPartner({(kN[0] >> 1 | kN[1] << 63) + 1, kN[1] >> 1 | kN[2] << 63, kN[2] >> 1 | kN[3] << 63,
+                 kN[3] >> 1});  // (n + 1)/2 = (n − 1)/2 + 1, and (n − 1)/2 is even
+    constexpr std::int64_t kMax = (std::int64_t{1} << kW) - 1;
+    // The digits of the even and the odd windows below the top one (all −(2^w − 1) with a top
+    // digit of 1 is the key 1).
+    constexpr std::array<std::array<std::int64_t, 2>, 8> kPatterns{{
+        {-kMax, -kMax}, {kMax, kMax}, {1, 1}, {-1, -1}, {-1, 1}, {-kMax, kMax}, {-kMax, 1}, {kMax, -1}}};
+    for (const auto& pattern : kPatterns)
+        for (const std::int64_t top : {std::int64_t{1}, kMax})
+            if (const auto k = keyOfDigits([&](unsigned i) { return i + 1 == kM ? top : pattern[i % 2]; }))
+                withPartner(*k);
+    return keys;
+}
+
 }  // namespace
+
+namespace detail {
+
+struct KernelCheck {
+    static bool run(Kernel kernel);
+};
+
+}  // namespace detail
+
+namespace {
+
+constexpr std::size_t kKernelSlots = kKernels.size() + 1;  // every kernel, and automatic
+constexpr std::size_t slotOf(Kernel kernel) { return static_cast<std::size_t>(kernel); }
+static_assert(std::ranges::all_of(kKernels, [](Kernel k) { return slotOf(k) < kKernelSlots; }));
+
+/** Kernels whose table came out wrong when the shared one was built. */
+std::array<std::atomic<bool>, kKernelSlots> tableRefused{};
+
+struct CheckOutcome {
+    std::once_flag once;
+    bool passed = false;
+};
+/** Each kernel's start-up check, run once a process. */
+std::array<CheckOutcome, kKernelSlots> checkOutcomes;
+
+/** The shared table: built by the first kernel whose table is correct; null when none is. */
+const FixedBaseTable* sharedTable() {
+    // Never destroyed: workers that are still running while the process exits keep reading it.
+    static const FixedBaseTable* const table = []() -> const FixedBaseTable* {
+        for (Kernel k : kKernels) {
+            if (!kernelSupported(k)) continue;
+            auto built = std::make_unique<FixedBaseTable>(k);
+            if (built->matchesLibsecp256k1()) return built.release();
+            tableRefused[slotOf(k)] = true;
+        }
+        return nullptr;
+    }();
+    return table;
+}
+
+}  // namespace
+
+bool detail::KernelCheck::run(Kernel kernel) {
+    if (kernel == Kernel::automatic)
+        throw std::invalid_argument("fastmul: automatic is no kernel of its own to check");
+    if (!kernelSupported(kernel)) return false;
+    const FixedBaseTable* table = sharedTable();
+    if (!table || tableRefused[slotOf(kernel)]) return false;
+
+    const SecpContext ctx = newSecpContext();
+    std::vector<Scalar> keys = checkKeys(ctx.get());
+    Scalar secret;
+    do crypto::fillRandom(secret);
+    while (!secp256k1_ec_seckey_verify(ctx.get(), secret.data()));
+    struct WipeOnExit {
+        std::vector<Scalar>& keys;
+        Scalar& secret;
+        ~WipeOnExit() {
+            crypto::secureWipe(std::span(keys.front().data(), keys.size() * sizeof(Scalar)));
+            crypto::secureWipe(secret);
+        }
+    } wipe{keys, secret};
+
+    BatchMultiplier multiplier(*table, kernel, BatchMultiplier::kBatch, BatchMultiplier::Unchecked{});
+    std::vector<Point65> got(keys.size());
+    bool agrees = true;
+    multiplier.multiply(keys, got);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        secp256k1_pubkey want;
+        if (!secp256k1_ec_pubkey_create(ctx.get(), &want, keys[i].data()))
+            throw std::runtime_error("secp256k1_ec_pubkey_create refused a key");
+        agrees &= got[i] == serialized(ctx.get(), want);
+    }
+
+    secp256k1_pubkey p;
+    if (!secp256k1_ec_pubkey_create(ctx.get(), &p, secret.data()))
+        throw std::runtime_error("secp256k1_ec_pubkey_create refused a key");
+    multiplier.setAddend(serialized(ctx.get(), p));
+    multiplier.multiply(keys, got);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        secp256k1_pubkey want = p;
+        if (!secp256k1_ec_pubkey_tweak_add(ctx.get(), &want, keys[i].data()))
+            throw std::runtime_error("secp256k1_ec_pubkey_tweak_add refused a key");
+        agrees &= got[i] == serialized(ctx.get(), want);
+    }
+    return agrees;
+}
 
 // ---------------------------------------------------------------------------------------------
 
 bool kernelSupported(Kernel kernel) noexcept {
-    return kernel != Kernel::adx || field::adxSupported();
+    switch (kernel) {
+    case Kernel::automatic:
+    case Kernel::portable: return true;
+    case Kernel::adx: return field::adxSupported();
+    case Kernel::vector: return vector::supported();
+    }
+    return false;
+}
+
+std::string_view kernelName(Kernel kernel) noexcept {
+    switch (kernel) {
+    case Kernel::automatic: return "automatic";
+    case Kernel::portable: return "portable";
+    case Kernel::adx: return "adx";
+    case Kernel::vector: return "vector";
+    }
+    return "unknown";
+}
+
+std::optional<Kernel> kernelNamed(std::string_view name) noexcept {
+    if (name == kernelName(Kernel::automatic)) return Kernel::automatic;
+    for (Kernel k : kKernels)
+        if (kernelName(k) == name) return k;
+    return std::nullopt;
+}
+
+bool kernelPassesCheck(Kernel kernel) {
+    if (kernel == Kernel::automatic)
+        throw std::invalid_argument("fastmul: automatic is no kernel of its own to check");
+    CheckOutcome& outcome = checkOutcomes[slotOf(kernel)];
+    std::call_once(outcome.once, [&] { outcome.passed = detail::KernelCheck::run(kernel); });
+    return outcome.passed;
+}
+
+bool checkKernelNow(Kernel kernel) { return detail::KernelCheck::run(kernel); }
+
+Kernel automaticKernel() {
+    for (Kernel k : kKernels)
+        if (kernelSupported(k) && kernelPassesCheck(k)) return k;
+    throw KernelCheckFailed("fastmul: every kernel this processor supports gave wrong public keys in its "
+                            "start-up check");
 }
 
 FixedBaseTable::FixedBaseTable(Kernel kernel) {
-    kernel = resolve(kernel);
+    kernel = supportedKernel(kernel);
     // Aligned to 2 MiB so that transparent huge pages can back it: random rows of a table this
     // size would otherwise miss the TLB on most lookups.
     constexpr std::size_t kAlign = std::size_t{2} << 20;
@@ -326,13 +619,16 @@ FixedBaseTable::FixedBaseTable(Kernel kernel) {
         std::free(points_);
         throw;
     }
+    if (seam::afterTableBuild) seam::afterTableBuild(kernel, std::span(points_, kBytes / sizeof(u64)));
 }
 
 FixedBaseTable::~FixedBaseTable() { std::free(points_); }
 
 const FixedBaseTable& FixedBaseTable::shared() {
-    // Never destroyed: workers that are still running while the process exits keep reading it.
-    static const FixedBaseTable* table = new FixedBaseTable();
+    const FixedBaseTable* table = sharedTable();
+    if (!table)
+        throw KernelCheckFailed("fastmul: every kernel this processor supports built a wrong table of "
+                                "multiples of G");
     return *table;
 }
 
@@ -350,10 +646,60 @@ Point65 FixedBaseTable::entry(std::size_t window, std::size_t index) const {
     return out;
 }
 
+bool FixedBaseTable::matchesLibsecp256k1() const {
+    const SecpContext ctx = newSecpContext();
+    std::vector<secp256k1_pubkey> ends(std::size_t{kM} * kChains);
+    std::vector<const secp256k1_pubkey*> endPointers;
+    for (std::size_t window = 0; window < kM; ++window)
+        for (std::size_t run = 0; run < kChains; ++run) {
+            const Point65 p = entry(window, (run + 1) * kRun - 1);
+            secp256k1_pubkey& parsed = ends[window * kChains + run];
+            if (!secp256k1_ec_pubkey_parse(ctx.get(), &parsed, p.data(), p.size())) return false;
+            endPointers.push_back(&parsed);
+        }
+    secp256k1_pubkey sum;
+    if (!secp256k1_ec_pubkey_combine(ctx.get(), &sum, endPointers.data(), endPointers.size())) return false;
+
+    // The run ends of each window are the same odd multiples of its base 2^(w·window)·G, and
+    // their factors sum to kRun·kChains·(kChains + 1) − kChains; the bases sum to
+    // Σ 2^(w·window) < 2^249 < n.
+    Scalar factor{};
+    std::uint64_t runFactors = kRun * kChains * (kChains + 1) - kChains;
+    for (std::size_t b = factor.size(); b-- > 0 && runFactors; runFactors >>= 8)
+        factor[b] = static_cast<std::uint8_t>(runFactors);
+    Scalar scalar{};
+    for (unsigned window = 0; window < kM; ++window) {
+        const unsigned bit = kW * window;
+        scalar[31 - bit / 8] |= static_cast<std::uint8_t>(1U << (bit % 8));
+    }
+    secp256k1_pubkey want;
+    if (!secp256k1_ec_seckey_tweak_mul(ctx.get(), scalar.data(), factor.data()) ||
+        !secp256k1_ec_pubkey_create(ctx.get(), &want, scalar.data()))
+        throw std::runtime_error("libsecp256k1 refused the table's check scalar");
+    return serialized(ctx.get(), sum) == serialized(ctx.get(), want);
+}
+
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+/** The kernel a multiplier may compute with for `kernel`: one that passes its start-up check. */
+Kernel usableKernel(Kernel kernel) {
+    if (kernel == Kernel::automatic) return automaticKernel();
+    kernel = supportedKernel(kernel);
+    if (!kernelPassesCheck(kernel))
+        throw KernelCheckFailed("fastmul: the " + std::string(kernelName(kernel)) +
+                                " kernel gave wrong public keys in its start-up check");
+    return kernel;
+}
+
+}  // namespace
+
 BatchMultiplier::BatchMultiplier(const FixedBaseTable& table, Kernel kernel, std::size_t batch)
-    : table_(table), batch_(batch), kernel_(resolve(kernel)) {
+    : BatchMultiplier(table, usableKernel(kernel), batch, Unchecked{}) {}
+
+BatchMultiplier::BatchMultiplier(const FixedBaseTable& table, Kernel kernel, std::size_t batch, Unchecked)
+    : table_(table), batch_(batch), kernel_(kernel) {
     if (batch_ == 0) throw std::invalid_argument("BatchMultiplier: a batch of no keys");
     lanes_.reset(new Lane[batch_]);
     std::memset(static_cast<void*>(lanes_.get()), 0, sizeof(Lane) * batch_);
@@ -457,6 +803,7 @@ void BatchMultiplier::multiplyBatch(std::span<const Scalar> keys, std::span<Poin
             throw std::runtime_error("secp256k1_ec_pubkey_serialize failed");
         ++fallbacks_;
     }
+    if (seam::afterBatch) seam::afterBatch(kernel_, addend_ != nullptr, out);
 }
 
 }  // namespace orlim::fastmul

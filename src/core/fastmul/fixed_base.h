@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Batched d·G on secp256k1 for many independent keys: a shared table of window multiples of G
 // and affine additions whose field inversions are shared across the keys of a batch.
 //
@@ -23,15 +24,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <stdexcept>
+#include <string_view>
 
 struct secp256k1_context_struct;
 
 namespace orlim::fastmul {
 
 namespace detail {
-struct Lane;    // one key's state within a batch
-struct Addend;  // the point added to every product, in the field's form and libsecp256k1's
+struct Lane;          // one key's state within a batch
+struct Addend;        // the point added to every product, in the field's form and libsecp256k1's
+struct KernelCheck;  // the start-up check, which multiplies with a kernel before it is trusted
 }
 
 /** 32-byte big-endian secret key. */
@@ -40,14 +45,67 @@ using Scalar = std::array<std::uint8_t, 32>;
 using Point65 = std::array<std::uint8_t, 65>;
 
 /**
- * Which field arithmetic runs the additions: the portable one, always built and usable, or
- * the one with MULX/ADCX/ADOX where the processor has BMI2 and ADX. `automatic` picks the
- * fastest one this processor supports.
+ * Which field arithmetic runs the additions: the portable one, always built and usable, the
+ * one with MULX/ADCX/ADOX where the processor has BMI2 and ADX, or the vector one, several keys
+ * a SIMD register on the widest of SSE4, AVX2 and AVX-512 the processor has (its target:
+ * vector::targetName() in core/fastmul/vector_kernel.h). `automatic` picks the fastest one
+ * this processor supports that passes its start-up check
+ * (automaticKernel).
  */
-enum class Kernel : std::uint8_t { automatic, portable, adx };
+enum class Kernel : std::uint8_t { automatic, portable, adx, vector };
+
+/**
+ * Every kernel that does arithmetic (all but `automatic`), fastest first: `automatic` takes the
+ * first one the processor supports that passes its start-up check, and tests and benchmarks
+ * force each in turn.
+ */
+inline constexpr std::array<Kernel, 3> kKernels{Kernel::adx, Kernel::portable, Kernel::vector};
 
 /** True when this processor can run `kernel`; always true for portable and automatic. */
 [[nodiscard]] bool kernelSupported(Kernel kernel) noexcept;
+
+/** "portable", "adx", "vector" or "automatic": the name tests, benchmarks and messages use. */
+[[nodiscard]] std::string_view kernelName(Kernel kernel) noexcept;
+
+/** The kernel of that name; nullopt for any other text. */
+[[nodiscard]] std::optional<Kernel> kernelNamed(std::string_view name) noexcept;
+
+/**
+ * No arithmetic may compute keys: the kernel asked for by name failed its start-up check, or
+ * every kernel this processor supports did.
+ */
+class KernelCheckFailed : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/**
+ * Whether `kernel` computes public keys correctly on this machine, by its start-up check (see
+ * checkKernelNow). The first call for a kernel in a process runs the check, after building the
+ * shared table if nothing has yet; every later call, from any thread, returns its outcome at
+ * once, and a caller that comes while the check runs waits for it. False for a kernel this
+ * processor cannot run, and for one whose table of G came out wrong in shared().
+ * std::invalid_argument for `automatic`, which has no arithmetic of its own.
+ */
+[[nodiscard]] bool kernelPassesCheck(Kernel kernel);
+
+/**
+ * The start-up check itself, run afresh: a few dozen fresh random keys from the operating
+ * system and edge keys (1, 2, 3, n − 1, n − 2, n − 3, (n ± 1)/2, and keys whose every window
+ * takes a row at one end of the table or the other) are multiplied by `kernel` on the shared
+ * table, once as d·G and once as P + d·G for a fresh random point P, and every point is compared
+ * with libsecp256k1's own (secp256k1_ec_pubkey_create, secp256k1_ec_pubkey_tweak_add). A few
+ * milliseconds; kernelPassesCheck runs it once a kernel, and the benchmark measures it.
+ * False as kernelPassesCheck is, also when the shared table has no correct kernel at all.
+ */
+[[nodiscard]] bool checkKernelNow(Kernel kernel);
+
+/**
+ * The kernel `automatic` stands for in this process: the first of kKernels that this processor
+ * supports and that passes its start-up check; the ones after it are not checked. Throws
+ * KernelCheckFailed when none passes: then no key is computed by this code at all.
+ */
+[[nodiscard]] Kernel automaticKernel();
 
 /**
  * Odd multiples of 2^(w·i)·G for every window i of w bits, affine and canonical. Built once per
@@ -64,12 +122,16 @@ public:
     /** Bytes the table occupies. */
     static constexpr std::size_t kBytes = std::size_t{kWindows} * kPointsPerWindow * 64;
 
-    /** The process's table, built by the first caller (others wait for it). */
+    /**
+     * The process's table, built by the first caller (others wait for it) with the first kernel
+     * of kKernels whose table passes matchesLibsecp256k1(); a kernel whose table does not fails
+     * its start-up check. Throws KernelCheckFailed when no kernel builds a correct table.
+     */
     [[nodiscard]] static const FixedBaseTable& shared();
 
     /**
-     * Builds a table of its own with the given arithmetic; shared() is what the workers use.
-     * Throws std::invalid_argument for a kernel this processor cannot run.
+     * Builds a table of its own with the given arithmetic, unchecked; shared() is what the
+     * workers use. Throws std::invalid_argument for a kernel this processor cannot run.
      */
     explicit FixedBaseTable(Kernel kernel = Kernel::automatic);
     ~FixedBaseTable();
@@ -78,6 +140,14 @@ public:
 
     /** (2·index + 1)·2^(w·window)·G, SEC 1 uncompressed; for checks of the table itself. */
     [[nodiscard]] Point65 entry(std::size_t window, std::size_t index) const;
+
+    /**
+     * Whether the last point of every run of the build (see the .cpp) lies on the curve and
+     * their sum is libsecp256k1's product of the sum of their scalars. Each point of a run is
+     * made from the one before, and each run from the start of the run before, so an
+     * arithmetic slip anywhere in the build shows in what is checked here. About a millisecond.
+     */
+    [[nodiscard]] bool matchesLibsecp256k1() const;
 
 private:
     friend class BatchMultiplier;
@@ -91,7 +161,8 @@ public:
     /**
      * `batch` keys share one field inversion per window (kBatch unless a benchmark compares
      * others). Throws std::invalid_argument for a kernel this processor cannot run or a batch
-     * of 0.
+     * of 0, and KernelCheckFailed for a kernel that fails its start-up check, which runs here
+     * if it has not yet in this process, or for `automatic` when every kernel fails it.
      */
     explicit BatchMultiplier(const FixedBaseTable& table = FixedBaseTable::shared(),
                              Kernel kernel = Kernel::automatic, std::size_t batch = kBatch);
@@ -134,6 +205,11 @@ public:
     [[nodiscard]] std::uint64_t fallbacks() const noexcept { return fallbacks_; }
 
 private:
+    friend struct detail::KernelCheck;
+    struct Unchecked {};
+    /** With `kernel` as it is: the start-up check's own multiplier. */
+    BatchMultiplier(const FixedBaseTable& table, Kernel kernel, std::size_t batch, Unchecked);
+
     void multiplyBatch(std::span<const Scalar> keys, std::span<Point65> out);
     void wipeScratch() noexcept;
 

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "core/models/network.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -38,6 +40,14 @@ std::string networkCodes(std::string_view separator, std::string_view last) {
         if (i > 0) out += i + 1 == kNetworkCount ? last : separator;
         out += kNetworks[i].code;
     }
+    return out;
+}
+
+std::vector<std::string_view> chainsEncryptedAs(EncryptedForm form) {
+    std::vector<std::string_view> out;
+    for (const NetworkInfo& d : kNetworks)
+        if (d.encryptedForm == form && std::find(out.begin(), out.end(), d.chainName) == out.end())
+            out.push_back(d.chainName);
     return out;
 }
 

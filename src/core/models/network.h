@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Networks, the search configuration and one generated key pair: the values every layer shares.
 #pragma once
 
@@ -32,8 +33,14 @@ enum class AddressText : std::uint8_t {
 
 /** How the private key is written for the user. */
 enum class KeyText : std::uint8_t {
-    compressedWif,  // Base58Check of 0x80, the key and 0x01
+    compressedWif,  // Base58Check of the network's WIF version, the key and 0x01
     hex,            // 64 lower-case hexadecimal digits
+};
+
+/** How a key is kept under a passphrase, in the form the network's wallets import. */
+enum class EncryptedForm : std::uint8_t {
+    bip38,     // BIP38 without EC multiplication; its salt hashes the key's P2PKH address
+    keystore,  // a Web3 Secret Storage (version 3) file
 };
 
 /**
@@ -52,6 +59,10 @@ struct NetworkInfo {
     std::uint8_t versionByte;  // the Base58Check version, or a segwit address's witness version
     std::string_view hrp;      // Bech32's human-readable part; empty where the text has none
     KeyText keyText;
+    std::uint8_t wifVersion;  // WIF's version byte; 0 where the key is written in hexadecimal
+    EncryptedForm encryptedForm;
+    std::uint8_t bip38Version;  // the P2PKH version byte of the address BIP38's salt hashes
+    std::string_view chainName;  // "Bitcoin": the chain whose keys these are, for messages about keys
     std::span<const std::string_view> compatibleChains;  // other chains that accept the keys
 };
 
@@ -64,13 +75,19 @@ inline constexpr std::array<std::string_view, 1> kTronChains{"BTTC"};
 
 inline constexpr std::array<NetworkInfo, 4> kNetworks{{
     {Network::btc, "btc", "Bitcoin (BTC)", "1", AddressHash::hash160OfCompressed,
-     AddressText::base58Check, 0x00, "", KeyText::compressedWif, detail::kNoChains},
+     AddressText::base58Check, 0x00, "", KeyText::compressedWif, 0x80, EncryptedForm::bip38, 0x00,
+     "Bitcoin", detail::kNoChains},
+    // BIP38 knows only P2PKH addresses: a SegWit key is encrypted as the legacy address of the
+    // same key, which is what wallets that import BIP38 check it against.
     {Network::segwit, "segwit", "Bitcoin SegWit (BTC)", "bc1q", AddressHash::hash160OfCompressed,
-     AddressText::bech32, 0, "bc", KeyText::compressedWif, detail::kNoChains},
+     AddressText::bech32, 0, "bc", KeyText::compressedWif, 0x80, EncryptedForm::bip38, 0x00,
+     "Bitcoin", detail::kNoChains},
     {Network::eth, "eth", "Ethereum (ETH)", "0x", AddressHash::keccakOfUncompressed,
-     AddressText::eip55Hex, 0, "", KeyText::hex, detail::kEvmChains},
+     AddressText::eip55Hex, 0, "", KeyText::hex, 0, EncryptedForm::keystore, 0, "Ethereum",
+     detail::kEvmChains},
     {Network::tron, "tron", "Tron (TRX)", "T", AddressHash::keccakOfUncompressed,
-     AddressText::base58Check, 0x41, "", KeyText::hex, detail::kTronChains},
+     AddressText::base58Check, 0x41, "", KeyText::hex, 0, EncryptedForm::keystore, 0, "Tron",
+     detail::kTronChains},
 }};
 inline constexpr std::size_t kNetworkCount = kNetworks.size();
 
@@ -100,6 +117,11 @@ static_assert([] {
         if (!isDescribed(n)) return false;
     return true;
 }(), "every network's descriptor stands at its own index in kNetworks");
+static_assert([] {
+    for (const NetworkInfo& d : kNetworks)
+        if ((d.keyText == KeyText::compressedWif) != (d.wifVersion != 0) || d.chainName.empty()) return false;
+    return true;
+}(), "a network written as WIF names its WIF version, and only such a network does; every network names its chain");
 
 /** The descriptor of `n`. */
 [[nodiscard]] constexpr const NetworkInfo& networkInfo(Network n) noexcept {
@@ -127,6 +149,8 @@ static_assert([] {
 [[nodiscard]] bool parseNetwork(std::string_view text, Network& out) noexcept;
 /** Every code joined by `separator`, and the last one by `last`: "btc, segwit, eth or tron". */
 [[nodiscard]] std::string networkCodes(std::string_view separator = ", ", std::string_view last = " or ");
+/** The chains whose keys take `form`, each once, in the usual order: {"Ethereum", "Tron"}. */
+[[nodiscard]] std::vector<std::string_view> chainsEncryptedAs(EncryptedForm form);
 
 /**
  * What the user asked for. A record, never changed after creation; two configurations are

@@ -1,7 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "core/pattern/pattern.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include <QList>
 #include <QString>
@@ -58,12 +58,22 @@ std::vector<Pattern::Char> charsOf(std::string_view text, bool caseSensitive) {
     return out;
 }
 
+/** The text as a caseless filter compares it: Unicode's lower case, which for ASCII is ASCII's. */
+std::string lowerCased(const std::string& text) {
+    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return QString::fromStdString(text).toLower().toStdString();
+    std::string out(text);
+    for (char& c : out) c = asciiLower(c);
+    return out;
+}
+
 }  // namespace
 
 Pattern::Pattern(PatternField field, std::string text, bool caseSensitive)
     : field_(field), caseSensitive_(caseSensitive), text_(std::move(text)),
-      compared_(caseSensitive ? text_ : QString::fromStdString(text_).toLower().toStdString()),
-      chars_(charsOf(text_, caseSensitive)) {}
+      compared_(caseSensitive ? text_ : lowerCased(text_)) {}
+
+std::vector<Pattern::Char> Pattern::chars() const { return charsOf(text_, caseSensitive_); }
 
 bool Pattern::asksForMoreThan(std::string_view lead) const {
     if (compared_.empty()) return false;
@@ -127,60 +137,115 @@ std::string Pattern::fieldFromPrefix(Network network, std::string_view prefix) {
     return out;
 }
 
+std::vector<std::uint32_t> walkOrder(const std::vector<std::string_view>& texts, PatternField field) {
+    const bool back = field == PatternField::suffix;
+    const auto at = [back](std::string_view t, std::size_t k) {
+        return static_cast<unsigned char>(back ? t[t.size() - 1 - k] : t[k]);
+    };
+    // Sorted by their first eight characters as one number (zeros past a short text's end),
+    // which orders them as the whole texts unless those eight are the same: only then are the
+    // texts themselves compared.
+    struct Entry {
+        std::uint64_t head;
+        std::uint32_t index;
+    };
+    std::vector<Entry> entries(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        std::uint64_t head = 0;
+        for (std::size_t k = 0; k < 8; ++k) head = head << 8 | (k < texts[i].size() ? at(texts[i], k) : 0u);
+        entries[i] = {head, static_cast<std::uint32_t>(i)};
+    }
+    std::sort(entries.begin(), entries.end(), [&](const Entry& x, const Entry& y) {
+        if (x.head != y.head) return x.head < y.head;
+        const std::string_view a = texts[x.index], b = texts[y.index];
+        for (std::size_t k = 8; k < a.size() && k < b.size(); ++k)
+            if (at(a, k) != at(b, k)) return at(a, k) < at(b, k);
+        return a.size() != b.size() ? a.size() < b.size() : x.index < y.index;
+    });
+    std::vector<std::uint32_t> order(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].index;
+    return order;
+}
+
 AlternativeMatcher::AlternativeMatcher(PatternField field, const std::vector<std::string_view>& texts,
                                        std::size_t maxTableEntries)
     : field_(field) {
-    struct Building {
-        std::vector<std::pair<unsigned char, std::int32_t>> edges;
-        std::int32_t match = -1;
+    // A suffix is walked from the address's end, so its trie holds it backwards.
+    const bool back = field == PatternField::suffix;
+    const auto at = [back](std::string_view t, std::size_t k) {
+        return static_cast<unsigned char>(back ? t[t.size() - 1 - k] : t[k]);
     };
-    std::vector<Building> trie(1);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
+    // The texts in the order the trie walks them (the first given of equal ones first): each
+    // then shares its path with the one before it as far as they agree, and a node's children
+    // are made in the order of their characters. Lists of millions of alternatives are built
+    // in one pass this way, without a list of edges for each node.
+    std::vector<std::uint32_t> order = walkOrder(texts, field);
+    std::erase_if(order, [&](std::uint32_t i) {
+        return std::any_of(texts[i].begin(), texts[i].end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    });
+
+    struct Edge {
+        std::int32_t parent, child;
+        unsigned char c;
+    };
+    std::vector<Edge> made;
+    std::vector<std::int32_t> match{-1};
+    std::vector<std::int32_t> path{0};  // the nodes along the previous text, the root first
+    std::string_view previous;
+    for (const std::uint32_t i : order) {
         const std::string_view t = texts[i];
-        if (std::any_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) continue;
-        std::int32_t node = 0;
-        for (std::size_t k = 0; k < t.size(); ++k) {
-            // A suffix is walked from the address's end, so its trie holds it backwards.
-            const auto c = static_cast<unsigned char>(field == PatternField::suffix ? t[t.size() - 1 - k] : t[k]);
-            auto& edges = trie[static_cast<std::size_t>(node)].edges;
-            const auto it = std::find_if(edges.begin(), edges.end(), [c](const auto& e) { return e.first == c; });
-            if (it != edges.end()) {
-                node = it->second;
-                continue;
-            }
-            const auto next = static_cast<std::int32_t>(trie.size());
-            edges.emplace_back(c, next);
-            trie.emplace_back();
-            node = next;
+        std::size_t shared = 0;
+        while (shared < t.size() && shared < previous.size() && at(t, shared) == at(previous, shared)) ++shared;
+        path.resize(shared + 1);
+        for (std::size_t k = shared; k < t.size(); ++k) {
+            const auto next = static_cast<std::int32_t>(match.size());
+            made.push_back({path.back(), next, at(t, k)});
+            match.push_back(-1);
+            path.push_back(next);
         }
-        auto& m = trie[static_cast<std::size_t>(node)].match;
+        auto& m = match[static_cast<std::size_t>(path.back())];
         if (m < 0) m = static_cast<std::int32_t>(i);
+        previous = t;
     }
 
-    nodes_.resize(trie.size());
+    // Each node's edges together, still in the order of their characters.
+    nodes_.resize(match.size());
+    for (const Edge& e : made) ++nodes_[static_cast<std::size_t>(e.parent)].edgeCount;
+    std::uint32_t first = 0;
+    for (std::size_t n = 0; n < nodes_.size(); ++n) {
+        nodes_[n].firstEdge = first;
+        nodes_[n].match = match[n];
+        first += nodes_[n].edgeCount;
+    }
+    edgeChar_.resize(made.size());
+    edgeNode_.resize(made.size());
+    std::vector<std::uint32_t> filled(nodes_.size(), 0);
     rootNext_.fill(-1);
-    for (std::size_t n = 0; n < trie.size(); ++n) {
-        auto& edges = trie[n].edges;
-        std::sort(edges.begin(), edges.end());
-        nodes_[n].firstEdge = static_cast<std::uint32_t>(edgeChar_.size());
-        nodes_[n].edgeCount = static_cast<std::uint32_t>(edges.size());
-        nodes_[n].match = trie[n].match;
-        for (const auto& [c, next] : edges) {
-            edgeChar_.push_back(c);
-            edgeNode_.push_back(next);
-            if (n == 0) rootNext_[c] = next;
-        }
+    for (const Edge& e : made) {
+        const auto p = static_cast<std::size_t>(e.parent);
+        const std::uint32_t slot = nodes_[p].firstEdge + filled[p]++;
+        edgeChar_[slot] = e.c;
+        edgeNode_[slot] = e.child;
+        if (e.parent == 0) rootNext_[e.c] = e.child;
+    }
+    made = {};
+    filled = {};
+    match = {};
+
+    if (field != PatternField::contains) {
+        buildTable({}, maxTableEntries);  // without fail links the rows may come in any order
+        return;
     }
     // Breadth first, so that a node's fail link is known before its children's: the fail of a
     // child by c is where c leads from the parent's fail (or from its fail's fail, and so on).
     std::vector<std::int32_t> queue{0};
+    queue.reserve(nodes_.size());
     for (std::size_t head = 0; head < queue.size(); ++head) {
         const std::int32_t u = queue[head];
         const Node& un = nodes_[static_cast<std::size_t>(u)];
         for (std::uint32_t e = un.firstEdge; e < un.firstEdge + un.edgeCount; ++e) {
             const std::int32_t v = edgeNode_[e];
             queue.push_back(v);
-            if (field != PatternField::contains) continue;
             std::int32_t f = 0;
             if (u != 0) {
                 f = un.fail;
@@ -212,7 +277,8 @@ void AlternativeMatcher::buildTable(const std::vector<std::int32_t>& breadthFirs
     table_.assign(nodes_.size() * symbols_, contains ? 0 : -1);
     // For contains, a character without an edge leads where it leads from the fail link: a row
     // that breadth first has already filled.
-    for (const std::int32_t u : breadthFirst) {
+    for (std::size_t j = 0; j < nodes_.size(); ++j) {
+        const std::int32_t u = breadthFirst.empty() ? static_cast<std::int32_t>(j) : breadthFirst[j];
         const std::size_t row = static_cast<std::size_t>(u) * symbols_;
         const std::size_t failRow = static_cast<std::size_t>(nodes_[static_cast<std::size_t>(u)].fail) * symbols_;
         for (std::size_t k = 1; k < symbols_; ++k) {
@@ -271,15 +337,30 @@ std::size_t AlternativeMatcher::find(std::string_view a) const noexcept {
     return kNone;
 }
 
-PatternSet::PatternSet(PatternField field, std::string_view text, bool caseSensitive)
+PatternSet::PatternSet(PatternField field, std::string_view text, bool caseSensitive, PatternUse use)
     : field_(field), caseSensitive_(caseSensitive) {
-    std::unordered_set<std::string> seen;
-    for (const std::string_view alternative : splitAlternatives(text)) {
-        Pattern p(field, std::string(alternative), caseSensitive);
-        if (seen.insert(p.compared()).second) alternatives_.push_back(std::move(p));
+    const std::vector<std::string_view> parts = splitAlternatives(text);
+    alternatives_.reserve(parts.size());
+    for (const std::string_view alternative : parts) alternatives_.emplace_back(field, std::string(alternative), caseSensitive);
+    // Each compared text once, where it first stands: in walking order equal texts stand
+    // together, the first given first.
+    std::vector<bool> repeated(alternatives_.size());
+    {
+        std::vector<std::string_view> compared;
+        compared.reserve(alternatives_.size());
+        for (const Pattern& p : alternatives_) compared.push_back(p.compared());
+        const std::vector<std::uint32_t> order = walkOrder(compared, PatternField::prefix);
+        for (std::size_t k = 1; k < order.size(); ++k) repeated[order[k]] = compared[order[k]] == compared[order[k - 1]];
     }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < alternatives_.size(); ++i)
+        if (!repeated[i]) {
+            if (kept != i) alternatives_[kept] = std::move(alternatives_[i]);
+            ++kept;
+        }
+    alternatives_.erase(alternatives_.begin() + static_cast<std::ptrdiff_t>(kept), alternatives_.end());
     single_ = alternatives_.size() == 1;
-    if (alternatives_.size() > 1) {
+    if (alternatives_.size() > 1 && use == PatternUse::matching) {
         std::vector<std::string_view> compared;
         for (const Pattern& p : alternatives_) compared.push_back(p.compared());
         matcher_ = AlternativeMatcher(field, compared);
@@ -291,9 +372,9 @@ bool PatternSet::asksForMoreThan(std::string_view lead) const {
            std::ranges::all_of(alternatives_, [&](const Pattern& p) { return p.asksForMoreThan(lead); });
 }
 
-ConfigPatterns::ConfigPatterns(const VanityConfig& config)
-    : prefix(PatternField::prefix, config.prefix(), config.caseSensitive()),
-      suffix(PatternField::suffix, config.suffix(), config.caseSensitive()),
-      contains(PatternField::contains, config.contains(), config.caseSensitive()) {}
+ConfigPatterns::ConfigPatterns(const VanityConfig& config, PatternUse use)
+    : prefix(PatternField::prefix, config.prefix(), config.caseSensitive(), use),
+      suffix(PatternField::suffix, config.suffix(), config.caseSensitive(), use),
+      contains(PatternField::contains, config.contains(), config.caseSensitive(), use) {}
 
 }  // namespace orlim

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What one field of a search asks for, parsed once, for every place that reads a pattern: the
 // match filter, the difficulty model, the form and the command line.
 #pragma once
@@ -42,8 +43,12 @@ public:
     [[nodiscard]] bool empty() const noexcept { return text_.empty(); }
     /** The text as the filter compares it with a (folded) address. */
     [[nodiscard]] const std::string& compared() const noexcept { return compared_; }
-    /** The compared text character by character, for the difficulty model. */
-    [[nodiscard]] const std::vector<Char>& chars() const noexcept { return chars_; }
+    /**
+     * The compared text character by character, for the difficulty model. Made on each call:
+     * a list of millions of alternatives would otherwise hold them all, while the filter,
+     * which holds its patterns for the whole search, never reads them.
+     */
+    [[nodiscard]] std::vector<Char> chars() const;
 
     /**
      * Whether `address`, already folded as foldAddress does for this pattern's case rule, has
@@ -85,7 +90,6 @@ private:
     bool caseSensitive_ = true;
     std::string text_;
     std::string compared_;
-    std::vector<Char> chars_;
 };
 
 /**
@@ -109,6 +113,13 @@ private:
  * one alternative, and a comma never changes what a text that could match asks for.
  */
 [[nodiscard]] std::vector<std::string_view> splitAlternatives(std::string_view text);
+
+/**
+ * The indices of `texts` in the order a trie walks them: character by character from the first
+ * (from the last for a suffix), each text before those that begin (end) with it, equal texts by
+ * index. Quick for millions of texts, whose first characters mostly decide.
+ */
+[[nodiscard]] std::vector<std::uint32_t> walkOrder(const std::vector<std::string_view>& texts, PatternField field);
 
 /**
  * The compared texts of many alternatives in a trie, so that one address is checked against all
@@ -156,6 +167,12 @@ private:
     std::vector<std::int32_t> table_;  // next node by node and column; -1: no alternative goes on
 };
 
+/** What a field's alternatives are parsed for. */
+enum class PatternUse : std::uint8_t {
+    matching,  // addresses are checked against them
+    judging,   // only their alternatives are read (the difficulty model): no matcher is built
+};
+
 /**
  * One field with all its alternatives: it matches an address when any alternative does, and
  * matches every address when it has none (an empty field, as before alternatives existed).
@@ -163,7 +180,8 @@ private:
 class PatternSet {
 public:
     PatternSet() = default;
-    PatternSet(PatternField field, std::string_view text, bool caseSensitive);
+    /** With PatternUse::judging, matchesAs must not be called: there is nothing to match with. */
+    PatternSet(PatternField field, std::string_view text, bool caseSensitive, PatternUse use = PatternUse::matching);
 
     [[nodiscard]] PatternField field() const noexcept { return field_; }
     [[nodiscard]] bool caseSensitive() const noexcept { return caseSensitive_; }
@@ -194,7 +212,7 @@ private:
 
 /** The three fields of a configuration, parsed. */
 struct ConfigPatterns {
-    explicit ConfigPatterns(const VanityConfig& config);
+    explicit ConfigPatterns(const VanityConfig& config, PatternUse use = PatternUse::matching);
 
     PatternSet prefix;
     PatternSet suffix;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/pattern/prefix_ranges.h"
 
 #include <algorithm>
@@ -76,7 +77,9 @@ bool spellingsOf(const std::string& compared, bool caseSensitive, std::size_t li
 
 std::optional<Base58PrefixRanges> Base58PrefixRanges::of(Network network, const PatternSet& prefix) {
     const NetworkInfo& info = networkInfo(network);
-    if (info.addressText != AddressText::base58Check || prefix.empty()) return std::nullopt;
+    // Every alternative has one spelling at least: a list longer than the limit is refused at once.
+    if (info.addressText != AddressText::base58Check || prefix.empty() || prefix.alternatives().size() > kMaxSpellings)
+        return std::nullopt;
     Base58PrefixRanges r;
     r.version_ = info.versionByte;
     std::size_t spellingsLeft = kMaxSpellings;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/settings/settings_provider.h"
 
 #include <QFileInfo>

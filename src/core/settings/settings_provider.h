@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two settings that outlive a run, the interface language and the security warning flag,
 // and the preferences store they are kept in.
 #pragma once

@@ -1,5 +1,9 @@
+// SPDX-License-Identifier: MIT
 // The pattern filter: which results match a configuration's network, prefix, suffix and contains.
 #pragma once
+
+#include <memory>
+#include <string>
 
 #include "core/models/network.h"
 #include "core/pattern/pattern.h"
@@ -15,6 +19,15 @@ class MatchFilter {
 public:
     explicit MatchFilter(const VanityConfig& config);
 
+    /**
+     * A filter for `config` that every caller with an equal configuration (network, texts and
+     * case rule) shares while any of them holds it: the workers of a search and the window that
+     * shows its results read one filter, which for a list of millions of alternatives is built
+     * once instead of once each. A filter never changes once built, so sharing it across
+     * threads is safe. A caller that asks while another builds the same filter waits for it.
+     */
+    [[nodiscard]] static std::shared_ptr<const MatchFilter> shared(const VanityConfig& config);
+
     /** The network must be the configured one; then prefix, suffix and contains, in that order. */
     [[nodiscard]] bool matches(const GeneratorResult& r) const noexcept;
     /** The patterns alone, for an address text of the configured network. */
@@ -25,10 +38,16 @@ public:
      * matches, and such "matches" are not worth keeping once they leave the window.
      */
     [[nodiscard]] bool hasPattern() const noexcept { return hasPattern_; }
+    /** The parsed fields. */
+    [[nodiscard]] const ConfigPatterns& patterns() const noexcept { return patterns_; }
 
 private:
+    /** Whether this filter was made for a configuration equal to `config`. */
+    [[nodiscard]] bool isFor(const VanityConfig& config) const noexcept;
+
     Network network_;
     bool caseSensitive_;
+    std::string prefix_, suffix_, contains_;  // as given, to tell which configuration this is for
     ConfigPatterns patterns_;
     bool anyPattern_;
     bool hasPattern_;

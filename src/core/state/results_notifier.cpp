@@ -1,13 +1,15 @@
+// SPDX-License-Identifier: MIT
 #include "core/state/results_notifier.h"
 
 #include <cassert>
+#include <limits>
 
 namespace orlim {
 
 ResultsNotifier::ResultsNotifier(VanityEngine* engine, std::size_t windowCapacity,
                                  std::size_t keptCapacity, QObject* parent)
     : QObject(parent), windowCapacity_(windowCapacity), keptCapacity_(keptCapacity),
-      filter_(MatchFilter(VanityConfig())) {
+      filter_(MatchFilter::shared(VanityConfig())) {
     qRegisterMetaType<FilteredChange>();
     if (engine)
         subscription_ = connect(engine, &VanityEngine::results, this, &ResultsNotifier::addBatch);
@@ -19,20 +21,28 @@ void ResultsNotifier::dispose() { disconnect(subscription_); }
 
 void ResultsNotifier::addBatch(const ResultBatch& batch) {
     if (!batch || batch->empty()) return;
+    std::size_t room = std::numeric_limits<std::size_t>::max();  // matches the batch may bring
+    if (matchLimit_ > 0) {
+        if (filtered_.size() >= matchLimit_) return;
+        room = matchLimit_ - filtered_.size();
+    }
     HeldBatch held{batch, batch->size(), std::vector<std::uint8_t>(batch->size(), 0)};
     std::size_t matched = 0;
     for (std::size_t i = 0; i < batch->size(); ++i) {
         if (filter_->matches((*batch)[i])) {
             held.matches[i] = 1;
-            ++matched;
+            if (++matched == room) {
+                held.count = i + 1;  // the window holds a prefix of a batch: the rest is never taken
+                break;
+            }
         }
     }
     // The batch's matches go in front of the older ones, in generation order.
-    for (std::size_t i = batch->size(); i-- > 0;)
+    for (std::size_t i = held.count; i-- > 0;)
         if (held.matches[i]) filtered_.push_front(&(*batch)[i]);
     filteredInWindow_ += matched;
+    windowSize_ += held.count;
     window_.push_front(std::move(held));
-    windowSize_ += batch->size();
 
     FilteredChange change{matched, 0, false};
     evictBeyondCapacity(change);
@@ -90,7 +100,7 @@ void ResultsNotifier::clear() {
 }
 
 void ResultsNotifier::setConfig(const VanityConfig& config) {
-    filter_.emplace(config);
+    filter_ = MatchFilter::shared(config);
     filtered_.clear();
     for (HeldBatch& b : window_) {
         for (std::size_t i = 0; i < b.count; ++i) {

@@ -1,10 +1,10 @@
+// SPDX-License-Identifier: MIT
 // The window of newest results, the results kept because they matched, and the matches.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include <QMetaObject>
@@ -58,6 +58,14 @@ public:
     void clear();
     /** Matches everything held against `config` anew. */
     void setConfig(const VanityConfig& config);
+    /**
+     * Lets batches bring the matches up to `limit` and no further (0: no limit). A batch that
+     * reaches it is cut after the match that does: the results generated after that one never
+     * enter the window, nor does a batch arriving once the limit is reached. A search that ends
+     * at its N-th match thus shows N, however many more its workers had already found; a
+     * rescan for a new configuration is not limited.
+     */
+    void setMatchLimit(std::size_t limit) noexcept { matchLimit_ = limit; }
     /** Cancels the engine subscription; no further batch is taken. */
     void dispose();
 
@@ -98,7 +106,8 @@ private:
     std::deque<GeneratorResult, crypto::SecureAllocator<GeneratorResult>> kept_;  // front: newest
     std::deque<const GeneratorResult*> filtered_;
     std::size_t filteredInWindow_ = 0;  // the first entries of `filtered_` lie in the window
-    std::optional<MatchFilter> filter_;
+    std::shared_ptr<const MatchFilter> filter_;  // shared with the workers of the same search
+    std::size_t matchLimit_ = 0;
     QMetaObject::Connection subscription_;
 };
 

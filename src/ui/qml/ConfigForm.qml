@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search form: network, patterns, case, workers, and Start/Stop.
 import QtQuick
 import QtQuick.Controls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A ring around its parent while the keyboard's focus is on it: the dark theme's own cue is too
 // faint to find.
 import QtQuick

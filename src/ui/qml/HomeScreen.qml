@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The only screen: title bar with export and settings, the form, statistics and matches.
 import QtQuick
 import QtQuick.Controls
@@ -69,6 +70,22 @@ Page {
                                               : AppSettings.strings.exportEncrypted)
     }
 
+    /** Scrolls the page so that `item` is in sight, when it is part of the page. */
+    function _reveal(item) {
+        let inPage = item
+        while (inPage && inPage !== page)
+            inPage = inPage.parent
+        if (!inPage)
+            return
+        const r = item.mapToItem(page, 0, 0, item.width, item.height)
+        const margin = 8
+        if (r.y - margin < pageScroll.contentY)
+            pageScroll.contentY = Math.max(0, r.y - margin)
+        else if (r.y + r.height + margin > pageScroll.contentY + pageScroll.height)
+            pageScroll.contentY = Math.min(Math.max(0, pageScroll.contentHeight - pageScroll.height),
+                                           r.y + r.height + margin - pageScroll.height)
+    }
+
     Connections {
         target: AppSettings
         function onLanguageChanged() { home._scheduleWarningCheck() }
@@ -81,6 +98,38 @@ Page {
                 home._warningCheck()
             }
         }
+        // The keyboard's focus stays in sight when the page scrolls. Only controls Tab reaches:
+        // a click has its target in sight already, and the list shows its own current card.
+        function onActiveFocusItemChanged() {
+            const item = home.Window.window.activeFocusItem
+            if (item && item.activeFocusOnTab && item.height < pageScroll.height)
+                home._reveal(item)
+        }
+    }
+
+    // The keys each platform has for these actions, and Ctrl+Return for Start and Stop.
+    Shortcut {
+        id: quitKey
+        sequence: StandardKey.Quit
+        onActivated: home.Window.window.close()
+    }
+    Shortcut {
+        // Where the platform names no quit key (as the headless one does), the usual one.
+        sequence: "Ctrl+Q"
+        enabled: quitKey.nativeText === ""
+        onActivated: home.Window.window.close()
+    }
+    Shortcut {
+        sequences: ["Ctrl+Return", "Ctrl+Enter"]
+        onActivated: configForm._toggleStart()
+    }
+    Shortcut {
+        sequences: ["Ctrl+E", StandardKey.Save]
+        onActivated: exportMenu.open()
+    }
+    Shortcut {
+        sequence: StandardKey.HelpContents
+        onActivated: securityDialog.open()
     }
 
     header: ToolBar {
@@ -237,6 +286,7 @@ Page {
         ResultList {
             Layout.fillWidth: true
             Layout.fillHeight: true
+            onRevealRequested: (item) => home._reveal(item)
         }
     }
     }
@@ -264,6 +314,12 @@ Page {
     Connections {
         target: Search
         function onStoppedAfter(n) { Status.show(AppSettings.strings.stoppedAfterMatches(n)) }
+        function onKernelsChecked(text, error) {
+            if (error)
+                Status.showError(text)
+            else
+                Status.show(text)
+        }
     }
 
     Connections {
@@ -276,7 +332,8 @@ Page {
         }
         function onFinished(r) {
             if (r.error !== undefined)
-                Status.showError(AppSettings.strings.exportFailedAt(r.path, r.error))
+                Status.showError(r.errorNamesFile ? AppSettings.strings.labelled(AppSettings.strings.exportFailed, r.error)
+                                                  : AppSettings.strings.exportFailedAt(r.path, r.error))
             else
                 Status.show(AppSettings.strings.exportedToPath(r.path))
         }

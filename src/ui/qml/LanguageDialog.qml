@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Choosing the interface language, or going back to the system's.
 import QtQuick
 import QtQuick.Controls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application root: one dark Material window whose only screen is the home screen.
 import QtQuick
 import QtQuick.Controls

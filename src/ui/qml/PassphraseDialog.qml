@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The passphrase of an encrypted export, typed twice. Nothing empty is taken, and a short one
 // is let through with a warning: it is the user's to choose, but they should know.
 import QtQuick
@@ -40,9 +41,19 @@ ModalDialog {
         chosen(passphrase)
     }
 
+    /** "Ethereum and Tron", in the window's language. */
+    function listed(names) {
+        let out = names[names.length - 1]
+        for (let i = names.length - 2; i >= 0; --i)
+            out = i === names.length - 2 ? AppSettings.strings.listLast(names[i], out)
+                                         : AppSettings.strings.listMore(names[i], out)
+        return out
+    }
+
     Label {
+        objectName: "passphraseExplanation"
         Layout.fillWidth: true
-        text: AppSettings.strings.passphraseExplanation
+        text: AppSettings.strings.passphraseExplanation(listed(Export.bip38Chains), listed(Export.keystoreChains))
         wrapMode: Text.Wrap
         opacity: 0.85
     }

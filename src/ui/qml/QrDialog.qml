@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A QR code of an address or of a private key; a click beside it, Escape or Close closes it.
 // The key's says, in the title's warning colour and in words, that it is the key and secret, so
 // that no one shows it for the address's.

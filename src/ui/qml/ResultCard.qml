@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One match: its address row and its private-key row.
 import QtQuick
 import QtQuick.Controls
@@ -14,6 +15,8 @@ Pane {
     required property string keyLabelKey
     /** The card the arrow keys are on, while the list has the keyboard's focus. */
     property bool keyboardCurrent: false
+    /** The list's current card: its buttons are Tab stops, no other card's are. */
+    property bool current: false
 
     padding: 12
     Material.elevation: 2
@@ -26,10 +29,14 @@ Pane {
         border.width: card.keyboardCurrent ? 2 : 0
     }
 
+    /** Ctrl+C on the card: the address, which is safe to share; the key only by its own button. */
+    function copyAddress() { addressRow._copy() }
+
     ColumnLayout {
         width: card.availableWidth
         spacing: 8
         RowItem {
+            id: addressRow
             Layout.fillWidth: true
             label: AppSettings.strings.addressOnNetwork(card.networkName)
             value: card.address
@@ -39,12 +46,14 @@ Pane {
             pairAddress: card.address
             pairKey: card.privateKey
             pairNetwork: card.network
+            buttonsTakeFocus: card.current
         }
         RowItem {
             // Not shown while a modal dialog covers the window; its place is kept.
             opacity: Secrecy.keysHidden ? 0 : 1
             Layout.fillWidth: true
-            label: AppSettings.strings[card.keyLabelKey]
+            // A delegate the list is letting go of reads no row any more: no key to look up.
+            label: card.keyLabelKey ? AppSettings.strings[card.keyLabelKey] : ""
             value: card.privateKey
             bold: false
             showQrButton: true
@@ -52,6 +61,7 @@ Pane {
             pairAddress: card.address
             pairKey: card.privateKey
             pairNetwork: card.network
+            buttonsTakeFocus: card.current
         }
     }
 }

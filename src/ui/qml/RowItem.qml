@@ -1,4 +1,5 @@
-// One labelled value of a card, selectable, with copy and (for keys) QR buttons.
+// SPDX-License-Identifier: MIT
+// One labelled value of a card, with copy and QR buttons; an address can be selected, a key cannot.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -19,6 +20,8 @@ ColumnLayout {
     property string pairAddress
     property string pairKey
     property int pairNetwork
+    /** The buttons are Tab stops: on the list's current card, and on no other. */
+    property bool buttonsTakeFocus: false
 
     spacing: 2
 
@@ -28,7 +31,13 @@ ColumnLayout {
             return
         }
         const dialog = qrComponent.createObject(Overlay.overlay, { title: row.qrTitle, value: row.value, secret: row.holdsKey })
-        dialog.closed.connect(dialog.destroy)
+        // Opened from the keyboard, the keyboard comes back to the button.
+        const opener = qrButton.activeFocus ? qrButton : null
+        dialog.closed.connect(() => {
+            if (opener)
+                opener.forceActiveFocus(Qt.TabFocusReason)
+            dialog.destroy()
+        })
         dialog.open()
     }
 
@@ -40,6 +49,11 @@ ColumnLayout {
             Status.showError(AppSettings.strings.selfCheckFailed)
     }
     function _copy() { _copyText(value) }
+    // Not when the whole window lost the focus to another program: it comes back to the button.
+    function _dropFocusLeft(button) {
+        if (!button.activeFocus && button.Window.window && button.Window.window.active)
+            button.focus = false
+    }
 
     Component {
         id: qrComponent
@@ -60,7 +74,11 @@ ColumnLayout {
             Layout.fillWidth: true
             text: row.value
             readOnly: true
-            selectByMouse: true
+            // A key never enters the X11 primary selection, which any program may read and
+            // nothing clears: no selection by the mouse, and no focus for Ctrl+A. It leaves the
+            // card only through the copy that clears it again.
+            selectByMouse: !row.holdsKey
+            activeFocusOnPress: !row.holdsKey
             wrapMode: TextEdit.WrapAnywhere
             color: Material.foreground
             selectionColor: Material.accent
@@ -91,24 +109,39 @@ ColumnLayout {
                 }
             }
         }
+        // Reached by Tab, never by a click: a click leaves the keyboard where it was. A button
+        // the keyboard has left keeps no focus in the list, which would otherwise hand it back
+        // the next time the list is tabbed to, perhaps on a card no longer current.
         ToolButton {
+            id: qrButton
             objectName: "qrButton"
-            focusPolicy: Qt.NoFocus
+            focusPolicy: row.buttonsTakeFocus ? Qt.TabFocus : Qt.NoFocus
             visible: row.showQrButton
             icon.source: "qrc:/qt/qml/Orlim/icons/qr.svg"
             icon.width: 20
             icon.height: 20
-            ToolTip.visible: hovered
+            ToolTip.visible: hovered || visualFocus
             ToolTip.text: row.holdsKey ? AppSettings.strings.showQrCode : AppSettings.strings.showAddressQr
             onClicked: row._showQr()
+            onActiveFocusChanged: row._dropFocusLeft(qrButton)
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            FocusRing { shown: parent.visualFocus }
         }
         ToolButton {
+            id: copyButton
             objectName: "copyButton"
-            focusPolicy: Qt.NoFocus
+            focusPolicy: row.buttonsTakeFocus ? Qt.TabFocus : Qt.NoFocus
             icon.source: "qrc:/qt/qml/Orlim/icons/copy.svg"
             icon.width: 18
             icon.height: 18
+            ToolTip.visible: hovered || visualFocus
+            ToolTip.text: AppSettings.strings.copy
             onClicked: row._copy()
+            onActiveFocusChanged: row._dropFocusLeft(copyButton)
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            FocusRing { shown: parent.visualFocus }
         }
     }
 }

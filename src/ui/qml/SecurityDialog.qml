@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The security warning; only "I Understand" closes it, and it can turn itself off for good.
 import QtQuick
 import QtQuick.Controls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The statistics line: matches on the left, keys checked on the right, both grouped as the
 // language writes numbers (as the speed is).
 import QtQuick

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Status messages at the bottom of the window: news queued one after the other, each shown for a
 // while, and errors, each shown until the user dismisses it.
 pragma Singleton

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shows the status messages at the bottom of the screen: the errors, each until it is dismissed,
 // above the news of the moment.
 import QtQuick
@@ -11,7 +12,7 @@ Item {
     objectName: "statusArea"
     readonly property var current: Status.revision >= 0 && Status.queue.length > 0 ? Status.queue[0] : null
     readonly property string currentText: current ? current.text : ""
-    height: errorColumn.height + (bar.visible ? bar.height + (current.floating ? 24 : 0) : 0)
+    height: errorColumn.height + (bar.visible ? bar.height + (current && current.floating ? 24 : 0) : 0)
     /** The height of a one-line message, which the page keeps free for it. */
     readonly property real reservedHeight: oneLine.implicitHeight + 28
     /** How long a piece of news stays; errors stay until dismissed. */
@@ -33,7 +34,7 @@ Item {
         id: errorColumn
         width: parent.width
         anchors.bottom: bar.visible ? bar.top : parent.bottom
-        anchors.bottomMargin: bar.visible && area.current.floating ? 8 : 0
+        anchors.bottomMargin: bar.visible && area.current && area.current.floating ? 8 : 0
         Repeater {
             model: Status.errors
             delegate: Pane {
