@@ -1,0 +1,65 @@
+// Keys per second of each OpenCL device on one batch after another (hash160 and Keccak, a
+// prefix's ranges so that hardly anything comes back), and how many keys a second one host
+// thread can draw from the operating system for them: the cap a device fed by one thread meets.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "core/crypto/generators.h"
+#include "core/crypto/secure_random.h"
+#include "core/device/opencl_device.h"
+#include "core/device/payload_ranges.h"
+#include "core/pattern/pattern.h"
+#include "core/state/match_filter.h"
+
+namespace {
+
+using namespace orlim;
+
+std::vector<fastmul::Scalar> drawKeys(std::size_t n) {
+    std::vector<fastmul::Scalar> keys(n);
+    crypto::fillRandom(std::span(reinterpret_cast<std::uint8_t*>(keys.data()), n * sizeof(fastmul::Scalar)));
+    for (auto& k : keys)
+        while (!crypto::isValidPrivateKey(k)) crypto::fillRandom(k);
+    return keys;
+}
+
+void deviceKeysPerSecond(benchmark::State& state, std::size_t index, Network network) {
+    static std::vector<std::unique_ptr<device::Device>> opened(device::listDevices().size());
+    if (!opened[index]) opened[index] = std::make_unique<device::Device>(index);
+    device::Device& d = *opened[index];
+    const VanityConfig config(network, Pattern::prefixFromField(network, "zzzz"), "", "", false, 1);
+    const MatchFilter filter(config);
+    const auto ranges = device::prefixPayloadRanges(network, filter.patterns().prefix);
+    d.setFilter(networkInfo(network).addressHash, ranges ? *ranges : std::vector<device::PayloadRange>{});
+    auto keys = drawKeys(d.batchKeys());
+    std::vector<device::Candidate> out;
+    d.search(keys, out);  // warm-up
+    for (auto _ : state) d.search(keys, out);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * d.batchKeys()));
+    state.SetLabel(d.info().name + ", " + std::to_string(d.batchKeys()) + " keys a batch");
+}
+
+void drawKeysPerSecond(benchmark::State& state) {
+    const std::size_t n = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(drawKeys(n));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+BENCHMARK(drawKeysPerSecond)->Arg(256)->Arg(8192)->Arg(65536)->UseRealTime();
+
+[[maybe_unused]] const bool registered = [] {
+    const auto devices = device::listDevices();
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        for (const Network n : {Network::btc, Network::eth})
+            benchmark::RegisterBenchmark(("device" + std::to_string(i) + "/" + std::string(networkInfo(n).code)).c_str(),
+                                         deviceKeysPerSecond, i, n)
+                ->UseRealTime()
+                ->MinTime(3);
+    return true;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();
