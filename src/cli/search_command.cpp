@@ -393,7 +393,7 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
     if (const std::string repeated = repeatedOption(
             argc, argv, {"--network", "--passphrase-file", "--public-key", "--threads", "--count", "--duration"},
             {"--network", "--passphrase-file", "--public-key", "--prefix", "--suffix", "--contains", "--prefix-file",
-             "--suffix-file", "--contains-file", "--threads", "--count", "--duration"});
+             "--suffix-file", "--contains-file", "--threads", "--count", "--duration", "--device"});
         !repeated.empty())
         return fail(repeated);
     for (int i = 1; i < argc; ++i) {
