@@ -65,7 +65,7 @@ void printUsage(const char* program) {
         "      Works fully offline.\n"
         "  %s search --network %s [--prefix P] [--suffix S] [--contains T]\n"
         "         [--ignore-case] [--threads N] [--count N] [--duration SECONDS]\n"
-        "         [--public-key P [--mpi]] [--encrypt --passphrase-file FILE]\n"
+        "         [--public-key P [--mpi]] [--encrypt --passphrase-file FILE] [--output FILE]\n"
         "      Search for addresses that match; see '%s search --help'.\n"
         "  %s split-key new --out FILE\n"
         "  %s split-key combine --network %s --key-file FILE [PARTIAL]\n"

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ enum class WriteOutcome { written, interrupted, failed };
  */
 [[nodiscard]] WriteOutcome writeLine(std::string_view line, int& error);
 
+/** writeLine to another descriptor. */
+[[nodiscard]] WriteOutcome writeLine(int fd, std::string_view line, int& error);
+
 /** The longest line writeSecretLine takes: room for a keystore file on one line (about 500 bytes). */
 inline constexpr std::size_t kMaxSecretLine = 1024;
 
@@ -43,8 +47,57 @@ inline constexpr std::size_t kMaxSecretLine = 1024;
  */
 [[nodiscard]] WriteOutcome writeSecretLine(std::initializer_list<std::string_view> parts, int& error);
 
+/**
+ * Where a command's result lines go: standard output, or a file of its own that it made, where
+ * each line is on the disk before it counts. The lines that reached it are always whole.
+ */
+class LineSink {
+public:
+    LineSink() = default;  // standard output
+    ~LineSink();
+    LineSink(LineSink&& other) noexcept;
+    LineSink& operator=(LineSink&& other) noexcept;
+    LineSink(const LineSink&) = delete;
+    LineSink& operator=(const LineSink&) = delete;
+
+    /**
+     * Makes `path`, readable and writable by the user alone, for the lines: never an existing
+     * file, nor through a link. An error message naming the file, or empty.
+     */
+    [[nodiscard]] std::string create(const std::string& path);
+
+    /**
+     * `parts` joined into one line and given to the system in one write, from a buffer that is
+     * wiped afterwards (at most kMaxSecretLine bytes); to a file, then also forced to the disk
+     * with fdatasync. A line that fails there is cut off again, so the file ends with the last
+     * line that counted. Signals and failures as writeLine.
+     */
+    [[nodiscard]] WriteOutcome write(std::span<const std::string_view> parts, int& error) const;
+
+    /** "standard output", or the file's name quoted. */
+    [[nodiscard]] std::string name() const;
+    [[nodiscard]] bool isFile() const { return fd_ != -1; }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+/**
+ * Opens `path` for writing as a new file, mode 0600: O_EXCL, so an existing one (which may hold
+ * keys) is never replaced, and O_NOFOLLOW, so a link planted there cannot send the lines
+ * elsewhere. The descriptor, or -1 with errno set.
+ */
+[[nodiscard]] int createPrivateFile(const std::string& path);
+
+/** Makes a new entry in `path`'s folder durable: fsync of the folder, where it can be opened. */
+void syncFolderOf(const std::string& path);
+
 /** Prints "orlim-cli COMMAND: cannot write to standard output: REASON" and returns kOutputFailed. */
 int reportOutputFailure(const char* command, int error);
+
+/** The same for `sink`, which names a file where it is one. */
+int reportOutputFailure(const char* command, const LineSink& sink, int error);
 
 /**
  * The complaint about the first option of `once` that `argv` (from argv[1]) gives more than

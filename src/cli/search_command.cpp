@@ -36,6 +36,7 @@
 #include "core/engine/key_producers.h"
 #include "l10n/app_localizations.h"
 #include "core/engine/vanity_engine.h"
+#include "core/models/json_line.h"
 #include "core/pattern/pattern.h"
 #include "core/state/results_notifier.h"
 
@@ -72,6 +73,7 @@ struct SearchOptions {
     bool mpi = false;
     bool encrypt = false;
     std::optional<std::string> passphraseFile;  // "-": the terminal
+    std::optional<std::string> output;          // --output: a new file for the matches
     double p = 1;  // the chance per key, judged once while the options are checked
 };
 
@@ -248,7 +250,7 @@ void printSearchHelp() {
         "Usage: orlim-cli search --network %s [--prefix P] [--suffix S]\n"
         "         [--contains T] [--prefix-file F] [--suffix-file F] [--contains-file F]\n"
         "         [--ignore-case] [--threads N] [--count N] [--duration SECONDS]\n"
-        "         [--public-key P [--mpi]] [--encrypt --passphrase-file FILE]\n"
+        "         [--public-key P [--mpi]] [--encrypt --passphrase-file FILE] [--output FILE]\n"
         "\n"
         "Generates independent random keys until enough addresses match, and prints each match\n"
         "as soon as it is found: network, address and private key, separated by tabs.\n"
@@ -278,10 +280,15 @@ void printSearchHelp() {
         "                  them, as do wallets. Not with --public-key\n"
         "  --passphrase-file FILE  the passphrase for --encrypt: the first line of FILE, or with\n"
         "                  '-' typed twice on the terminal, without echo\n"
+        "  --output FILE   write the matches to FILE instead of standard output: a new file\n"
+        "                  (never an existing one, nor through a link) that only you can read,\n"
+        "                  each line whole and on the disk before it counts as found. The way\n"
+        "                  for MPI jobs and long searches: output passed on by mpirun can lose\n"
+        "                  the end of its last line when the job stops\n"
         "Exit status: 0 when N matches were found, 1 when the duration or a signal ended the\n"
         "search first, 2 for bad input, 3 when a result failed its independent re-derivation (or,\n"
         "with --encrypt, could not be encrypted and decrypted back to its address), 4 when\n"
-        "standard output could not take a line (a full disk, say).\n",
+        "standard output (or FILE) could not take a line (a full disk, say).\n",
         networkChoices().c_str(), quotedLeadingChars().c_str(), chainList(EncryptedForm::bip38).c_str(),
         chainList(EncryptedForm::keystore).c_str());
 }
@@ -381,9 +388,10 @@ PatternField fieldOf(std::string_view option) {
 /** Parses the arguments; returns -1 to go on, or the exit status to end with. */
 int parseOptions(int argc, char** argv, SearchOptions& o) {
     if (const std::string repeated = repeatedOption(
-            argc, argv, {"--network", "--passphrase-file", "--public-key", "--threads", "--count", "--duration"},
+            argc, argv,
+            {"--network", "--passphrase-file", "--public-key", "--threads", "--count", "--duration", "--output"},
             {"--network", "--passphrase-file", "--public-key", "--prefix", "--suffix", "--contains", "--prefix-file",
-             "--suffix-file", "--contains-file", "--threads", "--count", "--duration"});
+             "--suffix-file", "--contains-file", "--threads", "--count", "--duration", "--output"});
         !repeated.empty())
         return fail(repeated);
     for (int i = 1; i < argc; ++i) {
@@ -439,6 +447,9 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
             // Read once set-up begins, which --duration covers.
             if (!takeValue(v)) return fail(std::string(arg) + " needs a file");
             o.sources.push_back({fieldOf(arg), std::string(arg), std::string(v), true});
+        } else if (arg == "--output") {
+            if (!takeValue(v) || v.empty()) return fail("--output needs a file name");
+            o.output = std::string(v);
         } else if (arg == "--threads") {
             if (!takeValue(v)) return fail("--threads needs a value (1 to 16)");
             if (!parseNumber(v, o.threads) || o.threads < 1 || o.threads > 16)
@@ -558,11 +569,11 @@ public:
     /**
      * `passphrase`: what --encrypt encrypts under; empty without it. `started`: when the
      * program started, which --duration counts from. `watch`: the set-up's, in the process
-     * that speaks for the job (null in the others).
+     * that speaks for the job (null in the others). `sink`: where the matches go.
      */
     Search(const SearchOptions& o, const Cluster* cluster, std::string_view passphrase, Clock::time_point started,
-           SetUpWatch* watch)
-        : options_(o), cluster_(cluster), passphrase_(passphrase), started_(started), watch_(watch),
+           SetUpWatch* watch, const LineSink& sink)
+        : options_(o), cluster_(cluster), passphrase_(passphrase), started_(started), watch_(watch), sink_(sink),
           engine_(producersFor(o)), window_(&engine_), config_(searchConfig(o)) {
         window_.setConfig(config_);
         QObject::connect(&window_, &ResultsNotifier::filteredChanged, [this](FilteredChange c) {
@@ -713,8 +724,7 @@ private:
         if (options_.publicKey) {
             crypto::Secret<std::array<char, 64>> partial;
             crypto::hexEncode(key, partial.data());
-            outcome = writeSecretLine(
-                {displayName(n), "\t", address, "\t", std::string_view(partial.data(), partial.size()), "\n"}, error);
+            outcome = writeMatch(address, KeyMember::partialKey, {partial.data(), partial.size()}, error);
         } else if (options_.encrypt) {
             // Here, between lines, rather than on a thread of its own: a stop then waits for at
             // most this one key, and the line it makes is printed and counted like any other.
@@ -725,21 +735,29 @@ private:
                 finish(kSelfCheckFailed);
                 return false;
             }
-            outcome = writeSecretLine({displayName(n), "\t", address, "\t", encrypted.text, "\n"}, error);
+            const KeyMember member =
+                crypto::encryptedFormOf(n) == EncryptedForm::keystore ? KeyMember::keystore : KeyMember::bip38;
+            outcome = writeMatch(address, member, encrypted.text, error);
         } else {
             const auto text = crypto::keyText(n, key);
-            outcome = writeSecretLine({displayName(n), "\t", address, "\t", text.view(), "\n"}, error);
+            outcome = writeMatch(address, KeyMember::key, text.view(), error);
         }
         if (outcome == WriteOutcome::interrupted) {
             finish(kSearchEndedEarly);
             return false;
         }
         if (outcome == WriteOutcome::failed) {
-            finish(reportOutputFailure("search", error));
+            finish(reportOutputFailure("search", sink_, error));
             return false;
         }
         ++found_;  // counted only once the whole line was taken
         return true;
+    }
+
+    /** One match's line, whole, to the sink. */
+    WriteOutcome writeMatch(std::string_view address, KeyMember, std::string_view keyText, int& error) const {
+        const std::string_view parts[] = {displayName(options_.network), "\t", address, "\t", keyText, "\n"};
+        return sink_.write(parts, error);
     }
 
     /**
@@ -844,6 +862,7 @@ private:
     Clock::time_point started_;
     Clock::time_point searchStarted_;
     SetUpWatch* watch_;
+    const LineSink& sink_;
     VanityEngine engine_;
     ResultsNotifier window_;
     VanityConfig config_;
@@ -905,6 +924,11 @@ int runSearch(int argc, char** argv) {
             printLine("orlim-cli search: warning: a passphrase of fewer than " + std::to_string(kShortPassphrase) +
                       " characters is quickly guessed by whoever gets the encrypted keys\n");
     }
+    // Made by the process that prints (the first of a job), before anything is searched for:
+    // a name already taken is refused while nothing is lost by it.
+    LineSink sink;
+    if (options.output && !quietErrors)
+        if (const std::string error = sink.create(*options.output); !error.empty()) return fail(error);
     // Built here once, before a job is joined; the workers and the results share it.
     setUpPhase("building the matcher");
     const auto filter = MatchFilter::shared(searchConfig(options));
@@ -922,7 +946,7 @@ int runSearch(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     QCoreApplication app(qtArgc, qtArgv);
     return Search(options, cluster.get(), {passphrase.text.data(), passphrase.text.size()}, started,
-                  watch ? &*watch : nullptr)
+                  watch ? &*watch : nullptr, sink)
         .run();
 }
 

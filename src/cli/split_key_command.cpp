@@ -58,24 +58,6 @@ void printSplitKeyHelp() {
         networkChoices().c_str(), keyFormsByNetwork().c_str());
 }
 
-/** Writes all of `data` to `fd`, going on after signals and short writes. */
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-/** The folder that holds `path`, for making its new entry durable. */
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 int runNew(int argc, char** argv) {
     std::string out;
     if (const std::string repeated = repeatedOption(argc, argv, {"--out"}, {"--out"}); !repeated.empty())
@@ -96,9 +78,8 @@ int runNew(int argc, char** argv) {
     }
     if (out.empty()) return fail("split-key new needs --out FILE, the file that will hold the private key");
 
-    // O_EXCL: a key file may already guard funds, so it is never replaced. O_NOFOLLOW: a link
-    // planted at that name cannot send the key elsewhere.
-    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // A key file may already guard funds, so it is never replaced.
+    const int fd = createPrivateFile(out);
     if (fd < 0) {
         if (errno == EEXIST)
             return fail(quoted(out) + " exists; a key file is never overwritten, so choose another name");
@@ -109,20 +90,17 @@ int runNew(int argc, char** argv) {
     crypto::Secret<std::array<char, 65>> text;
     crypto::hexEncode(d, text.data());
     text[64] = '\n';
-    const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, {text.data(), text.size()}) && ::fsync(fd) == 0;
-    const int writeError = errno;
+    int error = 0;
+    const bool written = writeLine(fd, {text.data(), text.size()}, error) == WriteOutcome::written && ::fsync(fd) == 0;
+    const int writeError = error != 0 ? error : errno;
     if (::close(fd) != 0 || !written) {
         ::unlink(out.c_str());
         return fail("cannot write " + quoted(out) + ": " + std::strerror(written ? errno : writeError),
                     kOutputFailed);
     }
-    if (const int dir = ::open(folderOf(out).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        (void)::fsync(dir);
-        ::close(dir);
-    }
+    syncFolderOf(out);
 
     const std::string p = crypto::compressedHex(crypto::publicKey(d)) + "\n";
-    int error = 0;
     // A reader already gone (`| head -c 0`) must not end us through SIGPIPE with the key file
     // left behind: ignored, the signal becomes EPIPE, which removes the file as a full disk does.
     struct sigaction ignore {}, previous {};

@@ -346,6 +346,22 @@ TEST_F(CliSplitKeyTest, MpiJobPrintsExactlyTheCountOnceAndStopsEveryProcess) {
     expectCombinesToRealKeys("tron", "Tron (TRX)", r.out);
 }
 
+// With --output, the first process alone makes and writes the file (the others would find it
+// taken): the job's matches are in it, whole, and nothing goes to standard output.
+TEST_F(CliSplitKeyTest, MpiJobWritesItsOutputFileFromTheFirstProcess) {
+    const fs::path file = dir_ / "job.tsv";
+    const CliRun r = runCli("search --mpi --network tron --prefix AB --count 25 --threads 1 --public-key " + publicKey_ +
+                                " --output " + file.string(),
+                            mpirun(3));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.find("exists already"), std::string::npos) << r.err;
+    const std::string text = readFile(file);
+    const auto lines = fieldsOfLines(text);
+    ASSERT_EQ(lines.size(), 25u) << r.err;
+    expectCombinesToRealKeys("tron", "Tron (TRX)", text);
+}
+
 // Over a longer run the other processes' matches reach the output, and their keys the summary.
 TEST_F(CliSplitKeyTest, MpiJobPrintsWhatTheOtherProcessesFind) {
     // About one key in 256 matches, so even under a sanitizer the other process finds dozens.
