@@ -18,6 +18,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -383,6 +384,17 @@ PatternField fieldOf(std::string_view option) {
     return option.starts_with("--prefix") ? PatternField::prefix
            : option.starts_with("--suffix") ? PatternField::suffix
                                             : PatternField::contains;
+}
+
+/**
+ * Whether clear private keys are about to go into a file that the group or others can read, as
+ * "> found.txt" makes one under the usual umask. An encrypted key is worth nothing without its
+ * passphrase and a partial key nothing without the owner's key file, so neither is warned of.
+ */
+bool clearKeysReadableByOthers(const SearchOptions& o) {
+    if (o.output || o.encrypt || o.publicKey) return false;
+    struct stat st {};
+    return ::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IRGRP | S_IROTH)) != 0;
 }
 
 /** Parses the arguments; returns -1 to go on, or the exit status to end with. */
@@ -888,6 +900,11 @@ int runSearch(int argc, char** argv) {
     installStopHandlers();
     SearchOptions options;
     if (const int status = parseOptions(argc, argv, options); status >= 0) return status;
+    if (!quietErrors && clearKeysReadableByOthers(options))
+        std::fputs("orlim-cli search: warning: standard output is a file that other users can read, and so can "
+                   "the private keys printed to it; use --output FILE, which only you can read, or set umask 077 "
+                   "before the shell makes the file\n",
+                   stderr);
     // Before anything is asked or joined. Every process of a job checks its own machine, and
     // says so itself.
     const KernelReport kernels = checkKernels();

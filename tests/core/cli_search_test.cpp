@@ -580,3 +580,35 @@ TEST(CliSearchOutputTest, ASignalLeavesWholeLinesAllCounted) {
     }
     EXPECT_EQ(summaryNumber(r.err, " found"), static_cast<double>(lines.size())) << r.err;
 }
+
+// Clear keys printed into a file that others can read are warned of once; a private file, a
+// pipe, /dev/null, --output and a split-key search's partial keys are not.
+TEST(CliSearchOutputTest, AFileOthersCanReadIsWarnedOf) {
+    const TempFolder dir("output_readable");
+    const std::string warning = "standard output is a file that other users can read";
+    const struct {
+        std::string prefix, redirect;
+        bool warned;
+    } cases[] = {
+        {"umask 022;", "> " + dir.path + "/open.tsv", true},
+        {"umask 077;", "> " + dir.path + "/private.tsv", false},
+        {"", "", false},
+        {"", "> /dev/null", false},
+        {"umask 022;", "--output " + dir.path + "/out.tsv > " + dir.path + "/stdout.tsv", false},
+        {"umask 022;",
+         "--public-key 0279BE667EF9DCBBAC55A06295CE870B07029BFCDB2DCE28D959F2815B16F81798 > " + dir.path + "/split.tsv",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prefix + " " + c.redirect);
+        const CliRun r = runCli("search --network tron --prefix A --count 1 --threads 1 " + c.redirect, c.prefix);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const auto at = r.err.find(warning);
+        EXPECT_EQ(at != std::string::npos, c.warned) << r.err;
+        if (c.warned) {
+            EXPECT_EQ(r.err.find(warning, at + 1), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("--output"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("umask 077"), std::string::npos) << r.err;
+        }
+    }
+}
