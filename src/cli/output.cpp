@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/output.h"
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -9,7 +8,6 @@
 
 #include <stdexcept>
 #include <utility>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -141,23 +139,6 @@ int reportOutputFailure(const char* command, const LineSink& sink, int error) {
     std::fprintf(stderr, "\norlim-cli %s: cannot write to %s: %s\n", command, sink.name().c_str(),
                  std::strerror(error));
     return kOutputFailed;
-}
-
-std::string repeatedOption(int argc, char** argv, std::initializer_list<std::string_view> once,
-                           std::initializer_list<std::string_view> withValue) {
-    std::vector<std::string_view> seen;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        const auto eq = arg.find('=');
-        const bool inlineValue = arg.starts_with("--") && eq != std::string_view::npos;
-        if (inlineValue) arg = arg.substr(0, eq);
-        if (!inlineValue && std::find(withValue.begin(), withValue.end(), arg) != withValue.end()) ++i;
-        if (std::find(once.begin(), once.end(), arg) == once.end()) continue;
-        if (std::find(seen.begin(), seen.end(), arg) != seen.end())
-            return std::string(arg) + " is given more than once; it takes one value";
-        seen.push_back(arg);
-    }
-    return {};
 }
 
 namespace {

@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include "cli/commands.h"
+#include "cli/options.h"
 #include "cli/output.h"
 #include "cli/cluster.h"
 #include "cli/line_reader.h"
@@ -59,7 +60,6 @@ struct FieldSource {
 
 struct SearchOptions {
     Network network = Network::btc;
-    bool haveNetwork = false;
     std::string prefix, suffix, contains;  // filled from `sources` once set-up begins
     std::vector<FieldSource> sources;
 
@@ -399,99 +399,78 @@ bool clearKeysReadableByOthers(const SearchOptions& o) {
 
 /** Parses the arguments; returns -1 to go on, or the exit status to end with. */
 int parseOptions(int argc, char** argv, SearchOptions& o) {
-    if (const std::string repeated = repeatedOption(
-            argc, argv,
-            {"--network", "--passphrase-file", "--public-key", "--threads", "--count", "--duration", "--output"},
-            {"--network", "--passphrase-file", "--public-key", "--prefix", "--suffix", "--contains", "--prefix-file",
-             "--suffix-file", "--contains-file", "--threads", "--count", "--duration", "--output"});
-        !repeated.empty())
-        return fail(repeated);
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        std::string_view value;
-        bool inlineValue = false;
-        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            inlineValue = true;
-        }
-        const auto takeValue = [&](std::string_view& v) -> bool {
-            if (inlineValue) {
-                v = value;
-                return true;
-            }
-            if (i + 1 >= argc) return false;
-            v = argv[++i];
-            return true;
-        };
-        std::string_view v;
-        if (arg == "--help" || arg == "-h") {
-            printSearchHelp();
-            return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("search", errno);
-        } else if (arg == "--ignore-case") {
-            if (inlineValue) return fail("--ignore-case takes no value");
+    std::vector<OptionSpec> specs{
+        {"--network", ValueKind::text, false, "--network needs a value (" + networkCodes() + ")"},
+        {"--ignore-case", ValueKind::flag},
+        {"--threads", ValueKind::number, false, "--threads needs a value (1 to 16)"},
+        {"--count", ValueKind::number},
+        {"--duration", ValueKind::number, false, "--duration needs a value in seconds"},
+        {"--public-key", ValueKind::text, false, "--public-key needs a value (66 hexadecimal digits)"},
+        {"--mpi", ValueKind::flag},
+        {"--encrypt", ValueKind::flag},
+        {"--passphrase-file", ValueKind::file, false, "--passphrase-file needs a file, or '-' for the terminal"},
+        {"--output", ValueKind::file},
+    };
+    for (const std::string_view field : {"--prefix", "--suffix", "--contains"}) specs.push_back({field, ValueKind::text, true});
+    for (const std::string_view file : {"--prefix-file", "--suffix-file", "--contains-file"})
+        specs.push_back({file, ValueKind::file, true});
+    const OptionParser parser(
+        std::move(specs),
+        {{OptionRule::Kind::required, "--network", {}, "missing --network (" + networkCodes() + ")"},
+         {OptionRule::Kind::needs, "--mpi", "--public-key",
+          "--mpi needs --public-key: private keys never travel between machines, so a search on many machines is a "
+          "split-key search (see 'orlim-cli split-key new')"},
+         {OptionRule::Kind::excludes, "--encrypt", "--public-key",
+          "--encrypt cannot go with --public-key: the lines of a split-key search hold partial keys, which are no "
+          "keys to encrypt, and the whole key is only ever made by 'orlim-cli split-key combine'"},
+         {OptionRule::Kind::needs, "--encrypt", "--passphrase-file",
+          "--encrypt needs --passphrase-file FILE, or --passphrase-file - to type the passphrase on the terminal"},
+         {OptionRule::Kind::needs, "--passphrase-file", "--encrypt",
+          "--passphrase-file goes with --encrypt; without it keys are printed in the clear"}},
+        "unknown option ", "; try --help");
+    CommandLine args;
+    if (const std::string error = parser.parse(argc, argv, args); !error.empty()) return fail(error);
+    if (args.help) {
+        printSearchHelp();
+        return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("search", errno);
+    }
+    for (const auto& [arg, v] : args.options) {
+        if (arg == "--ignore-case") {
             o.ignoreCase = true;
         } else if (arg == "--mpi") {
-            if (inlineValue) return fail("--mpi takes no value");
             o.mpi = true;
         } else if (arg == "--encrypt") {
-            if (inlineValue) return fail("--encrypt takes no value");
             o.encrypt = true;
         } else if (arg == "--passphrase-file") {
-            if (!takeValue(v)) return fail("--passphrase-file needs a file, or '-' for the terminal");
             o.passphraseFile = std::string(v);
+        } else if (arg == "--output") {
+            o.output = std::string(v);
         } else if (arg == "--public-key") {
-            if (!takeValue(v)) return fail("--public-key needs a value (66 hexadecimal digits)");
             o.publicKey = crypto::parsePublicKey(v);
             if (!o.publicKey)
                 return fail("--public-key must be a secp256k1 public key: 66 hexadecimal digits "
                             "beginning with 02 or 03 (or 130 beginning with 04) that name a point "
                             "on the curve, not '" + printable(v) + "'");
         } else if (arg == "--network") {
-            if (!takeValue(v)) return fail("--network needs a value (" + networkCodes() + ")");
             if (!parseNetwork(v, o.network))
                 return fail("unknown network '" + printable(v) + "' for --network (use " + networkCodes() + ")");
-            o.haveNetwork = true;
         } else if (arg == "--prefix" || arg == "--suffix" || arg == "--contains") {
-            if (!takeValue(v)) return fail(std::string(arg) + " needs a value");
             o.sources.push_back({fieldOf(arg), std::string(arg), std::string(v), false});
         } else if (arg == "--prefix-file" || arg == "--suffix-file" || arg == "--contains-file") {
             // Read once set-up begins, which --duration covers.
-            if (!takeValue(v)) return fail(std::string(arg) + " needs a file");
             o.sources.push_back({fieldOf(arg), std::string(arg), std::string(v), true});
-        } else if (arg == "--output") {
-            if (!takeValue(v) || v.empty()) return fail("--output needs a file name");
-            o.output = std::string(v);
         } else if (arg == "--threads") {
-            if (!takeValue(v)) return fail("--threads needs a value (1 to 16)");
             if (!parseNumber(v, o.threads) || o.threads < 1 || o.threads > 16)
                 return fail("--threads must be a whole number from 1 to 16, not '" + printable(v) + "'");
         } else if (arg == "--count") {
-            if (!takeValue(v)) return fail("--count needs a value");
             if (!parseNumber(v, o.count) || o.count < 1 || o.count > 1'000'000'000)
                 return fail("--count must be a whole number from 1 to 1000000000, not '" + printable(v) + "'");
         } else if (arg == "--duration") {
-            if (!takeValue(v)) return fail("--duration needs a value in seconds");
             if (!parseNumber(v, o.duration) || !(o.duration > 0) || o.duration > 1e9)
                 return fail("--duration must be a positive number of seconds, not '" + printable(v) + "'");
-        } else {
-            return fail("unknown option '" + printable(arg) + "'; try --help");
         }
     }
-    if (!o.haveNetwork) return fail("missing --network (" + networkCodes() + ")");
-    if (o.mpi && !o.publicKey)
-        return fail("--mpi needs --public-key: private keys never travel between machines, so "
-                    "a search on many machines is a split-key search (see 'orlim-cli split-key "
-                    "new')");
-    if (o.encrypt && o.publicKey)
-        return fail("--encrypt cannot go with --public-key: the lines of a split-key search hold "
-                    "partial keys, which are no keys to encrypt, and the whole key is only ever "
-                    "made by 'orlim-cli split-key combine'");
-    if (o.encrypt && !o.passphraseFile)
-        return fail("--encrypt needs --passphrase-file FILE, or --passphrase-file - to type the "
-                    "passphrase on the terminal");
-    if (o.passphraseFile && !o.encrypt)
-        return fail("--passphrase-file goes with --encrypt; without it keys are printed in the clear");
+    if (const std::string error = parser.checkRules(args); !error.empty()) return fail(error);
     if (o.threads == 0)
         o.threads = std::clamp<std::int64_t>(std::thread::hardware_concurrency(), 1, 16);
     return -1;

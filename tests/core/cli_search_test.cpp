@@ -278,6 +278,25 @@ TEST(CliMessagesTest, RefusalsSayWhatIsWrongAndWhatCanHelp) {
         {"split-key combine --network eth --network btc --key-file " + dir + "/owner.key", {"--network is given"}, {}},
         {"split-key combine --network eth --key-file a --key-file=b", {"--key-file is given"}, {}},
         {"split-key combine --network eth --key-file " + dir + "/owner.key --address x --address y", {"--address is given"}, {}},
+        // Every command reads its options alike: an unknown one, a missing value, a value for a
+        // flag, and an option that takes one value given once as "--x V" and once as "--x=V".
+        {"search --network btc --bogus", {"unknown option '--bogus'; try --help"}, {}},
+        {"search --network btc --mpi=1", {"--mpi takes no value"}, {}},
+        {"search --network btc --output", {"--output needs a file"}, {}},
+        {"search --network btc --prefix-file=", {"--prefix-file needs a file"}, {}},
+        {"search --network btc --output a --output=b", {"--output is given more than once"}, {}},
+        {"derive --network", {"--network needs a value"}, {}},
+        {"derive --network btc --bogus", {"unknown option '--bogus'"}, {}},
+        {"derive --network btc 1 2", {"more than one key given"}, {}},
+        {"decrypt --network btc --passphrase-file", {"--passphrase-file needs a file, or '-'"}, {}},
+        {"decrypt --network btc --passphrase-file=", {"--passphrase-file needs a file, or '-'"}, {}},
+        {"decrypt --network btc extra", {"unknown argument 'extra'; try --help"}, {}},
+        {"split-key new --out", {"--out needs a file"}, {}},
+        {"split-key new --out=" + dir + "/c.key --out " + dir + "/d.key", {"--out is given more than once"}, {}},
+        {"split-key new", {"split-key new needs --out FILE"}, {}},
+        {"split-key combine --network eth --key-file", {"--key-file needs the file"}, {}},
+        {"split-key combine --network eth --key-file " + dir + "/owner.key -", {"unknown option '-' for split-key combine"}, {}},
+        {"split-key combine --network eth --key-file " + dir + "/owner.key 1 2", {"more than one partial key given"}, {}},
         // The option is named with the code it takes.
         {"split-key combine --network eth --key-file " + dir + "/owner.key < " + dir + "/tron.txt",
          {"not for Ethereum (ETH) (--network eth)"}, {"--network Ethereum"}},
@@ -291,7 +310,7 @@ TEST(CliMessagesTest, RefusalsSayWhatIsWrongAndWhatCanHelp) {
         for (const std::string& m : c.mentions) EXPECT_NE(r.err.find(m), std::string::npos) << r.err;
         for (const std::string& m : c.absent) EXPECT_EQ(r.err.find(m), std::string::npos) << r.err;
     }
-    EXPECT_FALSE(std::filesystem::exists(dir + "/a.key"));
+    for (const char* never : {"/a.key", "/c.key", "/d.key"}) EXPECT_FALSE(std::filesystem::exists(dir + never));
     std::filesystem::remove_all(dir);
 }
 
