@@ -16,6 +16,8 @@ packages=(
   # Qt 6: widgets-free Qt Quick with Material controls and native dialogs
   qt6-base-dev qt6-declarative-dev qt6-translations-l10n qt6-qpa-plugins
   libqt6svg6
+  # the icon's sizes, rendered from its SVG at build time
+  librsvg2-bin
   qml6-module-qtqml-workerscript qml6-module-qtquick qml6-module-qtquick-controls
   qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qtquick-window
   qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtcore
