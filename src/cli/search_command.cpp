@@ -390,6 +390,9 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
             o.ignoreCase = true;
         } else if (arg == "--mpi") {
             if (inlineValue) return fail("--mpi takes no value");
+            if (!Cluster::available())
+                return fail("--mpi: this orlim-cli was built without MPI, so it cannot join a job; a "
+                            "search on this machine alone needs no --mpi");
             o.mpi = true;
         } else if (arg == "--encrypt") {
             if (inlineValue) return fail("--encrypt takes no value");
