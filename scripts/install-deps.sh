@@ -24,6 +24,8 @@ packages=(
   qml6-module-qttest qml6-module-qt-labs-folderlistmodel libgl1-mesa-dri
   # fonts for the five interface languages
   fonts-noto-core fonts-noto-cjk fonts-thai-tlwg
+  # the Debian packages (scripts/package.sh) and the checks of what they install
+  dpkg-dev file fakeroot lintian desktop-file-utils appstream man-db bash-completion
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev zbar-tools xvfb xauth
 )
