@@ -241,6 +241,7 @@ Page {
                         id: aboutItem
                         objectName: "aboutItem"
                         height: 48
+                        icon.source: "qrc:/qt/qml/Orlim/icons/info.svg"
                         text: AppSettings.strings.about
                         onTriggered: aboutDialog.open()
                     }
