@@ -6,79 +6,66 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orlim
 
-Dialog {
+ModalDialog {
     id: dialog
     objectName: "aboutDialog"
-    modal: true
-    // Dark enough that nothing behind a dialog, a key least of all, can be read.
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.85) }
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    anchors.centerIn: Overlay.overlay
-    width: Math.min(520, Overlay.overlay ? Overlay.overlay.width - 48 : 520)
-    height: Math.min(implicitHeight, Overlay.overlay ? Overlay.overlay.height - 48 : implicitHeight)
+    preferredWidth: 520
     title: AppSettings.strings.aboutTitle
 
-    contentItem: ScrollView {
-        id: scroll
-        clip: true
-        contentWidth: availableWidth
+    RowLayout {
+        spacing: 16
+        Layout.fillWidth: true
+        Image {
+            source: "qrc:/qt/qml/Orlim/assets/logo.png"
+            sourceSize: Qt.size(56, 56)
+            Layout.alignment: Qt.AlignTop
+        }
         ColumnLayout {
-            width: scroll.availableWidth - 14
-            spacing: 10
-            RowLayout {
-                spacing: 16
-                Image {
-                    source: "qrc:/qt/qml/Orlim/assets/logo.png"
-                    sourceSize: Qt.size(56, 56)
-                    Layout.alignment: Qt.AlignTop
-                }
-                ColumnLayout {
-                    spacing: 4
-                    Layout.fillWidth: true
-                    Label {
-                        objectName: "aboutVersion"
-                        text: AppSettings.strings.aboutVersion(AppSettings.version)
-                        font.bold: true
-                        wrapMode: Text.Wrap
-                        Layout.fillWidth: true
-                    }
-                    Label {
-                        objectName: "aboutLicence"
-                        text: AppSettings.strings.aboutLicence
-                        wrapMode: Text.Wrap
-                        Layout.fillWidth: true
-                    }
-                }
-            }
+            spacing: 4
+            Layout.fillWidth: true
             Label {
-                text: AppSettings.strings.aboutLibraries
+                objectName: "aboutVersion"
+                text: AppSettings.strings.aboutVersion(AppSettings.version)
                 font.bold: true
-                Layout.topMargin: 6
-            }
-            Label {
-                objectName: "aboutLibraryList"
-                text: AppSettings.libraries.join("\n")
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
             Label {
-                text: AppSettings.strings.aboutSettingsFile
-                font.bold: true
-                Layout.topMargin: 6
-            }
-            // Selectable, so the path can be copied to a file manager or a terminal.
-            TextEdit {
-                objectName: "aboutSettingsFile"
-                text: AppSettings.settingsFile !== "" ? AppSettings.settingsFile : AppSettings.strings.aboutSettingsNotKept
-                readOnly: true
-                selectByMouse: true
-                wrapMode: Text.WrapAnywhere
-                color: Material.foreground
-                selectionColor: Material.accent
-                font: dialog.font
+                objectName: "aboutLicence"
+                text: AppSettings.strings.aboutLicence
+                wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
         }
+    }
+    Label {
+        text: AppSettings.strings.aboutLibraries
+        font.bold: true
+        Layout.topMargin: 6
+    }
+    Label {
+        objectName: "aboutLibraryList"
+        text: AppSettings.libraries.join("\n")
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+    Label {
+        text: AppSettings.strings.aboutSettingsFile
+        font.bold: true
+        Layout.topMargin: 6
+    }
+    // Selectable, so the path can be copied to a file manager or a terminal.
+    TextEdit {
+        objectName: "aboutSettingsFile"
+        text: AppSettings.settingsFile !== "" ? AppSettings.settingsFile : AppSettings.strings.aboutSettingsNotKept
+        readOnly: true
+        selectByMouse: true
+        wrapMode: Text.WrapAnywhere
+        color: Material.foreground
+        selectionColor: Material.accent
+        font: dialog.font
+        Layout.fillWidth: true
     }
 
     footer: DialogButtonBox {
