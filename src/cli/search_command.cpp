@@ -438,6 +438,9 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
         if (arg == "--ignore-case") {
             o.ignoreCase = true;
         } else if (arg == "--mpi") {
+            if (!Cluster::available())
+                return fail("--mpi: this orlim-cli was built without MPI, so it cannot join a job; a "
+                            "search on this machine alone needs no --mpi");
             o.mpi = true;
         } else if (arg == "--encrypt") {
             o.encrypt = true;

@@ -362,6 +362,26 @@ TEST_F(CliSplitKeyTest, MpiJobWritesItsOutputFileFromTheFirstProcess) {
     expectCombinesToRealKeys("tron", "Tron (TRX)", text);
 }
 
+// A build without MPI (ORLIM_WITH_MPI off) links no MPI library, refuses --mpi with status 2
+// before it searches, and makes split-key searches on one machine as the real build does.
+TEST_F(CliSplitKeyTest, WithoutMpiTheSearchRefusesMpiAndSearchesAlone) {
+    const std::string search = "search --network tron --prefix A --count 2 --threads 1 --public-key " + publicKey_;
+    const CliRun refused = runCli(search + " --mpi", "", ORLIM_CLI_WITHOUT_MPI);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("built without MPI"), std::string::npos) << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+
+    const CliRun alone = runCli(search, "", ORLIM_CLI_WITHOUT_MPI);
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    expectCombinesToRealKeys("tron", "Tron (TRX)", alone.out);
+
+    const CliRun needed = runCli("-d " ORLIM_CLI_WITHOUT_MPI, "", "readelf");
+    ASSERT_EQ(needed.status, 0) << needed.err;
+    EXPECT_NE(needed.out.find("NEEDED"), std::string::npos);
+    EXPECT_EQ(needed.out.find("libmpi"), std::string::npos) << needed.out;
+}
+
 // Over a longer run the other processes' matches reach the output, and their keys the summary.
 TEST_F(CliSplitKeyTest, MpiJobPrintsWhatTheOtherProcessesFind) {
     // About one key in 256 matches, so even under a sanitizer the other process finds dozens.

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QtQml/qqmlextensionplugin.h>
@@ -346,6 +347,8 @@ TEST_F(WindowTest, EveryPopupSurvivesALanguageSwitchAndAResize) {
          [&] { closeWithEscape(QStringLiteral("languageDialog")); }},
         {QStringLiteral("securityDialog"), fromSettingsMenu("securityItem"),
          [&] { w->click(QStringLiteral("iUnderstandButton")); }},
+        {QStringLiteral("aboutDialog"), fromSettingsMenu("aboutItem"),
+         [&] { w->click(QStringLiteral("aboutCloseButton")); }},
         {QStringLiteral("passphraseDialog"), [&] { exportVia(*w, QStringLiteral("exportEncryptedItem")); },
          [&] { closeWithEscape(QStringLiteral("passphraseDialog")); }},
         {QStringLiteral("qrDialog"),
@@ -1438,11 +1441,44 @@ TEST_F(WindowTest, TheSettingsMenuShowsItsEntriesWhole) {
     w->click(QStringLiteral("settingsButton"));
     ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("settingsMenu")); }));
     QTest::qWait(300);
-    for (const char* name : {"languageItem", "securityItem"}) {
+    for (const char* name : {"languageItem", "securityItem", "notifyItem", "aboutItem"}) {
         QQuickItem* item = w->item(QString::fromLatin1(name));
         ASSERT_TRUE(item);
         EXPECT_GE(item->width(), item->implicitWidth()) << name;
     }
+}
+
+// The About box names the version project() sets, the licence, a version for each library it
+// lists, and the settings file this run keeps; in the interface language, which can change
+// while it is open.
+TEST_F(WindowTest, TheAboutBoxTellsVersionLibrariesAndTheSettingsFile) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    openFromMenu(*w, QStringLiteral("aboutItem"), QStringLiteral("aboutDialog"));
+    const QString version = QStringLiteral(ORLIM_PROJECT_VERSION);
+    EXPECT_EQ(w->find(QStringLiteral("aboutDialog"))->property("title").toString(), QStringLiteral("About Orlim"));
+    EXPECT_EQ(text(*w, QStringLiteral("aboutVersion")), QStringLiteral("Version ") + version);
+    EXPECT_TRUE(text(*w, QStringLiteral("aboutLicence")).contains(QStringLiteral("MIT")));
+
+    const QStringList libraries = text(*w, QStringLiteral("aboutLibraryList")).split(QLatin1Char('\n'));
+    QStringList names;
+    const QRegularExpression line(QStringLiteral("^(\\S+) \\d+\\.\\d+\\.\\d+$"));
+    for (const QString& l : libraries) {
+        const QRegularExpressionMatch m = line.match(l);
+        EXPECT_TRUE(m.hasMatch()) << l.toStdString();
+        names << m.captured(1);
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Qt"), QStringLiteral("OpenSSL"), QStringLiteral("Crypto++"),
+                                  QStringLiteral("libqrencode"), QStringLiteral("Highway")}));
+    // The Qt the program runs with, not the one it was built with.
+    EXPECT_EQ(libraries.value(0), QStringLiteral("Qt ") + QString::fromLatin1(qVersion()));
+    EXPECT_EQ(text(*w, QStringLiteral("aboutSettingsFile")), QDir::toNativeSeparators(settingsFile()));
+
+    ASSERT_TRUE(w->scope().settingsProvider().requestLocale(QStringLiteral("ja")));
+    EXPECT_EQ(w->find(QStringLiteral("aboutDialog"))->property("title").toString(), QStringLiteral("Orlim について"));
+    EXPECT_EQ(text(*w, QStringLiteral("aboutVersion")), QStringLiteral("バージョン ") + version);
+    w->click(QStringLiteral("aboutCloseButton"));
+    EXPECT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("aboutDialog")); }));
 }
 
 // At the smallest size the window allows, the form stays within the window's width and the
