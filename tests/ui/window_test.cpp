@@ -1519,6 +1519,20 @@ TEST_F(WindowTest, TheSmallestWindowScrollsInsteadOfCutting) {
     }
 }
 
+// Where the window is wide enough, the case switch and the workers share one row; only a narrow
+// window puts them one above the other (a one-column grid kept itself one column at any width).
+TEST_F(WindowTest, TheCaseSwitchAndTheWorkersShareARowWhereTheyFit) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    QQuickWindow* win = w->window();
+    win->resize(960, 720);
+    QTest::qWait(100);
+    const QRectF caseSwitch = sceneRect(w->item(QStringLiteral("caseSwitch")));
+    const QRectF slider = sceneRect(w->item(QStringLiteral("threadSlider")));
+    EXPECT_NEAR(caseSwitch.center().y(), slider.center().y(), 8);
+    EXPECT_GT(slider.left(), caseSwitch.right());
+}
+
 // The form's network list, case switch and workers slider show the same ring as the buttons
 // while the keyboard is on them: the dark theme's own cue is too faint to find.
 TEST_F(WindowTest, TheFormShowsWhereTheKeyboardIs) {
