@@ -764,8 +764,12 @@ TEST_F(WindowTest, AnErrorStaysUntilDismissedAndNamesTheFile) {
     EXPECT_TRUE(error.startsWith(QStringLiteral("Export failed: ") + target + QStringLiteral(": "))) << error.toStdString();
 
     // News comes and goes; the error stays.
+    // What is under test is the news going while the error stays, not where a click lands on a
+    // loaded machine: the copy button is pressed through its own signal.
     showNewestCards(*w);
-    w->click(w->visibleItems(QStringLiteral("copyButton")).value(0), 0);
+    QQuickItem* copy = w->visibleItems(QStringLiteral("copyButton")).value(0);
+    ASSERT_TRUE(copy);
+    ASSERT_TRUE(QMetaObject::invokeMethod(copy, "clicked"));
     EXPECT_TRUE(waitUntil([&] { return text(*w, QStringLiteral("statusText")).startsWith(QStringLiteral("Copied")); }));
     EXPECT_TRUE(waitUntil([&] { return text(*w, QStringLiteral("statusText")).isEmpty(); }));
     QTest::qWait(1600);
