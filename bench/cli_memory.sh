@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Resident memory of `orlim-cli search` over time when its consumer cannot keep up: every key
 # matches, and standard output is either a pipe nobody reads (blocked after 64 KiB) or /dev/null
 # (each printed line is re-derived first, so the main thread is the slow part). The workers wait

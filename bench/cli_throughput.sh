@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Keys per second of `orlim-cli search` itself, with 1 and 2 workers on each network, for a
 # pattern that practically never matches (so the figure is the search, not the printing).
 # Usage: bench/cli_throughput.sh [path/to/orlim-cli] [seconds]

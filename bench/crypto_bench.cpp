@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cost of one key on one thread, whole and by step: draw, d·G, hashes, encodings; and of
 // encrypting one key under a passphrase, as an export does.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search pipeline: keys per second delivered to the main thread, what the results window
 // and filter absorb per second, the cost of a full rescan, and peak memory with everything full.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // d·G alone, per key: libsecp256k1's pubkey_create + serialise beside the batched multiplier,
 // on one and two threads; the table build, the start-up check and the field operations
 // underneath.

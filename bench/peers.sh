@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Keys per second of a command-line peer and of `orlim-cli search`, side by side: the two run
 # alternately, the same number of threads and seconds each, for a few rounds, and the medians
 # are printed with their ratio. Alternating matters: on a shared or throttled machine the speed

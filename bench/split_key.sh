@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What a split-key search costs, and what an MPI job of two processes gives against one process
 # with two workers. Each pair runs alternately for a few rounds and the medians are printed with
 # their ratio: on a shared machine speed drifts by tens of percent within minutes.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Strict warnings apply to our own targets only; third-party headers are included as system
 # headers by their imported targets and stay out of it.
 function(orlim_strict target)

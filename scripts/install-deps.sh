@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages that building, running and testing Orlim need.
 # Only packages that are missing are installed, so a second run costs nothing.
 set -euo pipefail

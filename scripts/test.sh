@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds everything with warnings as errors and runs every test; then
 # builds the core and command-line tests under AddressSanitizer and UBSan, and the engine,
 # results and command-line tests under ThreadSanitizer, and runs them too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up: open the preferences store, build the state scope around it, show the window.
 #include <cstdio>
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One search spread over the processes of an MPI job. Rank 0 prints; every other rank searches
 // and sends it what it finds. Only public data travels: a split-key search's partial keys are
 // no keys without the owner's secret, so a search that holds private keys never runs here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Subcommands of orlim-cli. Each returns the process exit status.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines of text from a file descriptor, each within a length: every line the commands read comes
 // through here, so that input that never ends a line (/dev/zero, /dev/urandom, a binary file)
 // is refused at a fixed size instead of growing memory without end.

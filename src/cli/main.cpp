@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orlim-cli: the headless companion of the desktop program.
 #include <cerrno>
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard output for lines that must not be lost, and safe echoes of outside text in errors.
 #pragma once
 
@@ -44,6 +45,15 @@ inline constexpr std::size_t kMaxSecretLine = 1024;
 
 /** Prints "orlim-cli COMMAND: cannot write to standard output: REASON" and returns kOutputFailed. */
 int reportOutputFailure(const char* command, int error);
+
+/**
+ * The complaint about the first option of `once` that `argv` (from argv[1]) gives more than
+ * once, plainly or as "--x=…": "--network is given more than once; it takes one value". Empty
+ * when there is none. An option of `withValue` takes the next argument as its value unless
+ * given as "--x=…", so a value is never read as an option.
+ */
+[[nodiscard]] std::string repeatedOption(int argc, char** argv, std::initializer_list<std::string_view> once,
+                                         std::initializer_list<std::string_view> withValue);
 
 /**
  * Outside text made safe for one line of a message: control characters (C0, DEL and C1), a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Passphrases for the commands that work on encrypted keys: the first line of a file, or typed
 // on the terminal without echo; either way into memory that is wiped.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orlim-cli split-key: the owner's half of a split-key search. `new` makes the secret d and
 // hands out only its public key; `combine` turns what a searcher found into the whole key.
 #include <cerrno>
@@ -77,6 +78,8 @@ std::string folderOf(const std::string& path) {
 
 int runNew(int argc, char** argv) {
     std::string out;
+    if (const std::string repeated = repeatedOption(argc, argv, {"--out"}, {"--out"}); !repeated.empty())
+        return fail(repeated);
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -214,8 +217,8 @@ public:
         if (fields.size() == 3) {
             if (fields[0] != displayName(o_.network))
                 return fail(where + "is a result for " + quoted(fields[0]) + ", not for " +
-                            std::string(displayName(o_.network)) + " (--network " +
-                            std::string(shortName(o_.network)) + ")");
+                            std::string(displayName(o_.network)) + " (--network " + std::string(name(o_.network)) +
+                            ")");
             lineAddress = fields[1];
         } else if (fields.size() == 2) {
             lineAddress = fields[0];
@@ -260,6 +263,10 @@ private:
 int runCombine(int argc, char** argv) {
     CombineOptions o;
     bool haveNetwork = false;
+    if (const std::string repeated = repeatedOption(argc, argv, {"--network", "--key-file", "--address"},
+                                                    {"--network", "--key-file", "--address"});
+        !repeated.empty())
+        return fail(repeated);
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         std::string_view value;

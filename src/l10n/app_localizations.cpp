@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "l10n/app_localizations.h"
 
 #include <algorithm>

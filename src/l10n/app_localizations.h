@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message catalogue: every language-dependent text of the interface, in five languages, and
 // the rules that choose the language. QtCore only; the window fetches its texts from here by key.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "l10n/language_code.h"
 
 #include <array>

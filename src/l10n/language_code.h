@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Language codes as the catalogue and the settings store see them.
 #pragma once
 

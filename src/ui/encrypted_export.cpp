@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/encrypted_export.h"
 
 #include <QDir>

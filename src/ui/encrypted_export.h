@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The matches under a passphrase, in the forms wallets import: BIP38 in a TSV for Bitcoin, one
 // keystore file per key for Ethereum and Tron.
 #pragma once

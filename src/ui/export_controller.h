@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The export: every held pair checked once more and written to the file the user names.
 #pragma once
 
@@ -82,7 +83,8 @@ public:
 Q_SIGNALS:
     void busyChanged();
     void progressChanged();
-    /** {"path": final path} on success, or {"path": ..., "error": reason}. */
+    /** {"path": final path} on success, or {"path": ..., "error": reason}, with "errorNamesFile"
+     *  set when the reason names the file itself. */
     void finished(const QVariantMap& result);
 
 private:

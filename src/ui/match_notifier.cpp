@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/match_notifier.h"
 
 #include <QDBusConnection>

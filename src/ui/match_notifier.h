@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tells the user of a match while the window is in the background: the taskbar entry asks for
 // attention and the desktop shows a notification. The key never leaves the window this way.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The objects QML reaches as singletons need the state scope, so start-up makes them before any
 // QML is loaded; QML is handed the one instance start-up registered.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The QR code item: libqrencode builds the symbol, this file only draws its modules.
 #include "ui/qr_code_item.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A QR code drawn in the scene: libqrencode for the symbol, square black modules on white.
 #pragma once
 

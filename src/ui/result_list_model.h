@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The matches as a list model for the result list, told about changes at most once a frame.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/results_controller.h"
 
 #include <QClipboard>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The matches as the result list sees them, and the checked copy of a pair.
 #pragma once
 

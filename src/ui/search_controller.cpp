@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/search_controller.h"
 
 #include <QLocale>

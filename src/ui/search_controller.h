@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search as the form and the statistics line see it: configuration, start and stop, the
 // running total and the difficulty estimate.
 #pragma once

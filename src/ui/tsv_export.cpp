@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The export file: its text built from the held results, and its safe write to disk.
 #include "ui/tsv_export.h"
 

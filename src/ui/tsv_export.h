@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The export file: every held result as tab-separated text, written safely.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything the window reaches from QML, made together by start-up (and by the window tests)
 // before any QML is loaded, and gone together after the window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orlim-cli decrypt, run as a user runs it: published encrypted keys in, their address and key
 // out; wrong passphrases, addresses that do not match and bad lines refused; and the passphrase
 // typed on a terminal of its own, without echo.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orlim-cli derive, run as a user runs it: against every vector row, and with bad input.
 #include <gtest/gtest.h>
 

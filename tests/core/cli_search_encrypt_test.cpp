@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orlim-cli search --encrypt, run as a user runs it: every encrypted line is opened by the other
 // path, orlim-cli decrypt, and the key it gives is confirmed by orlim-cli derive.
 #include <gtest/gtest.h>

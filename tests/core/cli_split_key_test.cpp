@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Split-key searches as their owner and a searcher run them: the owner's key never leaves its
 // file, and every combined key is confirmed by orlim-cli derive. Searches over an MPI job run
 // on this one machine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The worker pool with real threads: batch sizes, totals, stop, restart and failing workers.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into a program under test: its monotonic clock runs ORLIM_TEST_CLOCK_RATE times
 // faster than real time from its first reading on, so a search of weeks ends in seconds and
 // limits far beyond any timer's range can be tried.

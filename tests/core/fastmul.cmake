@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 orlim_core_test(fastmul_test fastmul_test.cpp)
 target_link_libraries(fastmul_test PRIVATE orlim_fastmul orlim_crypto PkgConfig::SECP256K1
                                            OpenSSL::Crypto Threads::Threads)

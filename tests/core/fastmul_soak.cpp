@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Long differential run: random keys from the operating system through the batched multiplier,
 // every output compared with libsecp256k1. Usage: fastmul_soak [count] [threads] [kernel],
 // kernel being automatic (the default; "auto" too) or one of fastmul::kKernels by its name.

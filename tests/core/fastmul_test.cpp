@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The batched fixed-base multiplier against libsecp256k1 and the key vectors, its field
 // arithmetic against OpenSSL's big numbers, and the start-up check that keeps a wrong kernel out.
 #include <gtest/gtest.h>

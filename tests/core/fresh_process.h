@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A test's body run in a process of its own, started afresh: it sees the start-up checks of
 // the multiplier's kernels and the shared table as a new process does.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Defines the multiplier's seams for test binaries; see kernel_faults.h.
 #include "kernel_faults.h"
 

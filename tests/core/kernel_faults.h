@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One kernel made wrong on purpose, in a test binary only, through the multiplier's seams
 // (src/core/fastmul/fault_seams.h); and the batches each kernel computes, counted.
 #pragma once

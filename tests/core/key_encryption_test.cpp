@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys under a passphrase: BIP38 and keystore files against their published vectors, round
 // trips at a small scrypt cost (one at full cost), and the records and passphrases refused.
 #include <gtest/gtest.h>

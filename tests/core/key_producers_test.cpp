@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The workers' fast path against the reference: every text byte-identical to libsecp256k1's.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 orlim_core_test(key_encryption_test key_encryption_test.cpp)
 target_link_libraries(key_encryption_test PRIVATE orlim_keyfile Qt6::Core)
 orlim_core_test(cli_decrypt_test cli_decrypt_test.cpp)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message catalogue against its table of texts, the choice of catalogue for a locale, the
 // resolution of the interface language, and the Catalogue object the window binds to.
 #include <gtest/gtest.h>

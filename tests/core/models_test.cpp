@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cctype>
 
 #include "test_support.h"
 
+#include "core/models/json_line.h"
 #include "core/models/network.h"
 
 using namespace orlim;
@@ -110,5 +112,53 @@ TEST(GeneratorResultTest, TakesOnlyTheNetworksOwnTextOfAnAddress) {
              {"", Network::btc}}) {
         SCOPED_TRACE(text);
         EXPECT_THROW(GeneratorResult(text, test::keyOf(1), network), std::invalid_argument);
+    }
+}
+
+// The line other programs parse: one object, the network's code, exactly one key member, and a
+// keystore as an object rather than a quoted string. Texts that would need escaping are refused.
+TEST(JsonLineTest, OneObjectALineWithOneKeyMember) {
+    const auto joined = [](const JsonLineParts& parts) {
+        std::string line;
+        for (const auto part : parts) line += part;
+        return line;
+    };
+    const struct {
+        Network network;
+        const char* address;
+        KeyMember member;
+        const char* key;
+        const char* line;
+    } cases[] = {
+        {Network::btc, "1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa", KeyMember::key, "KwDiBf89QgGbjEhKnhXJuH7LrciVrZi3qYjgd9M7rFU73sVHnoWn",
+         R"({"network":"btc","address":"1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa","key":"KwDiBf89QgGbjEhKnhXJuH7LrciVrZi3qYjgd9M7rFU73sVHnoWn"})"},
+        {Network::btc, "1Jq6MksXQVWzrznvZzxkV6oY57oWXD9TXB", KeyMember::bip38, "6PYNKZ1EAgYgmQfmNVamxyXVWHzK5s6DGhwP4J5o44cvXdoY7sRzhtpUeo",
+         R"({"network":"btc","address":"1Jq6MksXQVWzrznvZzxkV6oY57oWXD9TXB","encryptedKey":"6PYNKZ1EAgYgmQfmNVamxyXVWHzK5s6DGhwP4J5o44cvXdoY7sRzhtpUeo"})"},
+        {Network::eth, "0x008AeEda4D805471dF9b2A5B0f38A0C3bCBA786b", KeyMember::keystore, R"({"version":3,"crypto":{"kdf":"scrypt"}})",
+         R"({"network":"eth","address":"0x008AeEda4D805471dF9b2A5B0f38A0C3bCBA786b","encryptedKey":{"version":3,"crypto":{"kdf":"scrypt"}}})"},
+        {Network::tron, "TJCnKsPa7y5okkXvQAidZBzqx3QyQ6sxMW", KeyMember::partialKey, "00ff",
+         R"({"network":"tron","address":"TJCnKsPa7y5okkXvQAidZBzqx3QyQ6sxMW","partialKey":"00ff"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(joined(jsonLine(c.network, c.address, c.member, c.key)), std::string(c.line) + "\n");
+    }
+
+    const struct {
+        const char* address;
+        KeyMember member;
+        std::string key;
+    } refused[] = {
+        {"1\"A", KeyMember::key, "K"},
+        {"1A", KeyMember::key, "K\\"},
+        {"1A", KeyMember::partialKey, std::string("0\n")},
+        {"1A", KeyMember::bip38, "6P\x7f"},
+        {"1A", KeyMember::keystore, R"("not an object")"},
+        {"1A", KeyMember::keystore, "{\"a\":\n1}"},
+        {"1A", KeyMember::keystore, "{"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.key);
+        EXPECT_THROW((void)jsonLine(Network::btc, r.address, r.member, r.key), std::invalid_argument);
     }
 }

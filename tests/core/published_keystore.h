@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keystore files from outside this program, on one line, for the tests that read them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The results window, the kept matches and the filter, against a plain model of the rules.
 #include <gtest/gtest.h>
 

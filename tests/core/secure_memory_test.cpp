@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key material in memory: kept out of core dumps, wiped where it dies, the process non-dumpable.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The moving average of keys per second, with injected times.
 #include <gtest/gtest.h>
 

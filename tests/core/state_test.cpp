@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state scope: one instance per container, change rules, and the installed store.
 #include <gtest/gtest.h>
 

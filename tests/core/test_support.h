@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the core tests: the key vectors file and running a program, also on a terminal.
 #pragma once
 

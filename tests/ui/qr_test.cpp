@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The QR code drawing: decoded back by an independent reader, and the look of margin and modules.
 #include <stdexcept>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The export file: its exact bytes, the extension rule, and a write that is private and safe.
 #include <cerrno>
 #include <csignal>

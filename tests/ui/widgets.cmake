@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Tests of the window's C++ pieces that need no QML: the QR code drawing and the export file.
 add_executable(qr_test qr_test.cpp)
 target_link_libraries(qr_test PRIVATE orlim_ui GTest::gtest GTest::gmock orlim_crypto)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The real window, loaded headless and driven through its own controls.
 add_executable(window_test window_test.cpp window_harness.h)
 target_link_libraries(window_test PRIVATE orlim_ui orlim_uiplugin Qt6::Test GTest::gtest orlim_crypto orlim_fastmul

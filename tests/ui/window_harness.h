@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loads the real window with a settings file and system languages of the test's choosing.
 #pragma once
 

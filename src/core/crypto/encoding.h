@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The small encodings that are ours to write: lower-case hexadecimal, Base58 and Base58Check,
 // EIP-55 checksum casing, and Bech32 with the segwit addresses written in it. Outputs go into caller buffers so the worker loop allocates nothing.
 #pragma once

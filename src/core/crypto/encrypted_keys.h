@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys under a passphrase, for the command line and the export alike: the form each network's
 // keys take, and an encryption that is trusted only once it has been undone.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key and address generation for Bitcoin, Ethereum and Tron. Each generator draws a fresh key
 // from the operating system and derives its address; the derivation from a given key is exposed
 // separately so it can be checked against known vectors and by `orlim-cli derive`.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OpenSSL 3 marks its per-algorithm calls deprecated in favour of EVP, whose set-up per digest
 // costs about as much as hashing the 33 bytes of a public key. These calls are still part of
 // libcrypto and run the same assembly (SHA-NI where present); asking for the 1.1.1 interface

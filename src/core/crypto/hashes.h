@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Thin wrappers over the library hashes: OpenSSL for SHA-256 and RIPEMD-160, Crypto++ for
 // Ethereum's Keccak-256. A Keccak256 object keeps its library state between calls, so a worker
 // pays the set-up once; it must not be shared between threads.

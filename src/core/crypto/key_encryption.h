@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A key under a passphrase, in the forms other wallets import: BIP38 for Bitcoin, and the
 // keystore file (Web3 Secret Storage, version 3) for Ethereum and Tron. The KDFs, ciphers and
 // hashes are OpenSSL's and Crypto++'s; what is ours is the layout of each record.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The owners of key material: every buffer that holds a key's bytes or text is one of these, so
 // that no path can forget to wipe it.
 #pragma once

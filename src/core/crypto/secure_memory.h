@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory for key material: out of core dumps, locked in RAM where allowed, wiped when freed.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/crypto/secure_random.h"
 
 #include <cerrno>

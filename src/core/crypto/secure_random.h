@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operating system's secure random source, without any generator or pool of our own.
 #pragma once
 

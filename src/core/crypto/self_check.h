@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Independent re-derivation of a result before anyone acts on it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Split keys: a searcher who holds only someone's public point P finds an independent s whose
 // point P + s·G has a wanted address; only the holder of P's secret d can form the key d + s.
 // Everything here goes through libsecp256k1, so a fast path is always checked against it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/difficulty/speed_meter.h"
 
 

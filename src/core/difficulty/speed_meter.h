@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys per second: measured over the last few seconds of a search, or estimated before one.
 #pragma once
 

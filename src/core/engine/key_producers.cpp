@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/engine/key_producers.h"
 
 #include <array>

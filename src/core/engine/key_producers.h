@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a worker's keys come from: the fast batched path, or libsecp256k1 one key at a time.
 #pragma once
 

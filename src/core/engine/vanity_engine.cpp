@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/engine/vanity_engine.h"
 
 #include <algorithm>

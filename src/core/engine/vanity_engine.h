@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The worker pool: N threads generate key pairs without end and report them in batches of 100.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Seams through which a test makes one kernel wrong on purpose, to see that the start-up check
 // refuses it. They are weak and only test binaries define them (tests/core/kernel_faults.cpp):
 // in the programs they do not exist, and the multiplier and the table skip them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arithmetic modulo the secp256k1 field prime p = 2^256 − 2^32 − 977, for the fixed-base multiplier.
 #pragma once
 

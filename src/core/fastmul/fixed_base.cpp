@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window table of G and the batched multiplication; see fixed_base.h for the side-channel
 // reasoning that this code relies on.
 #include "core/fastmul/fixed_base.h"

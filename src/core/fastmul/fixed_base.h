@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Batched d·G on secp256k1 for many independent keys: a shared table of window multiples of G
 // and affine additions whose field inversions are shared across the keys of a batch.
 //

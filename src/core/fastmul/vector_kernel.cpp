@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vector kernel's arithmetic, compiled once per Highway target by foreach_target.h, which
 // includes this file again for each.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vector kernel of the batched multiplier: the affine additions of several keys at once,
 // one key in each lane of a SIMD register, in 26-bit limbs whose 32×32→64-bit products every
 // x86 vector unit has. One source serves SSE4, AVX2 and AVX-512 through Google Highway, which

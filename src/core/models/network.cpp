@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/models/network.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Networks, the search configuration and one generated key pair: the values every layer shares.
 #pragma once
 

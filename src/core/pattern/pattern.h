@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What one field of a search asks for, parsed once, for every place that reads a pattern: the
 // match filter, the difficulty model, the form and the command line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/pattern/prefix_ranges.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ruling a key out by its address prefix before the address is hashed into its checksum.
 #pragma once
 

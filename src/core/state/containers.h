@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small state containers: a replaceable value that tells its listeners the old and new value.
 #pragma once
 

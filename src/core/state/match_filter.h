@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pattern filter: which results match a configuration's network, prefix, suffix and contains.
 #pragma once
 

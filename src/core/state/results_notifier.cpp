@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/state/results_notifier.h"
 
 #include <cassert>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window of newest results, the results kept because they matched, and the matches.
 #pragma once
 

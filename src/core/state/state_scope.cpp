@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/state/state_scope.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state scope: every shared value of the program, created on first use, one instance each.
 #pragma once
 

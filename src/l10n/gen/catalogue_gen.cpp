@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Build-time generator of the message catalogue: reads the table of texts (messages.tsv) and
 // writes the code that serves them, so that a message is one row of the table and nothing else.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the user is waiting for: difficulty, speed, the time to a 50 % chance, and the chance so far.
 import QtQuick
 import QtQuick.Controls

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: MIT
 // A ring around its parent while the keyboard's focus is on it: the dark theme's own cue is too
 // faint to find.
 import QtQuick
 
 Rectangle {
+    objectName: "focusRing"
     property bool shown: false
     anchors.fill: parent
     anchors.margins: -2

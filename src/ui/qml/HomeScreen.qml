@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The only screen: title bar with export and settings, the form, statistics and matches.
 import QtQuick
 import QtQuick.Controls
@@ -331,7 +332,8 @@ Page {
         }
         function onFinished(r) {
             if (r.error !== undefined)
-                Status.showError(AppSettings.strings.labelled(AppSettings.strings.exportFailed, r.error))
+                Status.showError(r.errorNamesFile ? AppSettings.strings.labelled(AppSettings.strings.exportFailed, r.error)
+                                                  : AppSettings.strings.exportFailedAt(r.path, r.error))
             else
                 Status.show(AppSettings.strings.exportedToPath(r.path))
         }
@@ -345,30 +347,23 @@ Page {
     }
 
     // Every pair is re-derived before the file is written; the window stays free meanwhile.
-    Dialog {
+    ModalDialog {
         id: exportProgressDialog
         objectName: "exportProgressDialog"
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 420)
-        modal: true
-        // Dark enough that nothing behind a dialog, a key least of all, can be read.
-        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.85) }
+        preferredWidth: 420
         closePolicy: Popup.NoAutoClose
         standardButtons: Dialog.Cancel
         onRejected: Export.cancel()
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: 16
-            Label {
-                Layout.fillWidth: true
-                text: home._exportEncrypts ? AppSettings.strings.exportEncrypting : AppSettings.strings.exportChecking
-                wrapMode: Text.Wrap
-            }
-            ProgressBar {
-                objectName: "exportProgressBar"
-                Layout.fillWidth: true
-                value: Export.progress
-            }
+        contentSpacing: 16
+        Label {
+            Layout.fillWidth: true
+            text: home._exportEncrypts ? AppSettings.strings.exportEncrypting : AppSettings.strings.exportChecking
+            wrapMode: Text.Wrap
+        }
+        ProgressBar {
+            objectName: "exportProgressBar"
+            Layout.fillWidth: true
+            value: Export.progress
         }
     }
 }

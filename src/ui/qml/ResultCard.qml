@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One match: its address row and its private-key row.
 import QtQuick
 import QtQuick.Controls
@@ -48,6 +49,8 @@ Pane {
             buttonsTakeFocus: card.current
         }
         RowItem {
+            // Not shown while a modal dialog covers the window; its place is kept.
+            opacity: Secrecy.keysHidden ? 0 : 1
             Layout.fillWidth: true
             // A delegate the list is letting go of reads no row any more: no key to look up.
             label: card.keyLabelKey ? AppSettings.strings[card.keyLabelKey] : ""

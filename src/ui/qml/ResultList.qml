@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The matches, newest first, one card each; cards are made only while in view.
 import QtQuick
 import QtQuick.Controls
