@@ -195,7 +195,7 @@ int runDecrypt(int argc, char** argv) {
 
         const GeneratorResult result = crypto::derive(network, key.key);
         if (!line.address.empty() && result.address() != line.address) {
-            status = std::max(status, failLine(number, "the key decrypts, but derives to " + std::string(result.address()) +
+            status = std::max(status, failLine(number, "the key decrypts, but derives to " + std::string(result.address().view()) +
                                                            ", not to the line's address; nothing was printed for it",
                                                kDerivesElsewhere));
             continue;
@@ -207,7 +207,7 @@ int runDecrypt(int argc, char** argv) {
             continue;
         }
         int error = 0;
-        if (writeSecretLine({result.address(), "\t", result.privateKey().view(), "\n"}, error) != WriteOutcome::written)
+        if (writeSecretLine({result.address().view(), "\t", result.privateKey().view(), "\n"}, error) != WriteOutcome::written)
             return reportOutputFailure("decrypt", error);
     }
     if (keys == 0 && status == 0) return fail("standard input held no encrypted key");

@@ -145,7 +145,7 @@ int runDerive(int argc, char** argv) {
     if (!checksumOk) return fail("the WIF's checksum does not match: a character is wrong or missing");
 
     int error = 0;
-    const WriteOutcome outcome = writeSecretLine({r.address(), "\n", r.privateKey().view(), "\n"}, error);
+    const WriteOutcome outcome = writeSecretLine({r.address().view(), "\n", r.privateKey().view(), "\n"}, error);
     return outcome == WriteOutcome::written ? 0 : reportOutputFailure("derive", error);
 }
 

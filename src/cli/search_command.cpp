@@ -653,7 +653,7 @@ private:
     void sendNewMatches(const FilteredChange& c) {
         for (std::size_t i = 0; i < c.insertedAtTop && sent_ < options_.count; ++i, ++sent_) {
             const GeneratorResult& r = window_.filteredAt(i);
-            cluster_->sendMatch(r.address(), r.keyBytes());
+            cluster_->sendMatch(r.address().view(), r.keyBytes());
         }
     }
 
@@ -693,7 +693,7 @@ private:
             // An encrypted line takes seconds: a stop waits for the line under way, not the batch.
             if (i > 0 && limitReached()) return;
             const GeneratorResult& r = window_.filteredAt(i);
-            if (!printMatch(r.address(), r.keyBytes())) return;
+            if (!printMatch(r.address().view(), r.keyBytes())) return;
         }
         if (found_ >= options_.count) finish(0);
     }
@@ -705,7 +705,7 @@ private:
     bool printMatch(std::string_view address, std::span<const std::uint8_t, 32> key) {
         const Network n = options_.network;
         const bool real = options_.publicKey ? crypto::splitKeyRederivesTo(n, *options_.publicKey, address, key)
-                                             : crypto::rederivesTo(GeneratorResult(address, key, n));
+                                             : crypto::rederivesTo(n, address, key);
         if (!real) {
             std::fprintf(stderr,
                          "\norlim-cli search: INTERNAL ERROR: a result did not match its "

@@ -208,14 +208,14 @@ public:
         const GeneratorResult r = crypto::derive(o_.network, whole);
         for (const std::string_view expected : {std::string_view(o_.address), lineAddress}) {
             if (!expected.empty() && expected != r.address())
-                return fail(where + "gives the address " + std::string(r.address()) + ", not " +
+                return fail(where + "gives the address " + std::string(r.address().view()) + ", not " +
                                 printable(expected) +
                                 ": the partial key was found for another public key, or the key file "
                                 "is not the one whose public key was searched with; nothing printed",
                             kMismatch);
         }
         int error = 0;
-        if (writeSecretLine({r.address(), "\t", r.privateKey().view(), "\n"}, error) != WriteOutcome::written)
+        if (writeSecretLine({r.address().view(), "\t", r.privateKey().view(), "\n"}, error) != WriteOutcome::written)
             return reportOutputFailure("split-key combine", error);
         // A bare partial key adds up with any key file: from the wrong one it makes a key of
         // another address, which nothing here can tell.
@@ -224,7 +224,7 @@ public:
                          "orlim-cli split-key: warning: %scame without its address, so nothing checked that %s is "
                          "the address searched for; give --address, or the search's whole line, to have it "
                          "checked\n",
-                         where.c_str(), std::string(r.address()).c_str());
+                         where.c_str(), std::string(r.address().view()).c_str());
         return 0;
     }
 

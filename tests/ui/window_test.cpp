@@ -648,7 +648,7 @@ TEST_F(WindowTest, AKernelThatFailsItsStartUpCheckIsToldOnceAndNotUsed) {
             QTest::qWait(100);
             searchFor(*w, 1000);
             w->scope().resultsListProvider().forEachHeld([&](const GeneratorResult& r) {
-                if (!crypto::rederivesTo(r)) failures += "wrong key for " + std::string(r.address()) + "\n";
+                if (!crypto::rederivesTo(r)) failures += "wrong key for " + std::string(r.address().view()) + "\n";
             });
             if (w->scope().resultsListProvider().heldSize() == 0) failures += "no results\n";
             if (test::batchesBy(kernels[0]) != wrongBatches) failures += "the wrong kernel made keys\n";
@@ -910,7 +910,7 @@ TEST_F(WindowTest, ExportOfMatchesWritesTheResultListByteForByte) {
     QByteArray expected = "Network\tAddress\tPrivateKey\n";
     for (std::size_t i = 0; i < held.filteredSize(); ++i) {
         const GeneratorResult& r = held.filteredAt(i);
-        expected += QByteArray(displayName(r.network()).data()) + '\t' + QByteArray(r.address().data(), r.address().size()) +
+        expected += QByteArray(displayName(r.network()).data()) + '\t' + QByteArray(r.address().view().data(), r.address().view().size()) +
                     '\t' + QByteArray(r.privateKey().view().data(), r.privateKey().view().size()) + '\n';
     }
     exportVia(*w, QStringLiteral("exportMatchesItem"));
@@ -999,7 +999,7 @@ TEST_F(WindowTest, EncryptedExportWritesFilesThatOpenToTheirKeys) {
         ASSERT_GT(held.filteredSize(), 0u);
         std::map<std::string, std::string> keyOf;  // address → key text
         for (std::size_t i = 0; i < held.filteredSize(); ++i)
-            keyOf[std::string(held.filteredAt(i).address())] = std::string(held.filteredAt(i).privateKey().view());
+            keyOf[std::string(held.filteredAt(i).address().view())] = std::string(held.filteredAt(i).privateKey().view());
         ASSERT_EQ(held.filteredAt(0).network(), network);
 
         Status::clear(*w);  // the network's compatibility hint
@@ -1027,7 +1027,7 @@ TEST_F(WindowTest, EncryptedExportWritesFilesThatOpenToTheirKeys) {
             }
             ASSERT_TRUE(d.ok()) << encrypted;
             const GeneratorResult r = crypto::derive(n, d.key);
-            EXPECT_EQ(r.address(), address);
+            EXPECT_EQ(r.address().view(), address);
             opened[address] = std::string(r.privateKey().view());
         };
         const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
@@ -1899,7 +1899,7 @@ TEST_F(WindowTest, MatchNoticesNameTheAddressNeverTheKeyAndCanBeTurnedOff) {
         const QString address = notice.body.section(QStringLiteral(": "), 1);
         bool held = false;
         w->scope().resultsListProvider().forEachHeld([&](const GeneratorResult& r) {
-            if (QString::fromStdString(std::string(r.address())) == address) held = true;
+            if (QString::fromStdString(std::string(r.address().view())) == address) held = true;
             EXPECT_FALSE(notice.body.contains(QString::fromStdString(std::string(r.privateKey().view()))));
         });
         EXPECT_TRUE(held);
