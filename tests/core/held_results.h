@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Results whose address begins with a chosen text, for tests of what the window holds and filters.
 #pragma once
 
