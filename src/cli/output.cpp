@@ -17,7 +17,7 @@
 
 namespace orlim::cli {
 
-volatile std::sig_atomic_t stopSignal = 0;
+std::atomic<int> stopSignal{0};
 
 namespace {
 extern "C" void onStopSignal(int sig) { stopSignal = sig; }

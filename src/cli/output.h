@@ -2,6 +2,7 @@
 // Standard output for lines that must not be lost, and safe echoes of outside text in errors.
 #pragma once
 
+#include <atomic>
 #include <csignal>
 #include <cstddef>
 #include <initializer_list>
@@ -15,8 +16,13 @@ namespace orlim::cli {
 /** Exit status when standard output could not take a line: what was printed is all there is. */
 inline constexpr int kOutputFailed = 4;
 
-/** The signal that asked the program to stop (SIGINT or SIGTERM), or 0. */
-extern volatile std::sig_atomic_t stopSignal;
+/**
+ * The signal that asked the program to stop (SIGINT or SIGTERM), or 0. An atomic rather than a
+ * volatile sig_atomic_t: the set-up watch and the MPI relay read it from other threads, and a
+ * lock-free atomic is as safe to store from a handler.
+ */
+extern std::atomic<int> stopSignal;
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only store to a lock-free atomic");
 
 /**
  * Installs the SIGINT and SIGTERM handlers, which only record the signal. They are installed

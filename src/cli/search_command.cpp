@@ -778,7 +778,7 @@ private:
                 otherKeys_[source] = m.value;
                 break;
             case Cluster::Tag::signal:
-                if (!stopSignal) stopSignal = static_cast<std::sig_atomic_t>(m.value);
+                if (!stopSignal) stopSignal = static_cast<int>(m.value);
                 (void)limitReached();
                 break;
             case Cluster::Tag::final:
