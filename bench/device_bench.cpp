@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys per second of each OpenCL device on one batch after another (hash160 and Keccak, a
 // prefix's ranges so that hardly anything comes back), and how many keys a second one host
 // thread can draw from the operating system for them: the cap a device fed by one thread meets.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes OUTPUT, a C++ file that defines `const char NAME[]` holding the text of INPUT: the
 # device kernels' source, built into the program and compiled for each device at start.
 file(READ "${INPUT}" text)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orlim-cli's OpenCL devices: `orlim-cli devices`, and the devices a search runs on.
 #pragma once
 

@@ -15,6 +15,7 @@
 
 #include "cli/commands.h"
 #include "cli/line_reader.h"
+#include "cli/options.h"
 #include "cli/output.h"
 #include "core/crypto/encoding.h"
 #include "core/crypto/split_key.h"
@@ -58,47 +59,22 @@ void printSplitKeyHelp() {
         networkChoices().c_str(), keyFormsByNetwork().c_str());
 }
 
-/** Writes all of `data` to `fd`, going on after signals and short writes. */
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-/** The folder that holds `path`, for making its new entry durable. */
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 int runNew(int argc, char** argv) {
-    std::string out;
-    if (const std::string repeated = repeatedOption(argc, argv, {"--out"}, {"--out"}); !repeated.empty())
-        return fail(repeated);
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            printSplitKeyHelp();
-            return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("split-key", errno);
-        }
-        if (arg == "--out" && i + 1 < argc) {
-            out = argv[++i];
-        } else if (arg.starts_with("--out=")) {
-            out = arg.substr(6);
-        } else {
-            return fail("unknown argument " + quoted(arg) + " for split-key new; try --help");
-        }
+    const OptionParser parser(
+        {{"--out", ValueKind::file}},
+        {{OptionRule::Kind::required, "--out", {}, "split-key new needs --out FILE, the file that will hold the private key"}},
+        "unknown argument ", " for split-key new; try --help");
+    CommandLine args;
+    if (const std::string error = parser.parse(argc, argv, args); !error.empty()) return fail(error);
+    if (args.help) {
+        printSplitKeyHelp();
+        return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("split-key", errno);
     }
-    if (out.empty()) return fail("split-key new needs --out FILE, the file that will hold the private key");
+    if (const std::string error = parser.checkRules(args); !error.empty()) return fail(error);
+    const std::string out(*args.value("--out"));
 
-    // O_EXCL: a key file may already guard funds, so it is never replaced. O_NOFOLLOW: a link
-    // planted at that name cannot send the key elsewhere.
-    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // A key file may already guard funds, so it is never replaced.
+    const int fd = createPrivateFile(out);
     if (fd < 0) {
         if (errno == EEXIST)
             return fail(quoted(out) + " exists; a key file is never overwritten, so choose another name");
@@ -109,20 +85,17 @@ int runNew(int argc, char** argv) {
     crypto::Secret<std::array<char, 65>> text;
     crypto::hexEncode(d, text.data());
     text[64] = '\n';
-    const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, {text.data(), text.size()}) && ::fsync(fd) == 0;
-    const int writeError = errno;
+    int error = 0;
+    const bool written = writeLine(fd, {text.data(), text.size()}, error) == WriteOutcome::written && ::fsync(fd) == 0;
+    const int writeError = error != 0 ? error : errno;
     if (::close(fd) != 0 || !written) {
         ::unlink(out.c_str());
         return fail("cannot write " + quoted(out) + ": " + std::strerror(written ? errno : writeError),
                     kOutputFailed);
     }
-    if (const int dir = ::open(folderOf(out).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        (void)::fsync(dir);
-        ::close(dir);
-    }
+    syncFolderOf(out);
 
     const std::string p = crypto::compressedHex(crypto::publicKey(d)) + "\n";
-    int error = 0;
     // A reader already gone (`| head -c 0`) must not end us through SIGPIPE with the key file
     // left behind: ignored, the signal becomes EPIPE, which removes the file as a full disk does.
     struct sigaction ignore {}, previous {};
@@ -235,14 +208,14 @@ public:
         const GeneratorResult r = crypto::derive(o_.network, whole);
         for (const std::string_view expected : {std::string_view(o_.address), lineAddress}) {
             if (!expected.empty() && expected != r.address())
-                return fail(where + "gives the address " + std::string(r.address()) + ", not " +
+                return fail(where + "gives the address " + std::string(r.address().view()) + ", not " +
                                 printable(expected) +
                                 ": the partial key was found for another public key, or the key file "
                                 "is not the one whose public key was searched with; nothing printed",
                             kMismatch);
         }
         int error = 0;
-        if (writeSecretLine({r.address(), "\t", r.privateKey().view(), "\n"}, error) != WriteOutcome::written)
+        if (writeSecretLine({r.address().view(), "\t", r.privateKey().view(), "\n"}, error) != WriteOutcome::written)
             return reportOutputFailure("split-key combine", error);
         // A bare partial key adds up with any key file: from the wrong one it makes a key of
         // another address, which nothing here can tell.
@@ -251,7 +224,7 @@ public:
                          "orlim-cli split-key: warning: %scame without its address, so nothing checked that %s is "
                          "the address searched for; give --address, or the search's whole line, to have it "
                          "checked\n",
-                         where.c_str(), std::string(r.address()).c_str());
+                         where.c_str(), std::string(r.address().view()).c_str());
         return 0;
     }
 
@@ -261,52 +234,35 @@ private:
 };
 
 int runCombine(int argc, char** argv) {
-    CombineOptions o;
-    bool haveNetwork = false;
-    if (const std::string repeated = repeatedOption(argc, argv, {"--network", "--key-file", "--address"},
-                                                    {"--network", "--key-file", "--address"});
-        !repeated.empty())
-        return fail(repeated);
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        std::string_view value;
-        const bool inlineValue = arg.starts_with("--") && arg.find('=') != std::string_view::npos;
-        if (inlineValue) {
-            value = arg.substr(arg.find('=') + 1);
-            arg = arg.substr(0, arg.find('='));
-        }
-        const auto take = [&](std::string_view& v) {
-            if (inlineValue) return v = value, true;
-            if (i + 1 >= argc) return false;
-            v = argv[++i];
-            return true;
-        };
-        std::string_view v;
-        if (arg == "--help" || arg == "-h") {
-            printSplitKeyHelp();
-            return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("split-key", errno);
-        }
-        if (arg == "--network") {
-            if (!take(v) || !parseNetwork(v, o.network))
-                return fail("--network needs one of " + networkCodes());
-            haveNetwork = true;
-        } else if (arg == "--key-file") {
-            if (!take(v)) return fail("--key-file needs the file that 'split-key new' wrote");
-            o.keyFile = v;
-        } else if (arg == "--address") {
-            if (!take(v) || v.empty()) return fail("--address needs the address the search printed");
-            o.address = v;
-        } else if (arg.starts_with("-")) {
-            return fail("unknown option " + quoted(arg) + " for split-key combine; try --help");
-        } else if (o.havePartial) {
-            return fail("more than one partial key given; pass several on standard input instead");
-        } else {
-            o.partial = arg;
-            o.havePartial = true;
-        }
+    const OptionParser parser(
+        {{"--network", ValueKind::text, false, "--network needs one of " + networkCodes()},
+         {"--key-file", ValueKind::file, false, "--key-file needs the file that 'split-key new' wrote"},
+         {"--address", ValueKind::text, false, "--address needs the address the search printed"}},
+        {{OptionRule::Kind::required, "--network", {}, "missing --network (" + networkCodes() + ")"},
+         {OptionRule::Kind::required, "--key-file", {}, "missing --key-file, the file that 'split-key new' wrote"}},
+        "unknown option ", " for split-key combine; try --help", true);
+    CommandLine args;
+    if (const std::string error = parser.parse(argc, argv, args); !error.empty()) return fail(error);
+    if (args.help) {
+        printSplitKeyHelp();
+        return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("split-key", errno);
     }
-    if (!haveNetwork) return fail("missing --network (" + networkCodes() + ")");
-    if (o.keyFile.empty()) return fail("missing --key-file, the file that 'split-key new' wrote");
+    CombineOptions o;
+    if (const auto network = args.value("--network"); network && !parseNetwork(*network, o.network))
+        return fail("--network needs one of " + networkCodes());
+    if (const auto address = args.value("--address")) {
+        if (address->empty()) return fail("--address needs the address the search printed");
+        o.address = *address;
+    }
+    o.keyFile = args.value("--key-file").value_or("");
+    for (const std::string_view operand : args.operands) {
+        // "-" is no partial key: several come on standard input, without one.
+        if (operand == "-") return fail("unknown option " + quoted(operand) + " for split-key combine; try --help");
+        if (o.havePartial) return fail("more than one partial key given; pass several on standard input instead");
+        o.partial = operand;
+        o.havePartial = true;
+    }
+    if (const std::string error = parser.checkRules(args); !error.empty()) return fail(error);
     crypto::PrivateKey d;
     if (const std::string error = readKeyFile(o.keyFile, d); !error.empty()) return fail(error);
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device search under faults made on purpose through its seams: a kernel built with one
 // wrong constant, and a batch whose enqueue fails. Its own binary, as the seams change every
 // device it opens; the kernel is compiled once for all its tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The OpenCL search kernel against the libraries: its hashes against OpenSSL and Crypto++, its
 // payloads against libsecp256k1's points, its prefilter against the processor's filter. The
 // kernel is compiled once for the whole binary: pocl compiles slowly.
@@ -134,7 +135,7 @@ TEST(DeviceSearch, CandidatesOfFixedKeysAreTheProcessorPathsOnEveryNetwork) {
                 const GeneratorResult r = crypto::derive(c.network, keys[i]);
                 if (filter.matches(r)) {
                     ++matches;
-                    EXPECT_TRUE(indices.count(static_cast<std::uint32_t>(i))) << r.address() << " was filtered out";
+                    EXPECT_TRUE(indices.count(static_cast<std::uint32_t>(i))) << r.address().view() << " was filtered out";
                 }
             }
             EXPECT_GT(matches, 0u);

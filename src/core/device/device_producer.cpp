@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/device/device_producer.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Workers that search on OpenCL devices beside the processor's.
 #pragma once
 

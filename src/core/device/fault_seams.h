@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Seams through which a test makes a device build or call go wrong on purpose. They are weak
 // and only test binaries define them: in the programs they do not exist and are skipped.
 #pragma once

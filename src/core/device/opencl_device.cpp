@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/device/opencl_device.h"
 
 #include <CL/cl.h>

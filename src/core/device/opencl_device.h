@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Searches on OpenCL devices: d·G, the address payload and the prefilter run on the device for
 // keys that the host drew from the operating system; only candidates come back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/device/payload_ranges.h"
 
 #include <algorithm>

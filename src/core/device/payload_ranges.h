@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The prefilter a device runs on each key's payload before anything goes back to the host.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device side of a search: d·G for host-drawn keys, the address payload of each point, and
 // the prefilter on that payload. OpenCL C 1.2; every work-item takes `lanes` keys whose affine
 // additions share one field inversion a window (Montgomery's trick), as the processor's batched
