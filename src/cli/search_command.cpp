@@ -273,8 +273,9 @@ void printSearchHelp() {
         "                  searches on the devices alone\n"
         "  --device LIST   search on OpenCL devices too: numbers from 'orlim-cli devices'\n"
         "                  separated by commas, or all; each must pass its self-test. Keys are\n"
-        "                  still drawn by this computer's operating system. Not yet with\n"
-        "                  --public-key or --mpi\n"
+        "                  still drawn by this computer's operating system. With --public-key the\n"
+        "                  device adds P and holds partial keys only; with --mpi each process\n"
+        "                  uses the devices of its own machine\n"
         "  --count N       stop after N matches (default 1)\n"
         "  --duration S    stop S seconds after the start, set-up (reading and preparing\n"
         "                  the alternatives) included\n"
@@ -492,9 +493,6 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
     if (const std::string error = parser.checkRules(args); !error.empty()) return fail(error);
     if (o.threadsGiven && o.threads == 0 && !o.deviceSpec)
         return fail("--threads 0 leaves no worker: it goes with --device, which searches on the devices alone");
-    if (o.deviceSpec && o.publicKey)
-        return fail("--public-key is not yet with --device: a split-key search runs on the processor");
-    if (o.deviceSpec && o.mpi) return fail("--mpi is not yet with --device: a job's processes search on processors");
     if (o.threads == 0 && !o.threadsGiven)
         o.threads = std::clamp<std::int64_t>(std::thread::hardware_concurrency(), 1, 16);
     return -1;
@@ -574,7 +572,7 @@ VanityEngine::ProducerFactory producersFor(const SearchOptions& o) {
     // Only matches are printed, so the workers drop every other key as soon as that is certain.
     auto cpu = o.publicKey ? splitKeyProducers(Report::matches, *o.publicKey) : fastProducers(Report::matches);
     if (o.devices.devices.empty()) return cpu;
-    return device::withDevices(o.devices.devices, Report::matches, std::move(cpu), o.devices.faults);
+    return device::withDevices(o.devices.devices, Report::matches, std::move(cpu), o.devices.faults, o.publicKey);
 }
 
 /**

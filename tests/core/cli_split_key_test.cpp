@@ -21,6 +21,7 @@
 
 #include "core/crypto/encoding.h"
 #include "core/crypto/split_key.h"
+#include "core/device/opencl_device.h"
 #include "test_support.h"
 
 using orlim::test::CliRun;
@@ -65,6 +66,15 @@ std::string mpirun(int processes) {
     if (::geteuid() == 0) cmd += " --allow-run-as-root";
     return cmd + " -n " + std::to_string(processes);
 }
+
+/** Whether the ICD loader finds an OpenCL device; a search on one is skipped without. */
+bool haveDevice() {
+    static const bool have = !orlim::device::listDevices().empty();
+    return have;
+}
+
+/** A search on the first OpenCL device alone. */
+constexpr const char* kDeviceAlone = "--device 0 --threads 0";
 
 /** A folder of its own per test, with an owner's key made by `split-key new`. */
 class CliSplitKeyTest : public ::testing::Test {
@@ -179,19 +189,29 @@ TEST_F(CliSplitKeyTest, NewLeavesNoKeyFileWhenThePublicKeyCannotBeShown) {
     EXPECT_FALSE(fs::exists(key));
 }
 
+// On the processor's workers, on the OpenCL device alone (which adds P itself), and on both.
 TEST_F(CliSplitKeyTest, SearchOnEveryNetworkCombinesToKeysThatDeriveConfirms) {
     const struct {
         const char* network;
         const char* pattern;
         const char* displayName;
-    } cases[] = {{"btc", "--prefix A", "Bitcoin (BTC)"},
-                 {"segwit", "--prefix x", "Bitcoin SegWit (BTC)"},
-                 {"eth", "--prefix a --suffix 0", "Ethereum (ETH)"},
-                 {"tron", "--prefix A", "Tron (TRX)"}};
+        const char* workers;
+    } cases[] = {{"btc", "--prefix A", "Bitcoin (BTC)", "--threads 2"},
+                 {"segwit", "--prefix x", "Bitcoin SegWit (BTC)", "--threads 2"},
+                 {"eth", "--prefix a --suffix 0", "Ethereum (ETH)", "--threads 2"},
+                 {"tron", "--prefix A", "Tron (TRX)", "--threads 2"},
+                 {"btc", "--prefix A", "Bitcoin (BTC)", kDeviceAlone},
+                 {"segwit", "--suffix q", "Bitcoin SegWit (BTC)", kDeviceAlone},
+                 {"eth", "--prefix a --suffix 0", "Ethereum (ETH)", kDeviceAlone},
+                 {"tron", "--prefix A", "Tron (TRX)", "--device 0 --threads 1"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.network);
-        const CliRun r = runCli(std::string("search --network ") + c.network + " " + c.pattern +
-                                " --count 3 --threads 2 --public-key " + publicKey_);
+        SCOPED_TRACE(std::string(c.network) + " " + c.workers);
+        if (std::string_view(c.workers).find("--device") != std::string_view::npos && !haveDevice()) {
+            std::printf("[  SKIPPED ] %s %s: no OpenCL device on this machine\n", c.network, c.workers);
+            continue;
+        }
+        const CliRun r = runCli(std::string("search --network ") + c.network + " " + c.pattern + " --count 3 " +
+                                c.workers + " --public-key " + publicKey_);
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(fieldsOfLines(r.out).size(), 3u);
         expectCombinesToRealKeys(c.network, c.displayName, r.out);
@@ -383,22 +403,35 @@ TEST_F(CliSplitKeyTest, WithoutMpiTheSearchRefusesMpiAndSearchesAlone) {
 }
 
 // Over a longer run the other processes' matches reach the output, and their keys the summary.
+// With the device alone, what the second process finds comes from its own host's device: the
+// job's processes each open and check it themselves (the one opening takes seconds on pocl).
 TEST_F(CliSplitKeyTest, MpiJobPrintsWhatTheOtherProcessesFind) {
-    // About one key in 256 matches, so even under a sanitizer the other process finds dozens.
-    const CliRun r = runCli("search --mpi --network eth --prefix ab --duration 4 --count 1000000 --threads 1 "
-                            "--public-key " + publicKey_,
-                            mpirun(2));
-    EXPECT_EQ(r.status, 1) << r.err;  // time is up before a million matches
-    const auto byOthers = r.err.find(" by the other processes");
-    ASSERT_NE(byOthers, std::string::npos) << r.err;
-    const auto open = r.err.rfind('(', byOthers);
-    EXPECT_GT(std::stoll(r.err.substr(open + 1, byOthers - open - 1)), 0) << r.err;
-    // derive runs once a line: the first twenty stand for the rest.
-    std::string first;
-    std::istringstream lines(r.out);
-    std::string line;
-    for (int n = 0; n < 20 && std::getline(lines, line); ++n) first += line + "\n";
-    expectCombinesToRealKeys("eth", "Ethereum (ETH)", first);
+    const struct {
+        const char* workers;
+        const char* duration;
+    } cases[] = {{"--threads 1", "4"}, {kDeviceAlone, "12"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.workers);
+        if (c.workers == kDeviceAlone && !haveDevice()) {
+            std::printf("[  SKIPPED ] %s: no OpenCL device on this machine\n", c.workers);
+            continue;
+        }
+        // About one key in 256 matches, so even under a sanitizer the other process finds dozens.
+        const CliRun r = runCli(std::string("search --mpi --network eth --prefix ab --duration ") + c.duration +
+                                    " --count 1000000 " + c.workers + " --public-key " + publicKey_,
+                                mpirun(2));
+        EXPECT_EQ(r.status, 1) << r.err;  // time is up before a million matches
+        const auto byOthers = r.err.find(" by the other processes");
+        ASSERT_NE(byOthers, std::string::npos) << r.err;
+        const auto open = r.err.rfind('(', byOthers);
+        EXPECT_GT(std::stoll(r.err.substr(open + 1, byOthers - open - 1)), 0) << r.err;
+        // derive runs once a line: the first twenty stand for the rest.
+        std::string first;
+        std::istringstream lines(r.out);
+        std::string line;
+        for (int n = 0; n < 20 && std::getline(lines, line); ++n) first += line + "\n";
+        expectCombinesToRealKeys("eth", "Ethereum (ETH)", first);
+    }
 }
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "core/crypto/generators.h"
 #include "core/crypto/hashes.h"
+#include "core/crypto/split_key.h"
 #include "core/device/opencl_device.h"
 #include "core/device/payload_ranges.h"
 #include "core/pattern/pattern.h"
@@ -95,7 +96,8 @@ bool inRanges(const Payload& p, const std::vector<PayloadRange>& ranges) {
 
 // For each network, with every payload returned and with a prefix's ranges: the device returns
 // exactly the keys whose payload (libsecp256k1's point, the libraries' hashes) lies in the
-// ranges, with that payload, and among them every key whose address has the prefix.
+// ranges, with that payload, and among them every key whose address has the prefix. With a
+// point P added, as a split-key search adds it, the points are libsecp256k1's key·G + P.
 TEST(DeviceSearch, CandidatesOfFixedKeysAreTheProcessorPathsOnEveryNetwork) {
     NEED_DEVICE();
     const auto keys = fixedKeys(device->batchKeys());
@@ -103,20 +105,31 @@ TEST(DeviceSearch, CandidatesOfFixedKeysAreTheProcessorPathsOnEveryNetwork) {
         Network network;
         const char* prefix;
         bool caseSensitive;
+        bool addend;
     };
-    const Case cases[] = {{Network::btc, "A", true},  {Network::btc, "ab,Cd", false}, {Network::segwit, "q", true},
-                          {Network::segwit, "x,7", true}, {Network::eth, "a", true},    {Network::eth, "Bc,1", true},
-                          {Network::tron, "A", true},  {Network::tron, "xy", false}};
+    const Case cases[] = {{Network::btc, "A", true, false},     {Network::btc, "ab,Cd", false, true},
+                          {Network::segwit, "q", true, true},   {Network::segwit, "x,7", true, false},
+                          {Network::eth, "a", true, false},     {Network::eth, "Bc,1", true, true},
+                          {Network::tron, "A", true, true},     {Network::tron, "xy", false, false}};
+    // P: the public key of 2^255 + 7; the expected points are libsecp256k1's key·G + P.
+    fastmul::Scalar pKey{};
+    pKey[0] = 0x80;
+    pKey[31] = 7;
+    const crypto::UncompressedPoint p = crypto::publicKey(pKey);
     std::vector<Candidate> got;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(networkInfo(c.network).code) + " " + c.prefix);
+        SCOPED_TRACE(std::string(networkInfo(c.network).code) + " " + c.prefix + (c.addend ? " + P" : ""));
+        device->setAddend(c.addend ? &p : nullptr);
         const VanityConfig config(c.network, Pattern::prefixFromField(c.network, c.prefix), "", "", c.caseSensitive, 1);
         const MatchFilter filter(config);
         const auto ranges = prefixPayloadRanges(c.network, filter.patterns().prefix);
         ASSERT_TRUE(ranges.has_value());
         std::vector<Payload> want(keys.size());
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            want[i] = crypto::addressPayload(c.network, crypto::publicKey(keys[i]));
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const auto point = c.addend ? crypto::tweakedPublicKey(p, keys[i]) : crypto::publicKey(keys[i]);
+            ASSERT_TRUE(point.has_value());
+            want[i] = crypto::addressPayload(c.network, *point);
+        }
 
         for (const bool filtered : {false, true}) {
             device->setFilter(networkInfo(c.network).addressHash, filtered ? *ranges : std::vector<PayloadRange>{});
@@ -132,7 +145,7 @@ TEST(DeviceSearch, CandidatesOfFixedKeysAreTheProcessorPathsOnEveryNetwork) {
             for (std::size_t i = 0; i < keys.size(); ++i) {
                 const bool expected = !filtered || inRanges(want[i], *ranges);
                 EXPECT_EQ(indices.count(static_cast<std::uint32_t>(i)) == 1, expected) << "key " << i;
-                const GeneratorResult r = crypto::derive(c.network, keys[i]);
+                const GeneratorResult r(want[i], keys[i], c.network);
                 if (filter.matches(r)) {
                     ++matches;
                     EXPECT_TRUE(indices.count(static_cast<std::uint32_t>(i))) << r.address().view() << " was filtered out";
@@ -144,6 +157,7 @@ TEST(DeviceSearch, CandidatesOfFixedKeysAreTheProcessorPathsOnEveryNetwork) {
             }
         }
     }
+    device->setAddend(nullptr);
 }
 
 #ifdef ORLIM_CLI
@@ -191,13 +205,7 @@ TEST(DeviceCli, MatchesFoundOnTheDeviceAreRederivedAndPrintedOnce) {
     }
 }
 
-TEST(DeviceCli, RefusesWhatDevicesDoNotYetDo) {
-    const std::string p = "026b17d1f2e12c4247f8bce6e563a440f277037d812deb33a0f4a13945d898c296";
-    for (const std::string& args : {"--public-key " + p, "--public-key " + p + " --mpi"}) {
-        const auto r = runCli("search --network eth --prefix a --device 0 " + args);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find("not yet with --device"), std::string::npos) << r.err;
-    }
+TEST(DeviceCli, NoWorkerAtAllIsRefused) {
     const auto r = runCli("search --network eth --prefix a --threads 0");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("goes with --device"), std::string::npos) << r.err;

@@ -27,7 +27,7 @@ add_dependencies(cli_search_test orlim-cli orlim_fast_clock orlim_cli_with_kerne
 orlim_core_test(key_producers_test key_producers_test.cpp)
 target_link_libraries(key_producers_test PRIVATE orlim_engine orlim_fastmul orlim_kernel_faults)
 orlim_core_test(cli_split_key_test cli_split_key_test.cpp)
-target_link_libraries(cli_split_key_test PRIVATE orlim_crypto)
+target_link_libraries(cli_split_key_test PRIVATE orlim_crypto orlim_device)
 add_dependencies(cli_split_key_test orlim-cli)
 # orlim-cli as ORLIM_WITH_MPI=OFF builds it, beside the real one when that has MPI, so that the
 # build without MPI is tried wherever the tests run.

@@ -7,6 +7,7 @@
 #include "core/crypto/generators.h"
 #include "core/crypto/secure_memory.h"
 #include "core/crypto/secure_random.h"
+#include "core/crypto/split_key.h"
 #include "core/device/payload_ranges.h"
 #include "core/state/match_filter.h"
 
@@ -29,19 +30,20 @@ using Keys = std::vector<fastmul::Scalar, crypto::SecureAllocator<fastmul::Scala
 class DeviceProducer {
 public:
     DeviceProducer(std::shared_ptr<Device> device, const VanityConfig& config, Report report,
-                   std::shared_ptr<DeviceFaults> faults)
-        : device_(std::move(device)), faults_(std::move(faults)), network_(config.network()) {
+                   const std::optional<crypto::UncompressedPoint>& addend, std::shared_ptr<DeviceFaults> faults)
+        : device_(std::move(device)), faults_(std::move(faults)), network_(config.network()), addend_(addend) {
         keys_.resize(device_->batchKeys());
         std::optional<std::vector<PayloadRange>> ranges;
         if (report == Report::matches) {
-            exact_ = MatchFilter::shared(config);
-            if (networkInfo(network_).addressText == AddressText::eip55Hex)
-                caseless_ = MatchFilter::shared(config.copyWith({.caseSensitive = false}));
-            const ConfigPatterns& patterns = exact_->patterns();
+            filter_ = MatchFilter::shared(config);
+            const ConfigPatterns& patterns = filter_->patterns();
             if (patterns.suffix.empty() && patterns.contains.empty())
                 ranges = prefixPayloadRanges(network_, patterns.prefix);
         }
-        guarded([&] { device_->setFilter(networkInfo(network_).addressHash, ranges ? *ranges : std::vector<PayloadRange>{}); });
+        guarded([&] {
+            device_->setAddend(addend_ ? &*addend_ : nullptr);
+            device_->setFilter(networkInfo(network_).addressHash, ranges ? *ranges : std::vector<PayloadRange>{});
+        });
     }
 
     bool next(GeneratorResult& out) {
@@ -80,19 +82,14 @@ private:
         nextReport_ = 0;
         for (const Candidate& c : candidates_) {
             const fastmul::Scalar& key = keys_[c.index];
-            const Payload payload =
-                c.exceptional ? crypto::addressPayload(network_, crypto::publicKey(key)) : c.payload;
-            std::array<char, GeneratorResult::kMaxAddress> text;
-            if (!exact_) {
-                ready_.emplace_back(std::string_view(text.data(), crypto::addressText(network_, payload, text)), key,
-                                    network_);
-                continue;
+            Payload payload = c.payload;
+            if (c.exceptional) {
+                // s·G meeting −P leaves no address at all: that key is simply not one.
+                const auto point = addend_ ? crypto::tweakedPublicKey(*addend_, key) : crypto::publicKey(key);
+                if (!point) continue;
+                payload = crypto::addressPayload(network_, *point);
             }
-            if (caseless_ &&
-                !caseless_->matchesAddress({text.data(), crypto::addressText(network_, payload, text, false)}))
-                continue;
-            const std::string_view address(text.data(), crypto::addressText(network_, payload, text));
-            if (exact_->matchesAddress(address)) ready_.emplace_back(address, key, network_);
+            if (!filter_ || filter_->matchesPayload(payload)) ready_.emplace_back(payload, key, network_);
         }
         keysLeft_ = keys_.size();
     }
@@ -100,8 +97,8 @@ private:
     std::shared_ptr<Device> device_;
     std::shared_ptr<DeviceFaults> faults_;
     Network network_;
-    std::shared_ptr<const MatchFilter> exact_;
-    std::shared_ptr<const MatchFilter> caseless_;
+    std::optional<crypto::UncompressedPoint> addend_;  // a split-key search's P
+    std::shared_ptr<const MatchFilter> filter_;  // reporting matches only: the search's own filter
     Keys keys_;
     std::vector<Candidate> candidates_;
     ResultVector ready_;
@@ -112,13 +109,14 @@ private:
 }  // namespace
 
 VanityEngine::ProducerFactory withDevices(std::vector<std::shared_ptr<Device>> devices, Report report,
-                                          VanityEngine::ProducerFactory cpu, std::shared_ptr<DeviceFaults> faults) {
+                                          VanityEngine::ProducerFactory cpu, std::shared_ptr<DeviceFaults> faults,
+                                          std::optional<crypto::UncompressedPoint> addend) {
     auto made = std::make_shared<std::atomic<std::size_t>>(0);
-    return [devices = std::move(devices), report, cpu = std::move(cpu), faults = std::move(faults),
-            made](const VanityConfig& config) -> VanityEngine::Producer {
+    return [devices = std::move(devices), report, cpu = std::move(cpu), faults = std::move(faults), made,
+            addend](const VanityConfig& config) -> VanityEngine::Producer {
         const std::size_t i = made->fetch_add(1);
         if (i >= devices.size()) return cpu(config);
-        auto producer = std::make_shared<DeviceProducer>(devices[i], config, report, faults);
+        auto producer = std::make_shared<DeviceProducer>(devices[i], config, report, addend, faults);
         return [producer](GeneratorResult& out) { return producer->next(out); };
     };
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,15 @@ private:
  * from `cpu`. A device producer draws each batch's keys on its own thread from the operating
  * system in one call, lets the device compute their payloads and prefilter them (by the
  * prefix's payload ranges when the search has a prefix alone; otherwise every payload comes
- * back), derives the keys the device calls exceptional through libsecp256k1, makes the texts
+ * back), derives the keys the device calls exceptional through libsecp256k1,
  * and applies the search's exact filter as the processor's producers do; the batch's keys are
- * overwritten afterwards. A device failure is added to `faults` and ends that worker.
+ * overwritten afterwards. A device failure is added to `faults` and ends that worker. With
+ * `addend` P the devices compute s·G + P and the results hold the partial keys s, as
+ * splitKeyProducers' do: give `cpu` the same P.
  */
 [[nodiscard]] VanityEngine::ProducerFactory withDevices(std::vector<std::shared_ptr<Device>> devices, Report report,
                                                         VanityEngine::ProducerFactory cpu,
-                                                        std::shared_ptr<DeviceFaults> faults);
+                                                        std::shared_ptr<DeviceFaults> faults,
+                                                        std::optional<crypto::UncompressedPoint> addend = {});
 
 }  // namespace orlim::device

@@ -13,6 +13,7 @@
 #include "core/crypto/generators.h"
 #include "core/crypto/secure_memory.h"
 #include "core/crypto/secure_random.h"
+#include "core/crypto/split_key.h"
 #include "core/device/fault_seams.h"
 
 extern const char kSearchKernelSource[];
@@ -153,10 +154,11 @@ struct Device::Impl {
     Program program;
     Kernel search;
     Kernel hashes;
-    Buffer table, keys, scratch, ranges, out, count;
+    Buffer table, keys, scratch, ranges, out, count, addend;
     std::size_t workItems = 0;
     cl_uint hash = 0;
     cl_uint rangeCount = 0;
+    cl_uint addendGiven = 0;
     std::vector<cl_uint> outWords;
 
     [[nodiscard]] std::size_t batchKeys() const { return workItems * kLanes; }
@@ -252,6 +254,7 @@ Device::Device(std::size_t index) : impl_(std::make_unique<Impl>()) {
     d.out = d.buffer(CL_MEM_WRITE_ONLY, keys * kCandidateWords * 4);
     d.count = d.buffer(CL_MEM_READ_WRITE, 4);
     d.ranges = d.buffer(CL_MEM_READ_ONLY, 40);
+    d.addend = d.buffer(CL_MEM_READ_ONLY, 16 * sizeof(cl_uint));
 }
 
 Device::~Device() = default;
@@ -277,6 +280,22 @@ void Device::setFilter(AddressHash hash, std::span<const PayloadRange> ranges) {
     d.rangeCount = static_cast<cl_uint>(ranges.size());
 }
 
+void Device::setAddend(const crypto::UncompressedPoint* p) {
+    Impl& d = *impl_;
+    d.addendGiven = 0;
+    if (!p) return;
+    // X then Y, each as the kernel's field element: 32-bit limbs, least significant first.
+    std::array<cl_uint, 16> words{};
+    for (std::size_t i = 0; i < 16; ++i) {
+        const std::uint8_t* b = p->data() + 1 + 32 * (i / 8) + 4 * (7 - i % 8);
+        words[i] = (cl_uint{b[0]} << 24) | (cl_uint{b[1]} << 16) | (cl_uint{b[2]} << 8) | b[3];
+    }
+    check(clEnqueueWriteBuffer(d.queue.get(), d.addend.get(), CL_TRUE, 0, sizeof words, words.data(), 0, nullptr,
+                               nullptr),
+          "clEnqueueWriteBuffer");
+    d.addendGiven = 1;
+}
+
 void Device::search(std::span<const fastmul::Scalar> keys, std::vector<Candidate>& out) {
     Impl& d = *impl_;
     if (keys.size() != d.batchKeys()) throw std::invalid_argument("Device::search: a batch is batchKeys() keys");
@@ -291,7 +310,7 @@ void Device::search(std::span<const fastmul::Scalar> keys, std::vector<Candidate
     d.zero(d.count, 4);
     const cl_uint lanes = kLanes;
     cl_mem table = d.table.get(), keyBuffer = d.keys.get(), scratch = d.scratch.get(), ranges = d.ranges.get(),
-           outBuffer = d.out.get(), count = d.count.get();
+           outBuffer = d.out.get(), count = d.count.get(), addend = d.addend.get();
     d.setArg(0, sizeof table, &table);
     d.setArg(1, sizeof keyBuffer, &keyBuffer);
     d.setArg(2, sizeof scratch, &scratch);
@@ -301,6 +320,8 @@ void Device::search(std::span<const fastmul::Scalar> keys, std::vector<Candidate
     d.setArg(6, sizeof d.rangeCount, &d.rangeCount);
     d.setArg(7, sizeof outBuffer, &outBuffer);
     d.setArg(8, sizeof count, &count);
+    d.setArg(9, sizeof addend, &addend);
+    d.setArg(10, sizeof d.addendGiven, &d.addendGiven);
     const std::size_t global = d.workItems;
     checkEnqueue(clEnqueueNDRangeKernel(d.queue.get(), d.search.get(), 1, nullptr, &global, nullptr, 0, nullptr,
                                         nullptr),
@@ -371,10 +392,23 @@ std::string Device::selfTest() {
         keys[n - small] = order;
         keys[n - small][31] = static_cast<std::uint8_t>(order[31] - small);
     }
+    // The second pass adds a point P, as a split-key search does: the addition after the
+    // windows and the Keccak path are each checked once, and neither depends on the other.
+    fastmul::Scalar other{};
+    crypto::fillRandom(other);
+    while (!crypto::isValidPrivateKey(other)) crypto::fillRandom(other);
+    const crypto::UncompressedPoint p = crypto::publicKey(other);
+    crypto::secureWipe(other);
+    struct NoAddendOnExit {
+        Device& d;
+        ~NoAddendOnExit() { d.setAddend(nullptr); }
+    } noAddend{*this};
     std::vector<Candidate> got;
     for (const Network network : {Network::btc, Network::eth}) {
         const AddressHash hash = networkInfo(network).addressHash;
+        const bool withP = network == Network::eth;
         setFilter(hash, {});
+        setAddend(withP ? &p : nullptr);
         search(keys, got);
         if (got.size() != n)
             return "it returned " + std::to_string(got.size()) + " of " + std::to_string(n) +
@@ -384,10 +418,10 @@ std::string Device::selfTest() {
             if (seen[c.index]) return "it returned one key twice";
             seen[c.index] = true;
             if (c.exceptional) continue;  // the host derives it; that is no disagreement
-            const Payload want = crypto::addressPayload(network, crypto::publicKey(keys[c.index]));
-            if (want != c.payload)
+            const auto point = withP ? crypto::tweakedPublicKey(p, keys[c.index]) : crypto::publicKey(keys[c.index]);
+            if (!point || crypto::addressPayload(network, *point) != c.payload)
                 return std::string(hash == AddressHash::hash160OfCompressed ? "HASH160" : "Keccak-256") +
-                       " payloads differ from libsecp256k1's for " +
+                       " payloads" + (withP ? " of key·G + P" : "") + " differ from libsecp256k1's for " +
                        (c.index < 3 || c.index >= n - 3 ? "an edge key" : "a random key");
         }
     }

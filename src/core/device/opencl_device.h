@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/crypto/generators.h"
 #include "core/fastmul/fixed_base.h"
 #include "core/models/network.h"
 
@@ -91,6 +92,13 @@ public:
     void setFilter(AddressHash hash, std::span<const PayloadRange> ranges);
 
     /**
+     * From now on each payload is that of key·G + P, as a split-key search needs, or of key·G
+     * again with nullptr. P must be a point on the curve (crypto::parsePublicKey made it). A
+     * key whose sum meets ±P on the way comes back exceptional.
+     */
+    void setAddend(const crypto::UncompressedPoint* p);
+
+    /**
      * Runs one batch: `keys` (valid, batchKeys() of them) go to the device, the candidates come
      * back into `out` in no particular order, and the key and scratch buffers on the device are
      * overwritten before this returns, also when it throws. Throws DeviceError for any failed
@@ -100,8 +108,8 @@ public:
 
     /**
      * The start-up check: a few thousand fresh keys from the operating system and edge keys,
-     * each computed on the device with every address hash and compared with libsecp256k1's
-     * point hashed by the libraries. Empty when every payload agrees; otherwise why not.
+     * each computed on the device with every address hash, one of them with a point P added as
+     * a split-key search adds it, and compared with libsecp256k1's point hashed by the libraries. Empty when every payload agrees; otherwise why not.
      */
     [[nodiscard]] std::string selfTest();
 

@@ -386,17 +386,69 @@ void keccak256_short(const uchar* msg, uint len, uchar* out) {
 #define KECCAK_OF_UNCOMPRESSED 1u
 
 /**
- * For every key of the batch: its point, its address payload, and, when the payload lies in one
- * of the sorted disjoint ranges (every payload when there are none) or the key needs the host's
- * exact arithmetic, a candidate: its index, a flag word (bit 0: exceptional), the payload.
+ * A = A + B for every lane, B already stored: the lanes' differences share one inversion
+ * (Montgomery's trick). A lane whose addition is a doubling or meets infinity is flagged for
+ * the host and takes a difference of 1, which keeps the other lanes right.
+ */
+void add_stored(__global uint* s, size_t stride, size_t gid, uint lanes) {
+    uint ax[8], ay[8], bx[8], by[8], t[8], u[8], acc[8];
+    for (uint j = 0; j < lanes; ++j) {
+        load(ax, s, AT(j, F_AX), stride);
+        load(bx, s, AT(j, F_BX), stride);
+        fe_sub(t, bx, ax);
+        if (fe_is_zero(t)) {
+            s[AT(j, F_FLAGS)] |= 2u;
+            for (int i = 0; i < 8; ++i) t[i] = i == 0;
+        }
+        if (j == 0) fe_copy(acc, t);
+        else fe_mul(acc, acc, t);
+        store(s, AT(j, F_PREFIX), stride, acc);
+    }
+    uint inv[8];
+    fe_inv(inv, acc);
+    for (uint j = lanes; j-- > 0;) {
+        load(ax, s, AT(j, F_AX), stride);
+        load(ay, s, AT(j, F_AY), stride);
+        load(bx, s, AT(j, F_BX), stride);
+        load(by, s, AT(j, F_BY), stride);
+        uint dxInv[8];
+        if (j > 0) {
+            load(u, s, AT(j - 1, F_PREFIX), stride);
+            fe_mul(dxInv, inv, u);
+            fe_sub(t, bx, ax);
+            if (fe_is_zero(t))
+                for (int i = 0; i < 8; ++i) t[i] = i == 0;
+            fe_mul(inv, inv, t);
+        } else {
+            fe_copy(dxInv, inv);
+        }
+        uint lambda[8], x3[8];
+        fe_sub(t, by, ay);
+        fe_mul(lambda, t, dxInv);
+        fe_sqr(x3, lambda);
+        fe_sub(x3, x3, ax);
+        fe_sub(x3, x3, bx);
+        fe_sub(t, ax, x3);
+        fe_mul(t, lambda, t);
+        fe_sub(ay, t, ay);
+        store(s, AT(j, F_AX), stride, x3);
+        store(s, AT(j, F_AY), stride, ay);
+    }
+}
+
+/**
+ * For every key of the batch: its point (plus the addend P when `addendGiven`: a split-key
+ * search), its address payload, and, when the payload lies in one of the sorted disjoint ranges
+ * (every payload when there are none) or the key needs the host's exact arithmetic, a
+ * candidate: its index, a flag word (bit 0: exceptional), the payload.
  */
 __kernel void search(__global const uint* table, __global const uchar* keys, __global uint* s, uint lanes,
                      uint hash, __global const uchar* ranges, uint rangeCount, __global uint* out,
-                     __global uint* outCount) {
+                     __global uint* outCount, __global const uint* addend, uint addendGiven) {
     const size_t gid = get_global_id(0);
     const size_t stride = get_global_size(0);
     const size_t first = gid * lanes;
-    uint ax[8], ay[8], bx[8], by[8], t[8], u[8];
+    uint ax[8], ay[8], bx[8], by[8], t[8];
 
     for (uint j = 0; j < lanes; ++j) {
         recode(keys + (first + j) * 32, s, stride, gid, j);
@@ -405,52 +457,25 @@ __kernel void search(__global const uint* table, __global const uchar* keys, __g
         store(s, AT(j, F_AY), stride, ay);
     }
     for (uint w = 1; w < WINDOWS; ++w) {
-        uint acc[8];
         for (uint j = 0; j < lanes; ++j) {
             table_point(table, w, chunk_of(s, stride, gid, j, w), bx, by);
             store(s, AT(j, F_BX), stride, bx);
             store(s, AT(j, F_BY), stride, by);
-            load(ax, s, AT(j, F_AX), stride);
-            fe_sub(t, bx, ax);
-            if (fe_is_zero(t)) {
-                // A doubling or a sum at infinity: the host derives this key; 1 keeps the others right.
-                s[AT(j, F_FLAGS)] |= 2u;
-                for (int i = 0; i < 8; ++i) t[i] = i == 0;
-            }
-            if (j == 0) fe_copy(acc, t);
-            else fe_mul(acc, acc, t);
-            store(s, AT(j, F_PREFIX), stride, acc);
         }
-        uint inv[8];
-        fe_inv(inv, acc);
-        for (uint j = lanes; j-- > 0;) {
-            load(ax, s, AT(j, F_AX), stride);
-            load(ay, s, AT(j, F_AY), stride);
-            load(bx, s, AT(j, F_BX), stride);
-            load(by, s, AT(j, F_BY), stride);
-            uint dxInv[8];
-            if (j > 0) {
-                load(u, s, AT(j - 1, F_PREFIX), stride);
-                fe_mul(dxInv, inv, u);
-                fe_sub(t, bx, ax);
-                if (fe_is_zero(t))
-                    for (int i = 0; i < 8; ++i) t[i] = i == 0;
-                fe_mul(inv, inv, t);
-            } else {
-                fe_copy(dxInv, inv);
-            }
-            uint lambda[8], x3[8];
-            fe_sub(t, by, ay);
-            fe_mul(lambda, t, dxInv);
-            fe_sqr(x3, lambda);
-            fe_sub(x3, x3, ax);
-            fe_sub(x3, x3, bx);
-            fe_sub(t, ax, x3);
-            fe_mul(t, lambda, t);
-            fe_sub(ay, t, ay);
-            store(s, AT(j, F_AX), stride, x3);
-            store(s, AT(j, F_AY), stride, ay);
+        add_stored(s, stride, gid, lanes);
+    }
+    if (addendGiven) {
+        // A lane that multiplied n − d holds −d·G, negated at the end: it adds −P, so that the
+        // negation gives d·G + P.
+        for (int i = 0; i < 8; ++i) bx[i] = addend[i];
+        for (int i = 0; i < 8; ++i) by[i] = addend[8 + i];
+        uint zero[8] = {0, 0, 0, 0, 0, 0, 0, 0}, negY[8];
+        fe_sub(negY, zero, by);
+        for (uint j = 0; j < lanes; ++j) {
+            store(s, AT(j, F_BX), stride, bx);
+            store(s, AT(j, F_BY), stride, (s[AT(j, F_FLAGS)] & 1u) ? negY : by);
         }
+        add_stored(s, stride, gid, lanes);
     }
 
     for (uint j = 0; j < lanes; ++j) {
