@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -16,19 +15,11 @@ namespace {
 
 /** Opens device `index` and runs its self-test: "passed", or "failed: why". */
 std::string testDevice(std::size_t index, std::shared_ptr<device::Device>* opened, double* keysPerSecond) {
-    try {
-        auto d = std::make_shared<device::Device>(index);
-        const auto start = std::chrono::steady_clock::now();
-        const std::string why = d->selfTest();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!why.empty()) return "failed: " + why;
-        // The self-test runs two batches, each checked against libsecp256k1 too: a low bound.
-        if (keysPerSecond && seconds > 0) *keysPerSecond = 2.0 * static_cast<double>(d->batchKeys()) / seconds;
-        if (opened) *opened = std::move(d);
-        return "passed";
-    } catch (const std::exception& e) {
-        return std::string("failed: ") + e.what();
-    }
+    device::CheckedDevice checked = device::openChecked(index);
+    if (!checked.device) return "failed: " + checked.failure;
+    if (keysPerSecond) *keysPerSecond = checked.keysPerSecond;
+    if (opened) *opened = std::move(checked.device);
+    return "passed";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/device/device_producer.h"
 #include "core/engine/key_producers.h"
 #include "core/pattern/pattern.h"
 #include "core/settings/settings_provider.h"
@@ -50,7 +51,7 @@ SearchController::SearchController(StateScope& scope, const Catalogue& catalogue
         } else {
             speedTick_.stop();
             // What this machine really did is the better guess for the next search of its kind.
-            lastRun_ = {config().network(), threadCount(), speed_.keysPerSecond()};
+            lastRun_ = {config().network(), threadCount(), speed_.keysPerSecond(), compute_};
         }
         Q_EMIT estimateChanged();
     });
@@ -77,6 +78,10 @@ SearchController::SearchController(StateScope& scope, const Catalogue& catalogue
     });
     connect(&scope_.resultsListProvider(), &ResultsNotifier::filteredChanged, this,
             &SearchController::onFilteredChanged);
+    faultPoll_.setInterval(50);
+    connect(&faultPoll_, &QTimer::timeout, this, &SearchController::checkDeviceFaults);
+    connect(&catalogue_, &Catalogue::languageChanged, this, &SearchController::computeNamesChanged);
+    connect(this, &SearchController::computeChanged, this, &SearchController::computeNamesChanged);
     QmlInstance<SearchController>::set(this);
 }
 
@@ -167,6 +172,7 @@ void SearchController::refreshDifficulty(const VanityConfig& c) {
 
 SearchController::~SearchController() {
     estimator_ = {};  // stops and joins a measurement still under way
+    deviceFinder_ = {};  // waits for a device being opened: it holds a driver's objects
     QmlInstance<SearchController>::clear(this);
 }
 
@@ -278,11 +284,15 @@ double SearchController::currentSpeed() const {
     const double measured = scope_.isRunning() ? speed_.keysPerSecond() : 0;
     if (measured > 0) return measured;
     if (!scope_.isRunning() && lastRun_.keysPerSecond > 0 && lastRun_.network == config().network() &&
-        lastRun_.threadCount == threadCount())
+        lastRun_.threadCount == threadCount() && lastRun_.compute == compute_)
         return lastRun_.keysPerSecond;
-    // Before a search, or in its first moments: what the chosen workers should manage.
+    // Before a search, or in its first moments: what the chosen workers should manage, a
+    // device at the rate its self-test ran at.
+    const ComputeChoice c = chosen();
+    const double onDevice = c.device >= 0 ? devices_[static_cast<std::size_t>(c.device)].keysPerSecond : 0;
+    if (!usesProcessor()) return onDevice;
     const int cores = std::max(1, QThread::idealThreadCount());
-    return perWorkerEstimate_[static_cast<std::size_t>(config().network())] * std::min(threadCount(), cores);
+    return onDevice + perWorkerEstimate_[static_cast<std::size_t>(config().network())] * std::min(threadCount(), cores);
 }
 
 QString SearchController::difficultyText() const {
@@ -339,6 +349,7 @@ void SearchController::toggleStart() {
     VanityEngine& engine = scope_.vanityEngineProvider();
     if (scope_.isRunningProvider().read()) {
         engine.stop();
+        faultPoll_.stop();
         // Every key whose batch arrived, also the one whose match ended the run, which the
         // engine counts but no longer publishes once the run is stopped.
         scope_.totalHashesProvider().set(engine.totalHashes());
@@ -353,8 +364,128 @@ void SearchController::toggleStart() {
     scope_.resultsListProvider().setMatchLimit(static_cast<std::size_t>(stopAfter_));
     scope_.totalHashesProvider().set(0);
     chanceFrom_ = 0;
-    engine.start(*scope_.vanityConfigProvider().read());
+    const ComputeChoice c = chosen();
+    if (c.device < 0) {
+        faults_.reset();
+        faultPoll_.stop();
+        engine.setFactory(fastProducers(Report::all));
+        engine.start(config());
+    } else {
+        // A device returns only the keys whose address may match, so with one the window holds
+        // the matches alone, not every pair; the device's worker comes first.
+        faults_ = std::make_shared<device::DeviceFaults>();
+        faultsTold_ = 0;
+        engine.setFactory(device::withDevices({devices_[static_cast<std::size_t>(c.device)].device}, Report::matches,
+                                              fastProducers(Report::matches), faults_));
+        engine.start(config().copyWith({.threadCount = 1 + (c.withProcessor ? threadCount() : 0)}));
+        faultPoll_.start();
+    }
     scope_.isRunningProvider().set(true);
+}
+
+}  // namespace orlim
+
+namespace orlim {
+
+std::vector<SearchController::ComputeChoice> SearchController::computeChoices() const {
+    std::vector<ComputeChoice> out{{}};
+    for (std::size_t i = 0; i < devices_.size(); ++i)
+        if (devices_[i].device) {
+            out.push_back({static_cast<int>(i), false});
+            out.push_back({static_cast<int>(i), true});
+        }
+    for (std::size_t i = 0; i < devices_.size(); ++i)
+        if (!devices_[i].device) out.push_back({static_cast<int>(i), false});
+    return out;
+}
+
+SearchController::ComputeChoice SearchController::chosen() const {
+    const auto choices = computeChoices();
+    return compute_ >= 0 && static_cast<std::size_t>(compute_) < choices.size() ? choices[static_cast<std::size_t>(compute_)]
+                                                                               : ComputeChoice{};
+}
+
+QStringList SearchController::computeNames() const {
+    QStringList names;
+    for (const ComputeChoice& c : computeChoices()) {
+        if (c.device < 0) {
+            names << catalogue_.computeProcessor();
+            continue;
+        }
+        const FoundDevice& d = devices_[static_cast<std::size_t>(c.device)];
+        names << (!d.device        ? catalogue_.computeUnusable(d.name, d.failure)
+                  : c.withProcessor ? catalogue_.computeDeviceAndProcessor(d.name)
+                                    : d.name);
+    }
+    if (devicesSought_ && !devicesFound_) names << catalogue_.computeSearching();
+    return names;
+}
+
+bool SearchController::computeUsable(int index) const {
+    const auto choices = computeChoices();
+    if (index < 0 || static_cast<std::size_t>(index) >= choices.size()) return false;
+    const ComputeChoice& c = choices[static_cast<std::size_t>(index)];
+    return c.device < 0 || devices_[static_cast<std::size_t>(c.device)].device != nullptr;
+}
+
+bool SearchController::usesDevice() const { return chosen().device >= 0; }
+bool SearchController::usesProcessor() const {
+    const ComputeChoice c = chosen();
+    return c.device < 0 || c.withProcessor;
+}
+
+void SearchController::setCompute(int index) {
+    if (scope_.isRunning() || !computeUsable(index) || index == compute_) return;
+    compute_ = index;
+    Q_EMIT computeChanged();
+    Q_EMIT estimateChanged();
+}
+
+void SearchController::findDevices() {
+    if (devicesSought_) return;
+    devicesSought_ = true;
+    Q_EMIT computeChanged();
+    deviceFinder_ = std::jthread([this] {
+        std::vector<FoundDevice> found;
+        try {
+            const auto infos = device::listDevices();
+            for (std::size_t i = 0; i < infos.size(); ++i) {
+                device::CheckedDevice checked = device::openChecked(i);
+                found.push_back({QString::fromStdString(infos[i].name), std::move(checked.device),
+                                 QString::fromStdString(checked.failure), checked.keysPerSecond});
+            }
+        } catch (const std::exception&) {
+            // No OpenCL at all, or a loader that cannot list its platforms: the processor alone.
+        }
+        QMetaObject::invokeMethod(this, [this, found = std::move(found)]() mutable {
+            deviceFinder_.join();
+            devices_ = std::move(found);
+            devicesFound_ = true;
+            Q_EMIT computeChanged();
+            Q_EMIT estimateChanged();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void SearchController::checkDeviceFaults() {
+    if (!faults_ || !scope_.isRunning()) return;
+    const auto all = faults_->all();
+    if (all.size() <= faultsTold_) return;
+    const ComputeChoice c = chosen();
+    // The device's worker has ended; what it returned before is in the list already. Its
+    // failure stands as its reason, and the next search is on the processor.
+    const QString why = QString::fromStdString(all.back());
+    faultsTold_ = all.size();
+    if (c.device >= 0) {
+        FoundDevice& d = devices_[static_cast<std::size_t>(c.device)];
+        d.device.reset();
+        d.failure = why;
+    }
+    Q_EMIT deviceFailed(c.withProcessor ? catalogue_.deviceFailedGoesOn(why) : catalogue_.deviceFailedStopped(why));
+    if (!c.withProcessor) toggleStart();
+    compute_ = 0;
+    Q_EMIT computeChanged();
+    Q_EMIT estimateChanged();
 }
 
 }  // namespace orlim

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include <QObject>
 #include <QStringList>
@@ -23,6 +25,10 @@ namespace orlim {
 
 class Catalogue;
 struct KernelReport;
+namespace device {
+class Device;
+class DeviceFaults;
+}  // namespace device
 
 /**
  * The QML singleton `Search`. Properties mirror the configuration, the running flag and the
@@ -57,6 +63,13 @@ class SearchController : public QObject {
     Q_PROPERTY(QString prefixNote READ prefixNote NOTIFY notesChanged)
     Q_PROPERTY(QString suffixNote READ suffixNote NOTIFY notesChanged)
     Q_PROPERTY(QString containsNote READ containsNote NOTIFY notesChanged)
+    // Where the keys are computed: the processor, or an OpenCL device alone or beside it.
+    // The list's length and its texts apart: a language switch changes the texts in place.
+    Q_PROPERTY(int computeCount READ computeCount NOTIFY computeChanged)
+    Q_PROPERTY(QStringList computeNames READ computeNames NOTIFY computeNamesChanged)
+    Q_PROPERTY(int compute READ compute NOTIFY computeChanged)
+    Q_PROPERTY(bool usesDevice READ usesDevice NOTIFY computeChanged)
+    Q_PROPERTY(bool usesProcessor READ usesProcessor NOTIFY computeChanged)
 public:
     SearchController(StateScope& scope, const Catalogue& catalogue, QObject* parent = nullptr);
     ~SearchController() override;
@@ -107,6 +120,26 @@ public:
     Q_INVOKABLE QString selectNetwork(int index, const QString& prefixField);
     Q_INVOKABLE void setCaseSensitive(bool value);
     Q_INVOKABLE void setThreadCount(int value);
+    /**
+     * The compute choices: the processor first, then for each OpenCL device that passed its
+     * self-test the device alone and the device beside the processor's workers, then each
+     * device that failed, with its reason, and while they are still being looked for, a line
+     * that says so. Device names are the driver's.
+     */
+    [[nodiscard]] QStringList computeNames() const;
+    [[nodiscard]] int computeCount() const { return static_cast<int>(computeNames().size()); }
+    [[nodiscard]] int compute() const { return compute_; }
+    [[nodiscard]] bool usesDevice() const;
+    [[nodiscard]] bool usesProcessor() const;
+    /** Whether choice `index` can be chosen: a failed device, or the searching line, cannot. */
+    Q_INVOKABLE bool computeUsable(int index) const;
+    Q_INVOKABLE void setCompute(int index);
+    /**
+     * Opens each OpenCL device and runs its self-test on a thread of its own, the first time it
+     * is called (the choices list opens); the choices follow when that is done. Seconds of work
+     * per device, spent only by those who look.
+     */
+    Q_INVOKABLE void findDevices();
     /** Matches after which a search stops itself; 0: never. */
     [[nodiscard]] int stopAfter() const { return stopAfter_; }
     Q_INVOKABLE void setStopAfter(int value);
@@ -132,6 +165,10 @@ Q_SIGNALS:
      */
     void kernelsChecked(const QString& text, bool error);
     void notesChanged();
+    void computeChanged();
+    void computeNamesChanged();
+    /** A device failed mid-search: `text` says which and why, and whether the search goes on. */
+    void deviceFailed(const QString& text);
 
 private:
     [[nodiscard]] double currentSpeed() const;
@@ -149,6 +186,21 @@ private:
                                   std::size_t typedFrom, bool clash) const;
     void refreshDifficulty(const VanityConfig& config);
 
+    struct FoundDevice {
+        QString name;
+        std::shared_ptr<device::Device> device;  // null: not usable
+        QString failure;
+        double keysPerSecond = 0;
+    };
+    struct ComputeChoice {
+        int device = -1;  // into devices_; -1: the processor alone
+        bool withProcessor = false;
+    };
+    [[nodiscard]] std::vector<ComputeChoice> computeChoices() const;
+    [[nodiscard]] ComputeChoice chosen() const;
+    /** Reads the devices' failures while a search runs on one. */
+    void checkDeviceFaults();
+
     StateScope& scope_;
     const Catalogue& catalogue_;
     Difficulty difficulty_;
@@ -159,6 +211,7 @@ private:
         Network network{};
         int threadCount = 0;
         double keysPerSecond = 0;
+        int compute = 0;
     } lastRun_;
     /** Starts measuring the network's speed in the background unless it is known or under way. */
     void requestEstimate(Network network);
@@ -172,6 +225,13 @@ private:
     QStringList refusedKernels_;
     bool noKernelFit_ = false;  // every kernel gave wrong keys: no search may start
     std::jthread estimator_;
+    std::vector<FoundDevice> devices_;
+    bool devicesSought_ = false, devicesFound_ = false;
+    int compute_ = 0;
+    std::shared_ptr<device::DeviceFaults> faults_;  // the running search's devices'
+    std::size_t faultsTold_ = 0;
+    QTimer faultPoll_;
+    std::jthread deviceFinder_;
     QTimer speedTick_;  // the measured speed is refreshed about once a second
     QTimer totalTick_;  // the total changes every 100 keys; the window hears of it once a frame
     int stopAfter_ = 0;

@@ -2,7 +2,7 @@
 # The real window, loaded headless and driven through its own controls.
 add_executable(window_test window_test.cpp window_harness.h)
 target_link_libraries(window_test PRIVATE orlim_ui orlim_uiplugin Qt6::Test GTest::gtest orlim_crypto orlim_fastmul
-                                          orlim_kernel_faults)
+                                          orlim_kernel_faults orlim_device)
 target_include_directories(window_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/core)
 # The About box must name the version project() sets.
 target_compile_definitions(window_test PRIVATE ORLIM_PROJECT_VERSION="${PROJECT_VERSION}")

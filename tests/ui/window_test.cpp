@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The real window, headless: start-up, warning, languages, the form, the results and the export.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
 
 #include <QClipboard>
 #include <QDir>
@@ -17,6 +19,8 @@
 #include "core/crypto/encrypted_keys.h"
 #include "core/crypto/key_encryption.h"
 #include "core/crypto/self_check.h"
+#include "core/device/fault_seams.h"
+#include "core/device/opencl_device.h"
 #include "fresh_process.h"
 #include "kernel_faults.h"
 #include "ui/tsv_export.h"
@@ -1916,4 +1920,80 @@ TEST_F(WindowTest, MatchNoticesNameTheAddressNeverTheKeyAndCanBeTurnedOff) {
     w->notifier().setBackgroundForTesting(true);
     searchUntilMatches(*w, 1);  // the remembered prefix
     EXPECT_EQ(w->notifier().lastNotice().title, QString());
+}
+
+// A device's enqueue fails while this is set: what a lost card or a driver's error looks like.
+std::atomic<bool> failDeviceEnqueues{false};
+namespace orlim::device::seam {
+int enqueueResult(const char*) { return failDeviceEnqueues ? -5 : 0; }  // CL_OUT_OF_RESOURCES
+}  // namespace orlim::device::seam
+
+// The Compute list looks for the OpenCL devices once opened and offers the one that passed its
+// self-test, named as the driver names it, alone and beside the processor, with a speed
+// measured on it. A search there holds the matches alone, each of which re-derives, and keeps
+// its pattern. A device failing mid-search is told once, as an error; what it found stays;
+// alone the search stops, beside the processor it goes on; the device is then unusable.
+TEST_F(WindowTest, ASearchOnAnOpenCLDeviceHoldsMatchesThatRederive) {
+    const auto infos = device::listDevices();
+    if (infos.empty()) GTEST_SKIP() << "no OpenCL device on this machine";
+    const QString name = QString::fromStdString(infos[0].name);
+    save(QStringLiteral("show_security_warning"), false);
+    for (const bool withProcessor : {false, true}) {
+        SCOPED_TRACE(withProcessor ? "beside the processor" : "alone");
+        auto w = open();
+        EXPECT_EQ(w->search().computeNames(), QStringList{QStringLiteral("Processor")});
+        w->click(QStringLiteral("computeBox"));
+        ASSERT_TRUE(waitUntil([&] { return w->search().computeNames().contains(name); }, 60000))
+            << w->search().computeNames().join(u'|').toStdString();
+        QTest::keyClick(w->window(), Qt::Key_Escape);
+        QTest::qWait(300);  // the list's closing transition ends before the form takes clicks again
+        const QString choice = withProcessor ? name + QStringLiteral(" and the processor") : name;
+        const int index = w->search().computeNames().indexOf(choice);
+        ASSERT_GT(index, 0) << w->search().computeNames().join(u'|').toStdString();
+        w->search().setCompute(index);
+        EXPECT_TRUE(w->search().usesDevice());
+        EXPECT_EQ(w->item(QStringLiteral("computeBox"))->property("displayText").toString(), choice);
+        EXPECT_EQ(w->item(QStringLiteral("threadSlider"))->isEnabled(), withProcessor);
+        EXPECT_NE(w->search().speedText(), QStringLiteral("—"));
+
+        w->type(QStringLiteral("prefixField"), QStringLiteral("1"));  // "11": one address in 58
+        w->click(QStringLiteral("startButton"));
+        ASSERT_TRUE(w->search().isRunning()) << Status::error(*w).toStdString();
+        EXPECT_TRUE(w->item(QStringLiteral("prefixField"))->property("readOnly").toBool());
+        ASSERT_TRUE(waitUntil([&] { return w->scope().foundCount() >= 20; }, 60000));
+
+        failDeviceEnqueues = true;
+        ASSERT_TRUE(waitUntil([&] { return !Status::error(*w).isEmpty(); }, 10000));
+        const int found = w->scope().foundCount();
+        const QString told = Status::error(*w);
+        EXPECT_TRUE(told.startsWith(withProcessor ? QStringLiteral("The OpenCL device failed; the search goes on")
+                                                  : QStringLiteral("The OpenCL device failed and the search stopped")))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(name)) << told.toStdString();
+        const qint64 total = w->search().totalHashes();
+        QTest::qWait(500);
+        failDeviceEnqueues = false;
+        EXPECT_EQ(w->search().isRunning(), withProcessor);
+        if (withProcessor) {
+            EXPECT_GT(w->search().totalHashes(), total);
+            w->click(QStringLiteral("startButton"));
+        }
+        EXPECT_GE(w->scope().foundCount(), found);
+        EXPECT_EQ(w->visibleItems(QStringLiteral("statusErrorText")).size(), 1);
+        EXPECT_EQ(w->search().compute(), 0);
+        const QStringList names = w->search().computeNames();
+        EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                                [&](const QString& n) { return n.startsWith(name + QStringLiteral(": unusable (")); }))
+            << names.join(u'|').toStdString();
+
+        // Only matches are held, and every one is a real key of its address.
+        std::size_t held = 0;
+        w->scope().resultsListProvider().forEachHeld([&](const GeneratorResult& r) {
+            ++held;
+            EXPECT_TRUE(r.address().view().starts_with("11")) << r.address().view();
+            EXPECT_TRUE(crypto::rederivesTo(r)) << r.address().view();
+        });
+        EXPECT_EQ(held, static_cast<std::size_t>(w->scope().foundCount()));
+        Status::clear(*w);
+    }
 }

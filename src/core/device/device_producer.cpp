@@ -2,6 +2,7 @@
 #include "core/device/device_producer.h"
 
 #include <atomic>
+#include <chrono>
 #include <optional>
 
 #include "core/crypto/generators.h"
@@ -107,6 +108,22 @@ private:
 };
 
 }  // namespace
+
+CheckedDevice openChecked(std::size_t index) {
+    CheckedDevice out;
+    try {
+        auto d = std::make_shared<Device>(index);
+        const auto start = std::chrono::steady_clock::now();
+        out.failure = d->selfTest();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!out.failure.empty()) return out;
+        if (seconds > 0) out.keysPerSecond = 2.0 * static_cast<double>(d->batchKeys()) / seconds;
+        out.device = std::move(d);
+    } catch (const std::exception& e) {
+        out.failure = e.what();
+    }
+    return out;
+}
 
 VanityEngine::ProducerFactory withDevices(std::vector<std::shared_ptr<Device>> devices, Report report,
                                           VanityEngine::ProducerFactory cpu, std::shared_ptr<DeviceFaults> faults,

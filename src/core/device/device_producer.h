@@ -28,6 +28,17 @@ private:
     std::vector<std::string> messages_;
 };
 
+/** A device opened and past its self-test, or why not. */
+struct CheckedDevice {
+    std::shared_ptr<Device> device;  // null when it is not to be used
+    std::string failure;             // empty when it passed; otherwise why it is not used
+    /** From the self-test's two batches, each also checked on the processor: a low bound. */
+    double keysPerSecond = 0;
+};
+
+/** Opens device `index` of listDevices() and runs its self-test; never throws. */
+[[nodiscard]] CheckedDevice openChecked(std::size_t index);
+
 /**
  * A factory whose first devices.size() producers each drive one of `devices` (one worker a
  * device: give the engine that many more workers than processor ones) and whose later ones come

@@ -75,6 +75,8 @@ Pane {
                 Label { text: AppSettings.strings.prefix; font.pixelSize: 12; opacity: 0.75 }
                 TextField {
                     id: _prefixCtrl
+                    // A device filters by the pattern the search began with: it stays while one runs.
+                    readOnly: Search.isRunning && Search.usesDevice
                     objectName: "prefixField"
                     onAccepted: form._startFromField()
                     Layout.fillWidth: true
@@ -120,6 +122,8 @@ Pane {
                 Label { text: AppSettings.strings.suffix; font.pixelSize: 12; opacity: 0.75 }
                 TextField {
                     id: _suffixCtrl
+                    // A device filters by the pattern the search began with: it stays while one runs.
+                    readOnly: Search.isRunning && Search.usesDevice
                     objectName: "suffixField"
                     onAccepted: form._startFromField()
                     Layout.fillWidth: true
@@ -152,6 +156,8 @@ Pane {
             Label { text: AppSettings.strings.contains; font.pixelSize: 12; opacity: 0.75 }
             TextField {
                 id: _containsCtrl
+                // A device filters by the pattern the search began with: it stays while one runs.
+                readOnly: Search.isRunning && Search.usesDevice
                 objectName: "containsField"
                 onAccepted: form._startFromField()
                 Layout.fillWidth: true
@@ -224,10 +230,39 @@ Pane {
                     stepSize: 1
                     snapMode: Slider.SnapAlways
                     value: Search.threadCount
-                    enabled: !Search.isRunning
+                    enabled: !Search.isRunning && Search.usesProcessor
                     onMoved: Search.setThreadCount(Math.trunc(value))
                     FocusRing { shown: parent.visualFocus }
                 }
+            }
+        }
+
+        // Where the keys are computed. The devices are looked for only once the list is opened:
+        // opening and checking one takes seconds.
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Label { text: AppSettings.strings.computeLabel }
+            ComboBox {
+                id: computeBox
+                objectName: "computeBox"
+                Layout.fillWidth: true
+                // A count, not the texts: a language switch then changes each text in place.
+                model: Search.computeCount
+                currentIndex: Search.compute
+                displayText: Search.computeNames[currentIndex] ?? ""
+                enabled: !Search.isRunning
+                onActivated: (index) => Search.setCompute(index)
+                popup.onAboutToShow: Search.findDevices()
+                delegate: ItemDelegate {
+                    required property int index
+                    objectName: "computeChoice"
+                    width: ListView.view ? ListView.view.width : implicitWidth
+                    text: Search.computeNames[index] ?? ""
+                    enabled: Search.computeUsable(index)
+                    highlighted: computeBox.highlightedIndex === index
+                }
+                FocusRing { shown: computeBox.visualFocus }
             }
         }
 

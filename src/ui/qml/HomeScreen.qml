@@ -326,6 +326,7 @@ Page {
     Connections {
         target: Search
         function onStoppedAfter(n) { Status.show(AppSettings.strings.stoppedAfterMatches(n)) }
+        function onDeviceFailed(text) { Status.showError(text) }
         function onKernelsChecked(text, error) {
             if (error)
                 Status.showError(text)
