@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
+#include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <map>
@@ -129,6 +130,31 @@ QRectF sceneRect(const QQuickItem* item) {
 /** A popup's rectangle in the window (its background's). */
 QRectF popupRect(QObject* popup) {
     return sceneRect(popup->property("background").value<QQuickItem*>());
+}
+
+/** The scroll bars in sight below `root`. */
+void collectScrollBars(QQuickItem* root, QList<QQuickItem*>& out) {
+    if (!root->isVisible()) return;
+    if (root->inherits("QQuickScrollBar") && root->opacity() > 0) out.append(root);
+    for (QQuickItem* child : root->childItems()) collectScrollBars(child, out);
+}
+
+/** Turns the mouse wheel at `at` by one notch, down when `down`. */
+void turnWheel(QQuickWindow* win, QPointF at, bool down) {
+    QWheelEvent event(at, win->mapToGlobal(at), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(win, &event);
+    QTest::qWait(1);
+}
+
+/** Drags `handle` by the mouse until its middle is at height `y` of the window. */
+void dragTo(QQuickWindow* win, QQuickItem* handle, int y) {
+    const QPoint grip = sceneRect(handle).center().toPoint();
+    QTest::mousePress(win, Qt::LeftButton, {}, grip);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(win, QPoint(grip.x(), grip.y() + (y - grip.y()) * step / 10), 5);
+    QTest::mouseRelease(win, Qt::LeftButton, {}, QPoint(grip.x(), y), 5);
+    QTest::qWait(50);
 }
 
 /** A visible item of that name among `root` and the items below it. */
@@ -1521,6 +1547,70 @@ TEST_F(WindowTest, TheSmallestWindowScrollsInsteadOfCutting) {
         QQuickItem* list = w->item(QStringLiteral("resultList"));
         EXPECT_LT(list->mapToScene(QPointF()).y(), win->height());
     }
+}
+
+// The page and the list scroll as one, under one scroll bar beside them: the wheel moves the
+// page to its end before the list, and back up the list to its top before the page, wherever the
+// pointer is; the bar, dragged, does the same. Each scrolled by itself, with two bars side by side.
+TEST_F(WindowTest, ThePageAndTheListScrollAsOneUnderOneBar) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    searchFor(*w, 300);  // every key is a match
+    QQuickWindow* win = w->window();
+    win->resize(win->minimumWidth(), win->minimumHeight());
+    QTest::qWait(100);
+    QObject* page = w->find(QStringLiteral("pageScroll"));
+    QObject* list = w->find(QStringLiteral("resultList"));
+    const QRectF view = sceneRect(w->item(QStringLiteral("pageScroll")));
+    const qreal pageEnd = page->property("contentHeight").toReal() - view.height();
+    ASSERT_GT(pageEnd, 0);
+    const auto pageAt = [&] { return page->property("contentY").toReal(); };
+    const auto listAt = [&] { return list->property("contentY").toReal() - list->property("originY").toReal(); };
+    const auto listEnd = [&] { return list->property("contentHeight").toReal() - list->property("height").toReal(); };
+
+    QList<QQuickItem*> bars;
+    collectScrollBars(win->contentItem(), bars);
+    ASSERT_EQ(bars.size(), 1);
+    QQuickItem* bar = bars[0];
+    EXPECT_GE(sceneRect(bar).left(), view.right() - 0.5);  // beside the page, over nothing of it
+
+    for (const qreal pointerY : {view.bottom() - 20, view.top() + 20}) {  // over the list, over the form
+        SCOPED_TRACE(pointerY);
+        const QPointF at(view.center().x(), pointerY);
+        qreal barAt = bar->property("position").toReal();
+        for (int notch = 0; notch < 300 && listAt() < 400; ++notch) {
+            turnWheel(win, at, true);
+            if (pageAt() < pageEnd - 0.5) {
+                ASSERT_EQ(listAt(), 0) << "the list moved before the page was at its end";
+            }
+            ASSERT_GT(bar->property("position").toReal(), barAt);
+            barAt = bar->property("position").toReal();
+        }
+        EXPECT_EQ(pageAt(), pageEnd);
+        EXPECT_GE(listAt(), 400);
+        for (int notch = 0; notch < 300 && pageAt() > 0; ++notch) {
+            turnWheel(win, at, false);
+            if (listAt() > 0) {
+                ASSERT_EQ(pageAt(), pageEnd) << "the page moved before the list was at its top";
+            }
+            ASSERT_LT(bar->property("position").toReal(), barAt);
+            barAt = bar->property("position").toReal();
+        }
+        EXPECT_EQ(pageAt(), 0);
+        EXPECT_EQ(listAt(), 0);
+    }
+
+    // The bar dragged to its end shows the list's oldest cards, and back to its top the form.
+    auto* handle = bar->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(handle);
+    dragTo(win, handle, win->height() - 1);
+    EXPECT_EQ(pageAt(), pageEnd);
+    EXPECT_NEAR(listAt(), listEnd(), 1);
+    EXPECT_NEAR(bar->property("position").toReal() + bar->property("size").toReal(), 1, 0.01);
+    dragTo(win, handle, qRound(view.top()) - 50);
+    EXPECT_EQ(pageAt(), 0);
+    EXPECT_EQ(listAt(), 0);
+    EXPECT_NEAR(bar->property("position").toReal(), 0, 0.01);
 }
 
 // Where the window is wide enough, the case switch and the workers share one row; only a narrow
