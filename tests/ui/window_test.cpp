@@ -222,6 +222,10 @@ TEST_F(WindowTest, TurnedOffWarningStaysOffAfterARestartButTheMenuStillOpensIt) 
     EXPECT_FALSE(w->isOpen(QStringLiteral("securityDialog")));
     openFromMenu(*w, QStringLiteral("securityItem"), QStringLiteral("securityDialog"));
     EXPECT_FALSE(w->find(QStringLiteral("dontShowAgainBox"))->property("checked").toBool());
+    // Asked for, it closes with Escape too.
+    QTest::qWait(300);
+    QTest::keyClick(w->window(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("securityDialog")); }));
 }
 
 // A click on the box while the dialog is still opening is not taken (the box is disabled until
@@ -1454,9 +1458,13 @@ TEST_F(WindowTest, ShortcutsStartStopExportHelpAndQuit) {
     ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("exportMenu")); }));
     QTest::qWait(300);
 
+    // Asked for, the warning closes with Escape, as every other dialog does.
     QTest::keySequence(win, QKeySequence(QKeySequence::HelpContents));
     ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("securityDialog")); }));
-    acknowledgeWarning(*w, false);
+    QTest::qWait(300);
+    QTest::keyClick(win, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("securityDialog")); }));
+    QTest::qWait(300);
 
     const QList<QKeySequence> quit = QKeySequence::keyBindings(QKeySequence::Quit);
     QTest::keySequence(win, quit.isEmpty() ? QKeySequence(QStringLiteral("Ctrl+Q")) : quit.first());

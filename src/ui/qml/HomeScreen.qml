@@ -21,7 +21,7 @@ Page {
 
     function _warningCheck() {
         if (AppSettings.settings.showSecurityWarning && home.visible)
-            securityDialog.open()
+            securityDialog.show(true)
     }
 
     function _showLanguageDialog() {
@@ -164,7 +164,7 @@ Page {
     }
     Shortcut {
         sequence: StandardKey.HelpContents
-        onActivated: securityDialog.open()
+        onActivated: securityDialog.show(false)
     }
 
     header: ToolBar {
@@ -257,7 +257,7 @@ Page {
                         height: 48
                         icon.source: "qrc:/qt/qml/Orlim/icons/shield.svg"
                         text: AppSettings.strings.securityWarningTitle
-                        onTriggered: securityDialog.open()
+                        onTriggered: securityDialog.show(false)
                     }
                     MenuItem {
                         id: notifyItem
