@@ -746,7 +746,17 @@ TEST_F(WindowTest, NoKeyCanBeReadBehindAModalDialog) {
         QString name;
         std::function<void()> open, close;
     };
+    // The save dialog is a window of its own and lays no shade over this one.
+    const QString saveDialog = QStringLiteral("saveDialog");
+    const auto isOpen = [&](const QString& name) { return name == saveDialog ? Window::saveDialog() != nullptr : w->isOpen(name); };
     const std::vector<Dialog> dialogs{
+        {saveDialog, [&] { exportVia(*w, QStringLiteral("exportAllItem")); },
+         [&] {
+             Window::saveDialog()->reject();
+             // As the desktop gives the window its focus back, without which Escape reaches no dialog.
+             win->requestActivate();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(win));
+         }},
         {QStringLiteral("qrDialog"), [&] { w->click(w->visibleItems(QStringLiteral("qrButton")).value(1)); },
          closeWithEscape(QStringLiteral("qrDialog"))},
         {QStringLiteral("passphraseDialog"), [&] { exportVia(*w, QStringLiteral("exportEncryptedItem")); },
@@ -764,10 +774,11 @@ TEST_F(WindowTest, NoKeyCanBeReadBehindAModalDialog) {
     for (const Dialog& d : dialogs) {
         SCOPED_TRACE(d.name.toStdString());
         d.open();
-        ASSERT_TRUE(waitUntil([&] { return w->isOpen(d.name); }));
+        ASSERT_TRUE(waitUntil([&] { return isOpen(d.name); }));
         QTest::qWait(400);  // the dialog and what covers the window are in place
         // The part of the key beside the dialog, which is not over it.
-        const QRect beside = keyArea.intersected(QRect(0, 0, qFloor(popupRect(w->find(d.name)).left()), win->height()));
+        const qreal dialogLeft = d.name == saveDialog ? win->width() : popupRect(w->find(d.name)).left();
+        const QRect beside = keyArea.intersected(QRect(0, 0, qFloor(dialogLeft), win->height()));
         ASSERT_GT(beside.width(), 100);
         EXPECT_LT(sharpestStep(win->grabWindow(), beside), 12);
         d.close();
