@@ -782,7 +782,7 @@ TEST_F(WindowTest, NoKeyCanBeReadBehindAModalDialog) {
         ASSERT_GT(beside.width(), 100);
         EXPECT_LT(sharpestStep(win->grabWindow(), beside), 12);
         d.close();
-        ASSERT_TRUE(waitUntil([&] { return !w->isOpen(d.name); }));
+        ASSERT_TRUE(waitUntil([&] { return !isOpen(d.name); }));
         QTest::qWait(300);
     }
     EXPECT_GT(sharpestStep(win->grabWindow(), keyArea), 100);  // and legible again after
