@@ -1753,6 +1753,16 @@ TEST_F(WindowTest, EveryDialogFitsTheSmallestWindowAndScrollsToItsEnd) {
         if (child->inherits("QQuickScrollBar") && child->property("orientation").toInt() == Qt::Vertical) bar = child;
     ASSERT_TRUE(bar);
     EXPECT_TRUE(bar->isVisible() && bar->opacity() > 0.5);  // something follows, and it shows
+    // Its text keeps a margin from the bar: lines that run to their end touched it.
+    QList<QQuickItem*> texts;
+    const std::function<void(QQuickItem*)> collectTexts = [&](QQuickItem* item) {
+        if (!item->isVisible()) return;
+        if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty()) texts << item;
+        for (QQuickItem* child : item->childItems()) collectTexts(child);
+    };
+    collectTexts(content);
+    ASSERT_GE(texts.size(), 6);
+    for (QQuickItem* t : texts) EXPECT_LE(sceneRect(t).right(), sceneRect(bar).left() - 6) << t->property("text").toString().toStdString();
     box->forceActiveFocus(Qt::TabFocusReason);  // as Tab reaches it
     QTest::qWait(50);
     EXPECT_TRUE(sceneRect(content).contains(sceneRect(box)));

@@ -22,7 +22,9 @@ Dialog {
 
     readonly property real _margin: 16
     readonly property bool _overflows: body.implicitHeight > scroll.availableHeight + 0.5
-    readonly property real _gutter: scroll.ScrollBar.vertical.width
+    // The scroll bar's width, and room between it and the text: text that runs to the end of
+    // its lines (Japanese, Chinese, Thai do) would otherwise touch it.
+    readonly property real _gutter: scroll.ScrollBar.vertical.width + 8
 
     modal: true
     anchors.centerIn: Overlay.overlay
