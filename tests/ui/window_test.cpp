@@ -157,6 +157,26 @@ void dragTo(QQuickWindow* win, QQuickItem* handle, int y) {
     QTest::qWait(50);
 }
 
+/** Where a dialog shows its scroll bar, its texts keep a margin from it: lines that run to their
+ *  end (Japanese, Chinese, Thai) touched it, or ran under a bar shown over them. */
+void textKeepsClearOfTheScrollBar(QObject* dialog) {
+    auto* content = dialog->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(content);
+    QList<QQuickItem*> bars, texts;
+    collectScrollBars(content, bars);
+    const std::function<void(QQuickItem*)> collectTexts = [&](QQuickItem* item) {
+        if (!item->isVisible()) return;
+        if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty()) texts << item;
+        for (QQuickItem* child : item->childItems()) collectTexts(child);
+    };
+    collectTexts(content);
+    for (QQuickItem* bar : bars) {
+        if (bar->property("orientation").toInt() != Qt::Vertical) continue;
+        for (QQuickItem* t : texts)
+            EXPECT_LE(sceneRect(t).right(), sceneRect(bar).left() - 6) << t->property("text").toString().toStdString();
+    }
+}
+
 /** A visible item of that name among `root` and the items below it. */
 QQuickItem* visibleBelow(QQuickItem* root, const QString& name) {
     if (!root || !root->isVisible()) return nullptr;
@@ -1753,16 +1773,7 @@ TEST_F(WindowTest, EveryDialogFitsTheSmallestWindowAndScrollsToItsEnd) {
         if (child->inherits("QQuickScrollBar") && child->property("orientation").toInt() == Qt::Vertical) bar = child;
     ASSERT_TRUE(bar);
     EXPECT_TRUE(bar->isVisible() && bar->opacity() > 0.5);  // something follows, and it shows
-    // Its text keeps a margin from the bar: lines that run to their end touched it.
-    QList<QQuickItem*> texts;
-    const std::function<void(QQuickItem*)> collectTexts = [&](QQuickItem* item) {
-        if (!item->isVisible()) return;
-        if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty()) texts << item;
-        for (QQuickItem* child : item->childItems()) collectTexts(child);
-    };
-    collectTexts(content);
-    ASSERT_GE(texts.size(), 6);
-    for (QQuickItem* t : texts) EXPECT_LE(sceneRect(t).right(), sceneRect(bar).left() - 6) << t->property("text").toString().toStdString();
+    textKeepsClearOfTheScrollBar(warning);
     box->forceActiveFocus(Qt::TabFocusReason);  // as Tab reaches it
     QTest::qWait(50);
     EXPECT_TRUE(sceneRect(content).contains(sceneRect(box)));
@@ -1784,6 +1795,7 @@ TEST_F(WindowTest, EveryDialogFitsTheSmallestWindowAndScrollsToItsEnd) {
         ASSERT_TRUE(waitUntil([&] { return w->isOpen(name); }));
         QTest::qWait(400);
         EXPECT_TRUE(window.contains(popupRect(w->find(name))));
+        textKeepsClearOfTheScrollBar(w->find(name));
     };
     openFromMenu(*w, QStringLiteral("languageItem"), QStringLiteral("languageDialog"));
     within(QStringLiteral("languageDialog"));

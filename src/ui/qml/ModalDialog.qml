@@ -61,7 +61,9 @@ Dialog {
         objectName: "dialogScroll"
         clip: true
         contentWidth: availableWidth
-        ScrollBar.vertical.policy: dialog._overflows ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        // Shown exactly where room is made for it: left to itself it also came for content a
+        // fraction of a pixel too tall, and lay over the text.
+        ScrollBar.vertical.policy: dialog._overflows ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         // The keys that scroll a page, where the focused control has no use for them.
         Keys.onPressed: (event) => {
             const flick = scroll.contentItem
