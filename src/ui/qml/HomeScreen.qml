@@ -324,7 +324,7 @@ Page {
     }
 
     Connections {
-        target: Search
+        target: Run
         function onStoppedAfter(n) { Status.show(AppSettings.strings.stoppedAfterMatches(n)) }
         function onKernelsChecked(text, error) {
             if (error)
