@@ -74,20 +74,28 @@ TEST(TsvExportBuildTest, NothingHeldGivesTheHeaderAlone) {
     EXPECT_EQ(std::string(text.begin(), text.end()), "Network\tAddress\tPrivateKey\n");
 }
 
-TEST(TsvExportTest, AppendsTsvUnlessThePathEndsWithExactlyIt) {
-    const std::vector<std::pair<QString, QString>> cases = {
-        {"a", "a.tsv"},
-        {"a.tsv", "a.tsv"},
-        {"a.TSV", "a.TSV.tsv"},
-        {"a.Tsv", "a.Tsv.tsv"},
-        {".tsv", ".tsv"},
-        {"tsv", "tsv.tsv"},
-        {"", ".tsv"},
-        {"/home/u/keys.tsv.txt", "/home/u/keys.tsv.txt.tsv"},
-        {"/home/u/orlim_export.tsv", "/home/u/orlim_export.tsv"},
+TEST(TsvExportTest, AppendsTheExtensionUnlessThePathEndsWithExactlyIt) {
+    const struct {
+        QString path, suffix, expected;
+    } cases[] = {
+        {"a", "tsv", "a.tsv"},
+        {"a.tsv", "tsv", "a.tsv"},
+        {"a.TSV", "tsv", "a.TSV.tsv"},
+        {"a.Tsv", "tsv", "a.Tsv.tsv"},
+        {".tsv", "tsv", ".tsv"},
+        {"tsv", "tsv", "tsv.tsv"},
+        {"", "tsv", ".tsv"},
+        {"/home/u/keys.tsv.txt", "tsv", "/home/u/keys.tsv.txt.tsv"},
+        {"/home/u/orlim_export.tsv", "tsv", "/home/u/orlim_export.tsv"},
+        {"a", "jsonl", "a.jsonl"},
+        {"a.jsonl", "jsonl", "a.jsonl"},
+        {"a.json", "jsonl", "a.json.jsonl"},
+        {"a.tsv", "jsonl", "a.tsv.jsonl"},
+        {"ajsonl", "jsonl", "ajsonl.jsonl"},
     };
-    for (const auto& [path, expected] : cases)
-        EXPECT_EQ(TsvExport::withExtension(path).toStdString(), expected.toStdString());
+    for (const auto& c : cases)
+        EXPECT_EQ(TsvExport::withExtension(c.path, c.suffix).toStdString(), c.expected.toStdString())
+            << c.path.toStdString() << " " << c.suffix.toStdString();
 }
 
 /** Permission bits of `path`, or -1 when it cannot be read. */
