@@ -18,6 +18,7 @@
 #include "core/state/state_scope.h"
 #include "l10n/catalogue.h"
 #include "ui/encrypted_export.h"
+#include "ui/json_lines_export.h"
 #include "ui/qml_instance.h"
 #include "ui/tsv_export.h"
 
@@ -47,6 +48,7 @@ TsvExport::WriteResult writeText(const QString& path, const Prepared& what, std:
 const KindInfo& kindInfo(ExportKind kind) {
     static constexpr KindInfo tsv{[](const ResultVector& rows) { return TsvExport::build(rows); }, &writeText,
                                   "TSV (*.tsv)", "tsv"};
+    static constexpr KindInfo jsonLines{&JsonLinesExport::build, &writeText, "JSON Lines (*.jsonl)", "jsonl"};
     static constexpr KindInfo bip38File{
         nullptr,
         [](const QString& path, const Prepared& what, std::stop_token stop) {
@@ -63,6 +65,7 @@ const KindInfo& kindInfo(ExportKind kind) {
         {}, {}};
     switch (kind) {
     case ExportKind::tsv: return tsv;
+    case ExportKind::jsonLines: return jsonLines;
     case ExportKind::bip38File: return bip38File;
     case ExportKind::keystoreFolder: return keystoreFolder;
     }
@@ -88,6 +91,7 @@ struct MenuEntry {
 constexpr MenuEntry kMenu[] = {
     {"exportAllItem", "exportAllHeld", "exportTsv", ExportKind::tsv, false},
     {"exportMatchesItem", "exportMatchesTsv", "exportMatchesTsv", ExportKind::tsv, true},
+    {"exportJsonLinesItem", "exportMatchesJsonLines", "exportMatchesJsonLines", ExportKind::jsonLines, true},
     {"exportEncryptedItem", "exportEncrypted", "exportEncrypted", std::nullopt, true},
 };
 

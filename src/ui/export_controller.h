@@ -26,7 +26,7 @@ class Catalogue;
 class StateScope;
 
 /** The forms an export is written in; each one's writer, file name and dialog stand in one table. */
-enum class ExportKind : std::uint8_t { tsv, bip38File, keystoreFolder };
+enum class ExportKind : std::uint8_t { tsv, jsonLines, bip38File, keystoreFolder };
 
 /** The QML singleton `Export`. */
 class ExportController : public QObject {
