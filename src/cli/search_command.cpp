@@ -41,6 +41,7 @@
 #include "core/models/json_line.h"
 #include "core/pattern/pattern.h"
 #include "core/state/results_notifier.h"
+#include "core/text/utf8.h"
 
 namespace orlim::cli {
 
@@ -320,13 +321,6 @@ VanityConfig searchConfig(const SearchOptions& o) {
                         !o.ignoreCase, o.threads);
 }
 
-/** The whole UTF-8 character that starts at byte `i`. */
-std::string utf8CharAt(const std::string& text, std::size_t i) {
-    std::size_t len = 1;
-    while (i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80) ++len;
-    return text.substr(i, len);
-}
-
 /** "a Bitcoin address", "an Ethereum address". */
 std::string anAddressOf(Network n) {
     const std::string name(shortName(n));
@@ -339,8 +333,7 @@ std::string anAddressOf(Network n) {
  */
 std::string whyImpossible(const ImpossibleAlternative& a, std::size_t typedFrom, Network n) {
     if (a.tooLong) {
-        const auto characters = std::count_if(a.text.begin(), a.text.end(),
-                                              [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+        const std::size_t characters = utf8::characters(a.text);
         return ": " + std::string(typedFrom > 0 ? "with the leading '" + a.text.substr(0, typedFrom) + "' " : "") +
                "it is " + std::to_string(characters) + " characters long, and " + anAddressOf(n) +
                " that begins with '" + printable(a.text.substr(0, a.tooLong->beginningBytes)) + "' has at most " +
@@ -349,7 +342,7 @@ std::string whyImpossible(const ImpossibleAlternative& a, std::size_t typedFrom,
     if (!a.badCharIndex) return ": it is longer than any address";
     // The network's own leading characters are never to blame: the user did not type them.
     if (*a.badCharIndex < typedFrom) return {};
-    return ": '" + printable(utf8CharAt(a.text, *a.badCharIndex)) + "' cannot stand there";
+    return ": '" + printable(utf8::characterAt(a.text, *a.badCharIndex)) + "' cannot stand there";
 }
 
 /** The alternatives as typed, each with its reason; a long list ends with how many are left out. */
@@ -453,11 +446,7 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
           "--passphrase-file goes with --encrypt; without it keys are printed in the clear"}},
         "unknown option ", "; try --help");
     CommandLine args;
-    if (const std::string error = parser.parse(argc, argv, args); !error.empty()) return fail(error);
-    if (args.help) {
-        printSearchHelp();
-        return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("search", errno);
-    }
+    if (const auto end = parser.read(argc, argv, args, fail, printSearchHelp, "search")) return *end;
     for (const auto& [arg, v] : args.options) {
         if (arg == "--ignore-case") {
             o.ignoreCase = true;

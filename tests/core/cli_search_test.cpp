@@ -392,13 +392,18 @@ TEST(CliSearchTest, TheSummaryCountsTheLastBatch) {
     EXPECT_EQ(summaryNumber(r.err, " keys checked"), 300) << r.err;
 }
 
+namespace {
+
+// Runs the program with its clock a million times fast, so that days of --duration pass in seconds.
+const std::string kFastClock = std::string("env ORLIM_TEST_CLOCK_RATE=1000000 LD_PRELOAD=") + ORLIM_FAST_CLOCK +
+                               " ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"";
+
+}  // namespace
+
 // 50 days is past the 24.8 days a 32-bit millisecond timer holds; with the program's clock
 // running a million times fast, the whole duration passes in about four seconds.
 TEST(CliSearchTest, ADurationOfWeeksLastsItsFullLength) {
-    const CliRun r = runCli(
-        "search --network btc --suffix zzzzzzzzzz --threads 1 --duration 4320000",
-        std::string("env ORLIM_TEST_CLOCK_RATE=1000000 LD_PRELOAD=") + ORLIM_FAST_CLOCK +
-            " ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"");
+    const CliRun r = runCli("search --network btc --suffix zzzzzzzzzz --threads 1 --duration 4320000", kFastClock);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("time is up"), std::string::npos) << r.err;
     EXPECT_GE(summaryNumber(r.err, " s ("), 4320000) << r.err;
@@ -430,8 +435,7 @@ std::string prefixListFile(std::size_t count) {
 // nothing, no estimate (set-up never ended), and no progress line where no terminal shows it.
 TEST(CliSearchTest, ADeadlineDuringSetUpEndsTheProgramThere) {
     const CliRun r = runCli("search --network btc --prefix-file " + prefixListFile(20'000) + " --duration 1 --threads 1",
-                            std::string("env ORLIM_TEST_CLOCK_RATE=1000000 LD_PRELOAD=") + ORLIM_FAST_CLOCK +
-                                " ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"");
+                            kFastClock);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.find("Difficulty"), std::string::npos) << r.err;
