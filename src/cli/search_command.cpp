@@ -59,8 +59,17 @@ struct FieldSource {
     bool file;
 };
 
+/** How each match is written: --format's values, with tsv the default. */
+enum class OutputFormat : std::uint8_t { tsv, jsonl };
+
+constexpr struct {
+    std::string_view code;
+    OutputFormat format;
+} kFormats[] = {{"tsv", OutputFormat::tsv}, {"jsonl", OutputFormat::jsonl}};
+
 struct SearchOptions {
     Network network = Network::btc;
+    OutputFormat format = OutputFormat::tsv;
     std::string prefix, suffix, contains;  // filled from `sources` once set-up begins
     std::vector<FieldSource> sources;
 
@@ -253,6 +262,7 @@ void printSearchHelp() {
         "         [--contains T] [--prefix-file F] [--suffix-file F] [--contains-file F]\n"
         "         [--ignore-case] [--threads N] [--count N] [--duration SECONDS]\n"
         "         [--public-key P [--mpi]] [--encrypt --passphrase-file FILE] [--output FILE]\n"
+        "         [--format tsv|jsonl]\n"
         "\n"
         "Generates independent random keys until enough addresses match, and prints each match\n"
         "as soon as it is found: network, address and private key, separated by tabs.\n"
@@ -287,6 +297,11 @@ void printSearchHelp() {
         "                  each line whole and on the disk before it counts as found. The way\n"
         "                  for MPI jobs and long searches: output passed on by mpirun can lose\n"
         "                  the end of its last line when the job stops\n"
+        "  --format F      how each match is written: tsv (the default) as above, or jsonl,\n"
+        "                  one JSON object a line: {\"network\":\"btc\",\"address\":...,\"key\":...}\n"
+        "                  with the network's code; the key member is \"encryptedKey\" with\n"
+        "                  --encrypt (a keystore file as an object) and \"partialKey\" with\n"
+        "                  --public-key\n"
         "Exit status: 0 when N matches were found, 1 when the duration or a signal ended the\n"
         "search first, 2 for bad input, 3 when a result failed its independent re-derivation (or,\n"
         "with --encrypt, could not be encrypted and decrypted back to its address), 4 when\n"
@@ -390,6 +405,14 @@ bool clearKeysReadableByOthers(const SearchOptions& o) {
     return ::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IRGRP | S_IROTH)) != 0;
 }
 
+/** "tsv or jsonl". */
+std::string formatCodes() {
+    std::string out;
+    for (std::size_t i = 0; i < std::size(kFormats); ++i)
+        out += (i == 0 ? "" : i + 1 == std::size(kFormats) ? " or " : ", ") + std::string(kFormats[i].code);
+    return out;
+}
+
 /** Parses the arguments; returns -1 to go on, or the exit status to end with. */
 int parseOptions(int argc, char** argv, SearchOptions& o) {
     std::vector<OptionSpec> specs{
@@ -403,6 +426,7 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
         {"--encrypt", ValueKind::flag},
         {"--passphrase-file", ValueKind::file, false, "--passphrase-file needs a file, or '-' for the terminal"},
         {"--output", ValueKind::file},
+        {"--format", ValueKind::text, false, "--format needs a value (" + formatCodes() + ")"},
     };
     for (const std::string_view field : {"--prefix", "--suffix", "--contains"}) specs.push_back({field, ValueKind::text, true});
     for (const std::string_view file : {"--prefix-file", "--suffix-file", "--contains-file"})
@@ -437,6 +461,12 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
             o.passphraseFile = std::string(v);
         } else if (arg == "--output") {
             o.output = std::string(v);
+        } else if (arg == "--format") {
+            const auto* known = std::find_if(std::begin(kFormats), std::end(kFormats),
+                                             [v](const auto& f) { return f.code == v; });
+            if (known == std::end(kFormats))
+                return fail("unknown format '" + printable(v) + "' for --format (use " + formatCodes() + ")");
+            o.format = known->format;
         } else if (arg == "--public-key") {
             o.publicKey = crypto::parsePublicKey(v);
             if (!o.publicKey)
@@ -737,10 +767,17 @@ private:
         return true;
     }
 
-    /** One match's line, whole, to the sink. */
-    WriteOutcome writeMatch(std::string_view address, KeyMember, std::string_view keyText, int& error) const {
-        const std::string_view parts[] = {displayName(options_.network), "\t", address, "\t", keyText, "\n"};
-        return sink_.write(parts, error);
+    /** One match's line, whole, to the sink; `member` says what `keyText` is. */
+    WriteOutcome writeMatch(std::string_view address, KeyMember member, std::string_view keyText, int& error) const {
+        switch (options_.format) {
+        case OutputFormat::tsv: {
+            const std::string_view parts[] = {displayName(options_.network), "\t", address, "\t", keyText, "\n"};
+            return sink_.write(parts, error);
+        }
+        case OutputFormat::jsonl:
+            return sink_.write(jsonLine(options_.network, address, member, keyText), error);
+        }
+        return WriteOutcome::failed;
     }
 
     /**

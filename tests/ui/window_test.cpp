@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
@@ -684,7 +686,8 @@ TEST_F(WindowTest, ExportWithNothingHeldSaysSoAndOpensNoDialog) {
     exportVia(*w, QStringLiteral("exportAllItem"));
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("No addresses to export."));
     EXPECT_FALSE(Window::saveDialog());
-    for (const QString& item : {QStringLiteral("exportMatchesItem"), QStringLiteral("exportEncryptedItem")}) {
+    for (const QString& item : {QStringLiteral("exportMatchesItem"), QStringLiteral("exportJsonLinesItem"),
+                                QStringLiteral("exportEncryptedItem")}) {
         Status::clear(*w);
         exportVia(*w, item);
         EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("No matches to export."));
@@ -922,6 +925,60 @@ TEST_F(WindowTest, ExportOfMatchesWritesTheResultListByteForByte) {
     QFile file(dir.filePath(QStringLiteral("matches.tsv")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), expected);
+}
+
+// "Matches (JSON Lines)" writes the result list as one JSON object a line, in its order, on every
+// network: each line parses, names the network by its code, and holds a key that derives to
+// its address. The file is as private as the TSV export's.
+TEST_F(WindowTest, ExportOfMatchesAsJsonLinesGivesKeysThatDeriveToTheirAddresses) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    for (const NetworkInfo& network : kNetworks) {
+        SCOPED_TRACE(std::string(network.code));
+        chooseNetwork(*w, network.id);
+        // A second character that about one address in 30 has (no Tron address has "Ta").
+        w->replaceText(w->item(QStringLiteral("prefixField")),
+                       network.id == Network::tron ? QStringLiteral("A") : QStringLiteral("a"));
+        searchUntilMatches(*w, 2);
+        const ResultsNotifier& held = w->scope().resultsListProvider();
+        ASSERT_LT(held.filteredSize(), held.heldSize());
+
+        ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("exportProgressDialog")); }));
+        Status::clear(*w);  // the network's compatibility hint
+        exportVia(*w, QStringLiteral("exportJsonLinesItem"));
+        ASSERT_TRUE(waitUntil([] { return Window::saveDialog() != nullptr; }));
+        QFileDialog* d = Window::saveDialog();
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Matches (JSON Lines)"));
+        EXPECT_EQ(d->nameFilters(), QStringList{QStringLiteral("JSON Lines (*.jsonl)")});
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), QStringLiteral("orlim_matches.jsonl"));
+        const QString target = dir.filePath(QStringLiteral("matches_") + QLatin1String(network.code.data()));
+        Window::saveAs(target);
+        ASSERT_TRUE(waitUntil([&] { return !text(*w, QStringLiteral("statusText")).isEmpty(); }));
+        EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Exported to ") + target + QStringLiteral(".jsonl"));
+
+        QFile file(target + QStringLiteral(".jsonl"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+        const QByteArray content = file.readAll();
+        ASSERT_TRUE(content.endsWith('\n'));
+        const QList<QByteArray> lines = content.chopped(1).split('\n');
+        ASSERT_EQ(static_cast<std::size_t>(lines.size()), held.filteredSize());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(lines[i].toStdString());
+            QJsonParseError error;
+            const QJsonDocument line = QJsonDocument::fromJson(lines[i], &error);
+            ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+            ASSERT_TRUE(line.isObject());
+            const QJsonObject o = line.object();
+            EXPECT_EQ(o.keys(), (QStringList{QStringLiteral("address"), QStringLiteral("key"), QStringLiteral("network")}));
+            EXPECT_EQ(o[QStringLiteral("network")].toString().toStdString(), network.code);
+            const std::string address = o[QStringLiteral("address")].toString().toStdString();
+            EXPECT_EQ(address, held.filteredAt(static_cast<std::size_t>(i)).address().view());
+            std::array<std::uint8_t, 32> key{};
+            ASSERT_TRUE(crypto::keyFromText(network.id, o[QStringLiteral("key")].toString().toStdString(), key));
+            EXPECT_EQ(crypto::derive(network.id, key).address().view(), address);
+        }
+    }
 }
 
 /** Types the passphrase twice into the open dialog and accepts it. */
