@@ -19,6 +19,7 @@
 #include "cli/output.h"
 #include "core/crypto/encoding.h"
 #include "core/crypto/split_key.h"
+#include "core/text/trim.h"
 
 namespace orlim::cli {
 
@@ -38,6 +39,8 @@ int fail(const std::string& message, int status = kBadInput) {
     std::fprintf(stderr, "orlim-cli split-key: %s\n", message.c_str());
     return status;
 }
+
+int complain(const std::string& message) { return fail(message); }
 
 void printSplitKeyHelp() {
     std::printf(
@@ -65,11 +68,7 @@ int runNew(int argc, char** argv) {
         {{OptionRule::Kind::required, "--out", {}, "split-key new needs --out FILE, the file that will hold the private key"}},
         "unknown argument ", " for split-key new; try --help");
     CommandLine args;
-    if (const std::string error = parser.parse(argc, argv, args); !error.empty()) return fail(error);
-    if (args.help) {
-        printSplitKeyHelp();
-        return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("split-key", errno);
-    }
+    if (const auto end = parser.read(argc, argv, args, complain, printSplitKeyHelp, "split-key")) return *end;
     if (const std::string error = parser.checkRules(args); !error.empty()) return fail(error);
     const std::string out(*args.value("--out"));
 
@@ -126,11 +125,7 @@ bool parseKey(std::string_view text, crypto::PrivateKey& out) {
     return crypto::isValidPrivateKey(out);
 }
 
-std::string_view trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
+using text::trimmed;
 
 /** d from the key file that `split-key new` wrote; an error message, or empty on success. */
 std::string readKeyFile(const std::string& path, crypto::PrivateKey& d) {
@@ -242,11 +237,7 @@ int runCombine(int argc, char** argv) {
          {OptionRule::Kind::required, "--key-file", {}, "missing --key-file, the file that 'split-key new' wrote"}},
         "unknown option ", " for split-key combine; try --help", true);
     CommandLine args;
-    if (const std::string error = parser.parse(argc, argv, args); !error.empty()) return fail(error);
-    if (args.help) {
-        printSplitKeyHelp();
-        return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("split-key", errno);
-    }
+    if (const auto end = parser.read(argc, argv, args, complain, printSplitKeyHelp, "split-key")) return *end;
     CombineOptions o;
     if (const auto network = args.value("--network"); network && !parseNetwork(*network, o.network))
         return fail("--network needs one of " + networkCodes());

@@ -24,8 +24,8 @@ struct TsvExport {
     /** "Network\tAddress\tPrivateKey" and one line per row, in order, LF after each. */
     [[nodiscard]] static Text build(const ResultVector& rows);
     [[nodiscard]] static Text build(const ResultsNotifier& results) { return build(rows(results)); }
-    /** Appends ".tsv" unless the path already ends with exactly ".tsv" (case matters). */
-    [[nodiscard]] static QString withExtension(const QString& path);
+    /** Appends "." and `suffix` unless the path already ends with exactly that (case matters). */
+    [[nodiscard]] static QString withExtension(const QString& path, const QString& suffix);
     /** How a write ended: the file is written when both are empty. */
     struct WriteResult {
         QString error;  // the reason, in the system's words
