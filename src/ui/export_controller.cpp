@@ -299,8 +299,12 @@ void ExportController::chooseFile(const QString& title) {
     });
     // Closed is done with, although deleting it waits for the event loop: the next export
     // must not take it for one still open.
-    connect(dialog, &QDialog::finished, this, [this] { dialog_ = nullptr; });
+    connect(dialog, &QDialog::finished, this, [this] {
+        dialog_ = nullptr;
+        Q_EMIT choosingFileChanged();
+    });
     dialog_ = dialog;
+    Q_EMIT choosingFileChanged();
     dialog->open();
 }
 

@@ -35,6 +35,8 @@ class ExportController : public QObject {
     QML_SINGLETON
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    /** The save dialog (or a question of its) is open, outside the window's own dialogs. */
+    Q_PROPERTY(bool choosingFile READ choosingFile NOTIFY choosingFileChanged)
     /** The chains whose keys an encrypted export writes as BIP38, and as keystore files. */
     Q_PROPERTY(QStringList bip38Chains READ bip38Chains CONSTANT)
     Q_PROPERTY(QStringList keystoreChains READ keystoreChains CONSTANT)
@@ -84,6 +86,7 @@ public:
     Q_INVOKABLE void cancel();
     /** A file was chosen and the export is being checked or written. */
     [[nodiscard]] bool busy() const;
+    [[nodiscard]] bool choosingFile() const { return dialog_ != nullptr; }
     /** The share of pairs checked (or encrypted) so far, 0 to 1. */
     [[nodiscard]] double progress() const;
 
@@ -93,6 +96,7 @@ public:
 Q_SIGNALS:
     void busyChanged();
     void progressChanged();
+    void choosingFileChanged();
     /** {"path": final path} on success, or {"path": ..., "error": reason}, with "errorNamesFile"
      *  set when the reason names the file itself. */
     void finished(const QVariantMap& result);

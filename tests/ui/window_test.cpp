@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
+#include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <map>
@@ -133,6 +134,51 @@ QRectF popupRect(QObject* popup) {
     return sceneRect(popup->property("background").value<QQuickItem*>());
 }
 
+/** The scroll bars in sight below `root`. */
+void collectScrollBars(QQuickItem* root, QList<QQuickItem*>& out) {
+    if (!root->isVisible()) return;
+    if (root->inherits("QQuickScrollBar") && root->opacity() > 0) out.append(root);
+    for (QQuickItem* child : root->childItems()) collectScrollBars(child, out);
+}
+
+/** Turns the mouse wheel at `at` by one notch, down when `down`. */
+void turnWheel(QQuickWindow* win, QPointF at, bool down) {
+    QWheelEvent event(at, win->mapToGlobal(at), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(win, &event);
+    QTest::qWait(1);
+}
+
+/** Drags `handle` by the mouse until its middle is at height `y` of the window. */
+void dragTo(QQuickWindow* win, QQuickItem* handle, int y) {
+    const QPoint grip = sceneRect(handle).center().toPoint();
+    QTest::mousePress(win, Qt::LeftButton, {}, grip);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(win, QPoint(grip.x(), grip.y() + (y - grip.y()) * step / 10), 5);
+    QTest::mouseRelease(win, Qt::LeftButton, {}, QPoint(grip.x(), y), 5);
+    QTest::qWait(50);
+}
+
+/** Where a dialog shows its scroll bar, its texts keep a margin from it: lines that run to their
+ *  end (Japanese, Chinese, Thai) touched it, or ran under a bar shown over them. */
+void textKeepsClearOfTheScrollBar(QObject* dialog) {
+    auto* content = dialog->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(content);
+    QList<QQuickItem*> bars, texts;
+    collectScrollBars(content, bars);
+    const std::function<void(QQuickItem*)> collectTexts = [&](QQuickItem* item) {
+        if (!item->isVisible()) return;
+        if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty()) texts << item;
+        for (QQuickItem* child : item->childItems()) collectTexts(child);
+    };
+    collectTexts(content);
+    for (QQuickItem* bar : bars) {
+        if (bar->property("orientation").toInt() != Qt::Vertical) continue;
+        for (QQuickItem* t : texts)
+            EXPECT_LE(sceneRect(t).right(), sceneRect(bar).left() - 6) << t->property("text").toString().toStdString();
+    }
+}
+
 /** A visible item of that name among `root` and the items below it. */
 QQuickItem* visibleBelow(QQuickItem* root, const QString& name) {
     if (!root || !root->isVisible()) return nullptr;
@@ -198,6 +244,10 @@ TEST_F(WindowTest, TurnedOffWarningStaysOffAfterARestartButTheMenuStillOpensIt) 
     EXPECT_FALSE(w->isOpen(QStringLiteral("securityDialog")));
     openFromMenu(*w, QStringLiteral("securityItem"), QStringLiteral("securityDialog"));
     EXPECT_FALSE(w->find(QStringLiteral("dontShowAgainBox"))->property("checked").toBool());
+    // Asked for, it closes with Escape too.
+    QTest::qWait(300);
+    QTest::keyClick(w->window(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("securityDialog")); }));
 }
 
 // A click on the box while the dialog is still opening is not taken (the box is disabled until
@@ -719,7 +769,17 @@ TEST_F(WindowTest, NoKeyCanBeReadBehindAModalDialog) {
         QString name;
         std::function<void()> open, close;
     };
+    // The save dialog is a window of its own and lays no shade over this one.
+    const QString saveDialog = QStringLiteral("saveDialog");
+    const auto isOpen = [&](const QString& name) { return name == saveDialog ? Window::saveDialog() != nullptr : w->isOpen(name); };
     const std::vector<Dialog> dialogs{
+        {saveDialog, [&] { exportVia(*w, QStringLiteral("exportAllItem")); },
+         [&] {
+             Window::saveDialog()->reject();
+             // As the desktop gives the window its focus back, without which Escape reaches no dialog.
+             win->requestActivate();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(win));
+         }},
         {QStringLiteral("qrDialog"), [&] { w->click(w->visibleItems(QStringLiteral("qrButton")).value(1)); },
          closeWithEscape(QStringLiteral("qrDialog"))},
         {QStringLiteral("passphraseDialog"), [&] { exportVia(*w, QStringLiteral("exportEncryptedItem")); },
@@ -737,14 +797,15 @@ TEST_F(WindowTest, NoKeyCanBeReadBehindAModalDialog) {
     for (const Dialog& d : dialogs) {
         SCOPED_TRACE(d.name.toStdString());
         d.open();
-        ASSERT_TRUE(waitUntil([&] { return w->isOpen(d.name); }));
+        ASSERT_TRUE(waitUntil([&] { return isOpen(d.name); }));
         QTest::qWait(400);  // the dialog and what covers the window are in place
         // The part of the key beside the dialog, which is not over it.
-        const QRect beside = keyArea.intersected(QRect(0, 0, qFloor(popupRect(w->find(d.name)).left()), win->height()));
+        const qreal dialogLeft = d.name == saveDialog ? win->width() : popupRect(w->find(d.name)).left();
+        const QRect beside = keyArea.intersected(QRect(0, 0, qFloor(dialogLeft), win->height()));
         ASSERT_GT(beside.width(), 100);
         EXPECT_LT(sharpestStep(win->grabWindow(), beside), 12);
         d.close();
-        ASSERT_TRUE(waitUntil([&] { return !w->isOpen(d.name); }));
+        ASSERT_TRUE(waitUntil([&] { return !isOpen(d.name); }));
         QTest::qWait(300);
     }
     EXPECT_GT(sharpestStep(win->grabWindow(), keyArea), 100);  // and legible again after
@@ -1485,9 +1546,13 @@ TEST_F(WindowTest, ShortcutsStartStopExportHelpAndQuit) {
     ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("exportMenu")); }));
     QTest::qWait(300);
 
+    // Asked for, the warning closes with Escape, as every other dialog does.
     QTest::keySequence(win, QKeySequence(QKeySequence::HelpContents));
     ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("securityDialog")); }));
-    acknowledgeWarning(*w, false);
+    QTest::qWait(300);
+    QTest::keyClick(win, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("securityDialog")); }));
+    QTest::qWait(300);
 
     const QList<QKeySequence> quit = QKeySequence::keyBindings(QKeySequence::Quit);
     QTest::keySequence(win, quit.isEmpty() ? QKeySequence(QStringLiteral("Ctrl+Q")) : quit.first());
@@ -1578,6 +1643,70 @@ TEST_F(WindowTest, TheSmallestWindowScrollsInsteadOfCutting) {
         QQuickItem* list = w->item(QStringLiteral("resultList"));
         EXPECT_LT(list->mapToScene(QPointF()).y(), win->height());
     }
+}
+
+// The page and the list scroll as one, under one scroll bar beside them: the wheel moves the
+// page to its end before the list, and back up the list to its top before the page, wherever the
+// pointer is; the bar, dragged, does the same. Each scrolled by itself, with two bars side by side.
+TEST_F(WindowTest, ThePageAndTheListScrollAsOneUnderOneBar) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    searchFor(*w, 300);  // every key is a match
+    QQuickWindow* win = w->window();
+    win->resize(win->minimumWidth(), win->minimumHeight());
+    QTest::qWait(100);
+    QObject* page = w->find(QStringLiteral("pageScroll"));
+    QObject* list = w->find(QStringLiteral("resultList"));
+    const QRectF view = sceneRect(w->item(QStringLiteral("pageScroll")));
+    const qreal pageEnd = page->property("contentHeight").toReal() - view.height();
+    ASSERT_GT(pageEnd, 0);
+    const auto pageAt = [&] { return page->property("contentY").toReal(); };
+    const auto listAt = [&] { return list->property("contentY").toReal() - list->property("originY").toReal(); };
+    const auto listEnd = [&] { return list->property("contentHeight").toReal() - list->property("height").toReal(); };
+
+    QList<QQuickItem*> bars;
+    collectScrollBars(win->contentItem(), bars);
+    ASSERT_EQ(bars.size(), 1);
+    QQuickItem* bar = bars[0];
+    EXPECT_GE(sceneRect(bar).left(), view.right() - 0.5);  // beside the page, over nothing of it
+
+    for (const qreal pointerY : {view.bottom() - 20, view.top() + 20}) {  // over the list, over the form
+        SCOPED_TRACE(pointerY);
+        const QPointF at(view.center().x(), pointerY);
+        qreal barAt = bar->property("position").toReal();
+        for (int notch = 0; notch < 300 && listAt() < 400; ++notch) {
+            turnWheel(win, at, true);
+            if (pageAt() < pageEnd - 0.5) {
+                ASSERT_EQ(listAt(), 0) << "the list moved before the page was at its end";
+            }
+            ASSERT_GT(bar->property("position").toReal(), barAt);
+            barAt = bar->property("position").toReal();
+        }
+        EXPECT_EQ(pageAt(), pageEnd);
+        EXPECT_GE(listAt(), 400);
+        for (int notch = 0; notch < 300 && pageAt() > 0; ++notch) {
+            turnWheel(win, at, false);
+            if (listAt() > 0) {
+                ASSERT_EQ(pageAt(), pageEnd) << "the page moved before the list was at its top";
+            }
+            ASSERT_LT(bar->property("position").toReal(), barAt);
+            barAt = bar->property("position").toReal();
+        }
+        EXPECT_EQ(pageAt(), 0);
+        EXPECT_EQ(listAt(), 0);
+    }
+
+    // The bar dragged to its end shows the list's oldest cards, and back to its top the form.
+    auto* handle = bar->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(handle);
+    dragTo(win, handle, win->height() - 1);
+    EXPECT_EQ(pageAt(), pageEnd);
+    EXPECT_NEAR(listAt(), listEnd(), 1);
+    EXPECT_NEAR(bar->property("position").toReal() + bar->property("size").toReal(), 1, 0.01);
+    dragTo(win, handle, qRound(view.top()) - 50);
+    EXPECT_EQ(pageAt(), 0);
+    EXPECT_EQ(listAt(), 0);
+    EXPECT_NEAR(bar->property("position").toReal(), 0, 0.01);
 }
 
 // Where the window is wide enough, the case switch and the workers share one row; only a narrow
@@ -1701,6 +1830,7 @@ TEST_F(WindowTest, EveryDialogFitsTheSmallestWindowAndScrollsToItsEnd) {
         if (child->inherits("QQuickScrollBar") && child->property("orientation").toInt() == Qt::Vertical) bar = child;
     ASSERT_TRUE(bar);
     EXPECT_TRUE(bar->isVisible() && bar->opacity() > 0.5);  // something follows, and it shows
+    textKeepsClearOfTheScrollBar(warning);
     box->forceActiveFocus(Qt::TabFocusReason);  // as Tab reaches it
     QTest::qWait(50);
     EXPECT_TRUE(sceneRect(content).contains(sceneRect(box)));
@@ -1722,6 +1852,7 @@ TEST_F(WindowTest, EveryDialogFitsTheSmallestWindowAndScrollsToItsEnd) {
         ASSERT_TRUE(waitUntil([&] { return w->isOpen(name); }));
         QTest::qWait(400);
         EXPECT_TRUE(window.contains(popupRect(w->find(name))));
+        textKeepsClearOfTheScrollBar(w->find(name));
     };
     openFromMenu(*w, QStringLiteral("languageItem"), QStringLiteral("languageDialog"));
     within(QStringLiteral("languageDialog"));

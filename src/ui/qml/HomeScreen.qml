@@ -21,7 +21,7 @@ Page {
 
     function _warningCheck() {
         if (AppSettings.settings.showSecurityWarning && home.visible)
-            securityDialog.open()
+            securityDialog.show(true)
     }
 
     function _showLanguageDialog() {
@@ -78,6 +78,41 @@ Page {
                                            r.y + r.height + margin - pageScroll.height)
     }
 
+    // The page and the list scroll as one, under one scroll bar beside them: down, the page
+    // first until the whole list is in view, then the list; up from there, the list first back
+    // to its top, then the page. Each scrolling by itself, the page's bar stood beside the
+    // list's, and the wheel moved whichever was under the pointer.
+    readonly property real _pageTravel: Math.max(0, pageScroll.contentHeight - pageScroll.height)
+    readonly property real _listTravel: Math.max(0, resultList.view.contentHeight - resultList.view.height)
+    readonly property real _listScrolled: resultList.view.contentY - resultList.view.originY
+    readonly property real _scrolled: pageScroll.contentY + _listScrolled
+
+    /** Scrolls page and list to `offset` of their joint travel: the page's share first. */
+    function _scrollTo(offset) {
+        const o = Math.max(0, Math.min(_pageTravel + _listTravel, offset))
+        pageScroll.contentY = Math.min(o, _pageTravel)
+        resultList.view.contentY = resultList.view.originY + Math.max(0, o - _pageTravel)
+    }
+
+    /** Scrolls by `delta` pixels, down when positive. */
+    function _scrollBy(delta) {
+        const list = resultList.view
+        const pageLeft = _pageTravel - pageScroll.contentY
+        if (delta > 0) {
+            const byPage = Math.min(delta, pageLeft)
+            pageScroll.contentY += byPage
+            list.contentY = list.originY + Math.min(_listTravel, _listScrolled + delta - byPage)
+        } else if (pageLeft < 0.5) {
+            const byList = Math.min(-delta, _listScrolled)
+            list.contentY -= byList
+            pageScroll.contentY = Math.max(0, pageScroll.contentY + delta + byList)
+        } else {
+            // The keyboard took the page back up to the form and left the list where it was:
+            // the page moves, which is what is in sight.
+            pageScroll.contentY = Math.max(0, pageScroll.contentY + delta)
+        }
+    }
+
     Connections {
         target: AppSettings
         function onLanguageChanged() { home._scheduleWarningCheck() }
@@ -121,7 +156,7 @@ Page {
     }
     Shortcut {
         sequence: StandardKey.HelpContents
-        onActivated: securityDialog.open()
+        onActivated: securityDialog.show(false)
     }
 
     header: ToolBar {
@@ -211,7 +246,7 @@ Page {
                         height: 48
                         icon.source: "qrc:/qt/qml/Orlim/icons/shield.svg"
                         text: AppSettings.strings.securityWarningTitle
-                        onTriggered: securityDialog.open()
+                        onTriggered: securityDialog.show(false)
                     }
                     MenuItem {
                         id: notifyItem
@@ -248,12 +283,15 @@ Page {
         // A line is kept for the status message, so nothing moves when one comes and none
         // covers a button; a longer message grows over the list.
         anchors.bottomMargin: statusArea.reservedHeight
+        // The scroll bar's place is kept, so its coming changes no width (and no wrapped text).
+        anchors.rightMargin: pageScrollBar.width
         contentWidth: width
         contentHeight: page.height
         clip: true
+        // Moved together with the list: by the wheel and the scroll bar below, and by the
+        // keyboard's focus.
+        interactive: false
         boundsBehavior: Flickable.StopAtBounds
-        // Laid over the page, so its appearing changes no width (and no wrapped text).
-        ScrollBar.vertical: ScrollBar {}
 
     ColumnLayout {
         id: page
@@ -281,11 +319,43 @@ Page {
             Layout.fillWidth: true
         }
         ResultList {
+            id: resultList
             Layout.fillWidth: true
             Layout.fillHeight: true
             onRevealRequested: (item) => home._reveal(item)
         }
     }
+    }
+
+    // Over the page, the list and the status line alike: the wheel scrolls the page and the
+    // list as one wherever the pointer is.
+    WheelHandler {
+        target: null
+        onWheel: (event) => home._scrollBy(-(event.pixelDelta.y !== 0 ? event.pixelDelta.y
+                                                                      : event.angleDelta.y / 120 * home._wheelStep))
+    }
+    // Three lines of text a notch, as the platform's other lists scroll.
+    readonly property real _wheelStep: Qt.styleHints.wheelScrollLines * 24
+
+    ScrollBar {
+        id: pageScrollBar
+        objectName: "pageScrollBar"
+        orientation: Qt.Vertical
+        anchors.right: parent.right
+        anchors.top: pageScroll.top
+        anchors.bottom: pageScroll.bottom
+        readonly property real _whole: pageScroll.height + home._pageTravel + home._listTravel
+        size: pageScroll.height / _whole
+        stepSize: home._wheelStep / _whole
+        policy: home._pageTravel + home._listTravel > 0.5 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        // Dragged, the bar moves page and list; otherwise it follows them. Never both at once,
+        // which would feed each move back into itself.
+        onPositionChanged: if (pressed) home._scrollTo(position * _whole)
+        Binding on position {
+            when: !pageScrollBar.pressed
+            value: home._scrolled / pageScrollBar._whole
+            restoreMode: Binding.RestoreNone
+        }
     }
 
     StatusArea {

@@ -15,7 +15,18 @@ ModalDialog {
     /** The code is a private key: whoever scans it can spend what its address holds. */
     property bool secret: false
 
+    /** The button the keyboard opened it from, and goes back to when it closes. */
+    property Item opener: null
+
     readonly property color _warning: Material.color(Material.Red, Material.Shade300)
+
+    // Made for one showing. Its own handler, not the opening row's: a row's closure outlived the
+    // window's going away with the dialog open, and reached for a dialog already half gone.
+    onClosed: {
+        if (opener)
+            opener.forceActiveFocus(Qt.TabFocusReason)
+        destroy()
+    }
 
     // The 300-pixel code and the dialog's own padding; the key's warning wraps less in more.
     preferredWidth: secret ? 440 : 348

@@ -8,6 +8,8 @@ Item {
     id: root
     /** The card the keyboard moved to, for the page to scroll into sight. */
     signal revealRequested(Item item)
+    /** The list itself: the page scrolls it together with itself, under one scroll bar. */
+    readonly property alias view: list
 
     Label {
         objectName: "emptyLabel"
@@ -108,10 +110,11 @@ Item {
             _pointed = false
             contentY = y  // and the view does not follow it later either
         }
+        // The page moves it, by the wheel and by the one scroll bar; the arrow keys still do.
+        interactive: false
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
         delegate: ResultCard {
-            width: ListView.view.width - 12
+            width: ListView.view.width
             // A card waiting in the pool for reuse is hidden outright: nothing can reach it.
             ListView.onPooled: visible = false
             ListView.onReused: visible = true

@@ -30,14 +30,9 @@ ColumnLayout {
             Status.showError(AppSettings.strings.selfCheckFailed)
             return
         }
-        const dialog = qrComponent.createObject(Overlay.overlay, { title: row.qrTitle, value: row.value, secret: row.holdsKey })
         // Opened from the keyboard, the keyboard comes back to the button.
-        const opener = qrButton.activeFocus ? qrButton : null
-        dialog.closed.connect(() => {
-            if (opener)
-                opener.forceActiveFocus(Qt.TabFocusReason)
-            dialog.destroy()
-        })
+        const dialog = qrComponent.createObject(Overlay.overlay, { title: row.qrTitle, value: row.value, secret: row.holdsKey,
+                                                                   opener: qrButton.activeFocus ? qrButton : null })
         dialog.open()
     }
 
