@@ -1658,8 +1658,10 @@ TEST_F(WindowTest, ThePageAndTheListScrollAsOneUnderOneBar) {
     QObject* page = w->find(QStringLiteral("pageScroll"));
     QObject* list = w->find(QStringLiteral("resultList"));
     const QRectF view = sceneRect(w->item(QStringLiteral("pageScroll")));
-    const qreal pageEnd = page->property("contentHeight").toReal() - view.height();
-    ASSERT_GT(pageEnd, 0);
+    // Live: news that comes or goes at the window's foot while the test runs makes the page's
+    // view shorter or taller.
+    const auto pageEnd = [&] { return page->property("contentHeight").toReal() - page->property("height").toReal(); };
+    ASSERT_GT(pageEnd(), 0);
     const auto pageAt = [&] { return page->property("contentY").toReal(); };
     const auto listAt = [&] { return list->property("contentY").toReal() - list->property("originY").toReal(); };
     const auto listEnd = [&] { return list->property("contentHeight").toReal() - list->property("height").toReal(); };
@@ -1676,18 +1678,18 @@ TEST_F(WindowTest, ThePageAndTheListScrollAsOneUnderOneBar) {
         qreal barAt = bar->property("position").toReal();
         for (int notch = 0; notch < 300 && listAt() < 400; ++notch) {
             turnWheel(win, at, true);
-            if (pageAt() < pageEnd - 0.5) {
+            if (pageAt() < pageEnd() - 0.5) {
                 ASSERT_EQ(listAt(), 0) << "the list moved before the page was at its end";
             }
             ASSERT_GT(bar->property("position").toReal(), barAt);
             barAt = bar->property("position").toReal();
         }
-        EXPECT_EQ(pageAt(), pageEnd);
+        EXPECT_EQ(pageAt(), pageEnd());
         EXPECT_GE(listAt(), 400);
         for (int notch = 0; notch < 300 && pageAt() > 0; ++notch) {
             turnWheel(win, at, false);
             if (listAt() > 0) {
-                ASSERT_EQ(pageAt(), pageEnd) << "the page moved before the list was at its top";
+                ASSERT_EQ(pageAt(), pageEnd()) << "the page moved before the list was at its top";
             }
             ASSERT_LT(bar->property("position").toReal(), barAt);
             barAt = bar->property("position").toReal();
@@ -1700,7 +1702,7 @@ TEST_F(WindowTest, ThePageAndTheListScrollAsOneUnderOneBar) {
     auto* handle = bar->property("contentItem").value<QQuickItem*>();
     ASSERT_TRUE(handle);
     dragTo(win, handle, win->height() - 1);
-    EXPECT_EQ(pageAt(), pageEnd);
+    EXPECT_EQ(pageAt(), pageEnd());
     EXPECT_NEAR(listAt(), listEnd(), 1);
     EXPECT_NEAR(bar->property("position").toReal() + bar->property("size").toReal(), 1, 0.01);
     dragTo(win, handle, qRound(view.top()) - 50);
