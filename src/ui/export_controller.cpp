@@ -99,10 +99,18 @@ bool ExportController::prepareMatches() {
 QString ExportController::prepareEncrypted(const QString& passphrase) {
     cancel();
     const ResultsNotifier& held = scope_.resultsListProvider();
-    if (held.filteredSize() == 0 || passphrase.isEmpty()) return {};
+    ResultVector rows;
+    rows.reserve(held.filteredSize());
+    for (std::size_t i = 0; i < held.filteredSize(); ++i) rows.push_back(held.filteredAt(i));
+    return prepareEncrypted(std::move(rows), passphrase);
+}
+
+QString ExportController::prepareEncrypted(ResultVector rows, const QString& passphrase) {
+    cancel();
+    if (rows.empty() || passphrase.isEmpty()) return {};
     auto job = std::make_unique<Job>();
     job->id = ++lastId_;
-    for (std::size_t i = 0; i < held.filteredSize(); ++i) job->results.push_back(held.filteredAt(i));
+    job->results = std::move(rows);
     const bool folder = EncryptedExport::targetFor(job->results) == EncryptedExport::Target::folder;
     job->kind = folder ? Job::Kind::encryptedFolder : Job::Kind::encryptedFile;
     job->defaultName = QString::fromUtf8(EncryptedExport::kBip38FileName.data(),

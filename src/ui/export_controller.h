@@ -57,6 +57,8 @@ public:
      * there are no matches.
      */
     Q_INVOKABLE QString prepareEncrypted(const QString& passphrase);
+    /** The same for `rows`, keys the window holds elsewhere (combined split keys). */
+    QString prepareEncrypted(ResultVector rows, const QString& passphrase);
     /**
      * Asks where to save a prepared export, in the desktop's own save dialog where the
      * platform has one and otherwise Qt's: it asks before replacing a file, takes a typed

@@ -63,7 +63,10 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     // Rows inserted since the last tick stand in front of the rows the view knows.
     const auto i = static_cast<std::size_t>(index.row()) + pendingTop_;
     if (i >= results_.filteredSize()) return {};
-    const GeneratorResult& r = results_.filteredAt(i);
+    return roleData(results_.filteredAt(i), role);
+}
+
+QVariant ResultListModel::roleData(const GeneratorResult& r, int role) {
     switch (role) {
     case AddressRole: return QString::fromLatin1(r.address().data(), static_cast<qsizetype>(r.address().size()));
     case PrivateKeyRole: {
@@ -80,7 +83,9 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QHash<int, QByteArray> ResultListModel::roleNames() const {
+QHash<int, QByteArray> ResultListModel::roleNames() const { return roles(); }
+
+QHash<int, QByteArray> ResultListModel::roles() {
     return {{AddressRole, "address"}, {PrivateKeyRole, "privateKey"}, {NetworkRole, "network"},
             {NetworkNameRole, "networkName"}, {KeyLabelKeyRole, "keyLabelKey"}};
 }

@@ -37,6 +37,10 @@ public:
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
     [[nodiscard]] int rowCountShown() const { return shown_; }
 
+    /** What a card reads of `r` under `role`; other lists of keys show them the same way. */
+    [[nodiscard]] static QVariant roleData(const GeneratorResult& r, int role);
+    [[nodiscard]] static QHash<int, QByteArray> roles();
+
     /** Tells the view about everything pending now (tests, and the frame tick). */
     void flush();
 

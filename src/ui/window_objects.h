@@ -10,19 +10,22 @@
 #include "ui/results_controller.h"
 #include "ui/search_controller.h"
 #include "ui/settings_controller.h"
+#include "ui/split_key_controller.h"
 
 namespace orlim {
 
 struct WindowObjects {
     WindowObjects(StateScope& scope, Catalogue& catalogue, QStringList systemLanguages)
         : settings(scope, catalogue, std::move(systemLanguages)), search(scope, catalogue),
-          results(scope), exporter(scope, catalogue), notifier(search, scope.settingsProvider(), catalogue) {}
+          results(scope), exporter(scope, catalogue), notifier(search, scope.settingsProvider(), catalogue),
+          splitKey(scope, catalogue, search, exporter) {}
 
     SettingsController settings;  // first: the others format in the language it resolves
     SearchController search;
     ResultsController results;
     ExportController exporter;
     MatchNotifier notifier;
+    SplitKeyController splitKey;
 };
 
 }  // namespace orlim

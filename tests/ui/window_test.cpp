@@ -15,8 +15,12 @@
 #include "core/crypto/encrypted_keys.h"
 #include "core/crypto/key_encryption.h"
 #include "core/crypto/self_check.h"
+#include "core/crypto/encoding.h"
+#include "core/crypto/split_key.h"
+#include "core/crypto/split_key_file.h"
 #include "fresh_process.h"
 #include "kernel_faults.h"
+#include "test_support.h"
 #include "ui/tsv_export.h"
 #include "window_harness.h"
 
@@ -1528,4 +1532,241 @@ TEST_F(WindowTest, MatchNoticesNameTheAddressNeverTheKeyAndCanBeTurnedOff) {
     w->notifier().setBackgroundForTesting(true);
     searchUntilMatches(*w, 1);  // the remembered prefix
     EXPECT_EQ(w->notifier().lastNotice().title, QString());
+}
+
+namespace {
+
+/** The split-key dialog, opened from the settings menu, and what it shows. */
+class SplitKeyWindowTest : public WindowTest {
+protected:
+    std::unique_ptr<Window> openDialog() {
+        save(QStringLiteral("show_security_warning"), false);
+        auto w = open();
+        openFromMenu(*w, QStringLiteral("splitKeyItem"), QStringLiteral("splitKeyDialog"));
+        return w;
+    }
+    /** Scrolls the dialog to `name` and clicks it, as a user reaches a button further down. */
+    static void clickInDialog(Window& w, const QString& name) { clickInDialog(w, w.item(name)); }
+    static void clickInDialog(Window& w, QQuickItem* target) {
+        ASSERT_TRUE(target);
+        auto* flick = qvariant_cast<QQuickItem*>(w.find(QStringLiteral("splitKeyScroll"))->property("contentItem"));
+        ASSERT_TRUE(flick);
+        const QPointF at = target->mapToItem(flick->property("contentItem").value<QQuickItem*>(), QPointF(0, 0));
+        flick->setProperty("contentY", std::max(0.0, at.y() - 40));
+        QTest::qWait(30);
+        w.click(target);
+    }
+    static QString status(Window& w) { return text(w, QStringLiteral("statusText")); }
+    static std::string fileText(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+    }
+    /** Pastes `lines` and presses Combine; returns what the dialog lists as failed lines. */
+    static QStringList combine(Window& w, const std::string& lines) {
+        w.find(QStringLiteral("linesField"))->setProperty("text", QString::fromStdString(lines));
+        clickInDialog(w, QStringLiteral("combineButton"));
+        QStringList problems;
+        for (QQuickItem* p : w.visibleItems(QStringLiteral("combineProblem"))) problems << p->property("text").toString();
+        return problems;
+    }
+    /** The whole keys the dialog holds, newest first. */
+    static std::vector<GeneratorResult> combined(Window& w) {
+        auto* list = qobject_cast<CombinedKeyList*>(w.splitKey().combined());
+        return {list->rows().begin(), list->rows().end()};
+    }
+};
+
+std::vector<std::vector<std::string>> tabFields(const std::string& out) {
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::istringstream f(line);
+        for (std::string field; std::getline(f, field, '\t');) fields.push_back(field);
+        lines.push_back(fields);
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(SplitKeyWindowTest, ANewPairGoesToANewFileAloneAndItsCommandCarriesP) {
+    auto w = openDialog();
+    chooseNetwork(*w, Network::eth);
+    w->search().updateConfig(QStringLiteral("c0ffee"), QString(), QString());
+    const QString keyPath = dir.filePath(QStringLiteral("owner.key"));
+    clickInDialog(*w, QStringLiteral("makePairButton"));
+    Window::saveAs(keyPath);
+    ASSERT_TRUE(waitUntil([&] { return !w->splitKey().publicKey().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return status(*w) == QStringLiteral("Private key saved to ") + keyPath; }))
+        << status(*w).toStdString();
+
+    // The file holds d as split-key new writes it, for its owner alone, and P is d's.
+    const std::string written = fileText(keyPath);
+    ASSERT_EQ(written.size(), 65u);
+    EXPECT_EQ(written.back(), '\n');
+    crypto::PrivateKey d;
+    ASSERT_EQ(crypto::readSplitKeyFile(keyPath.toStdString(), d).status, crypto::KeyFileRead::Status::read);
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_FALSE(QFileInfo(keyPath).permissions() & others);
+    const QString p = w->splitKey().publicKey();
+    EXPECT_EQ(p.toStdString(), crypto::compressedHex(crypto::publicKey(d)));
+    EXPECT_EQ(text(*w, QStringLiteral("publicKeyText")), p);
+    EXPECT_EQ(w->splitKey().keyFile(), keyPath);  // ready to combine with
+
+    // The commands for the form's search, as the command line takes them.
+    EXPECT_EQ(text(*w, QStringLiteral("searchCommandText")).toStdString(),
+              "orlim-cli search --network eth --prefix c0ffee --count 1 --public-key " + p.toStdString() + " > found.txt");
+    EXPECT_TRUE(text(*w, QStringLiteral("mpiCommandText")).startsWith(QStringLiteral("mpirun ")));
+    EXPECT_TRUE(text(*w, QStringLiteral("mpiCommandText"))
+                    .contains(QStringLiteral("orlim-cli search --mpi --network eth --prefix c0ffee")));
+    clickInDialog(*w, QStringLiteral("publicKeyCopy"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), p.toStdString());
+
+    // The same name again, and a link planted at a new name: nothing is written, P stays.
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.key"));
+    const QString link = dir.filePath(QStringLiteral("link.key"));
+    ASSERT_TRUE(QFile::link(elsewhere, link));
+    const struct {
+        QString path;
+        QString says;
+    } refusals[] = {{keyPath, QStringLiteral("is never overwritten")}, {link, QStringLiteral("symbolic link")}};
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.path.toStdString());
+        Status::clear(*w);
+        clickInDialog(*w, QStringLiteral("makePairButton"));
+        Window::saveAs(r.path);
+        ASSERT_TRUE(waitUntil([&] { return !status(*w).isEmpty(); }));
+        EXPECT_TRUE(status(*w).contains(r.says)) << status(*w).toStdString();
+        EXPECT_EQ(w->splitKey().publicKey(), p);
+    }
+    EXPECT_EQ(fileText(keyPath), written);
+    EXPECT_FALSE(QFileInfo::exists(elsewhere));
+}
+
+TEST_F(SplitKeyWindowTest, LinesOfTheCommandLineSearchCombineToKeysOfTheirAddresses) {
+    auto w = openDialog();
+    const QString keyPath = dir.filePath(QStringLiteral("owner.key"));
+    ASSERT_TRUE(w->splitKey().makeKeyPair(keyPath).contains(QStringLiteral("publicKey")));
+    const std::string p = w->splitKey().publicKey().toStdString();
+    w->results().setClipboardKeyLifetime(std::chrono::milliseconds(200));
+
+    const struct {
+        Network network;
+        const char* args;
+    } cases[] = {{Network::btc, "--network btc --prefix A"},
+                 {Network::segwit, "--network segwit --prefix x"},
+                 {Network::eth, "--network eth --prefix a"},
+                 {Network::tron, "--network tron --prefix A"}};
+    std::size_t expected = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const orlim::test::CliRun found =
+            orlim::test::runCli(std::string("search ") + c.args + " --count 3 --threads 1 --public-key " + p);
+        ASSERT_EQ(found.status, 0) << found.err;
+        const auto lines = tabFields(found.out);
+        ASSERT_EQ(lines.size(), 3u);
+        chooseNetwork(*w, c.network);
+        // The search's own lines, one as "address TAB partial", one a bare partial key.
+        const std::string input = found.out + lines[1][1] + "\t" + lines[1][2] + "\n" + lines[2][2] + "\n";
+        const QStringList problems = combine(*w, input);
+        // The bare key went unchecked and says so; everything else combined silently.
+        ASSERT_EQ(problems.size(), 1) << problems.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(problems[0].startsWith(QStringLiteral("Line 5: combined without its address")));
+        expected += 3;  // the same three keys, each listed once
+        const auto keys = combined(*w);
+        ASSERT_EQ(keys.size(), expected);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const GeneratorResult& k = keys[i];
+            EXPECT_EQ(k.network(), c.network);
+            EXPECT_EQ(std::string(k.address()), lines[i][1]);
+            EXPECT_TRUE(crypto::rederivesTo(k));
+            // Whoever holds P and the partial key gets the same address, without the key.
+            const auto s = crypto::hexDecode(lines[i][2]);
+            std::array<std::uint8_t, 32> sb{};
+            std::copy(s->begin(), s->end(), sb.begin());
+            EXPECT_TRUE(crypto::splitKeyRederivesTo(c.network, *crypto::parsePublicKey(p), k.address(), sb));
+        }
+    }
+
+    // A combined key is a result card like any: its key copies through the checked copy and
+    // leaves the clipboard again.
+    QTest::qWait(50);
+    const QList<QQuickItem*> cards = w->visibleItems(QStringLiteral("combinedCard"));
+    ASSERT_EQ(static_cast<std::size_t>(cards.size()), expected);
+    const std::string newest(combined(*w)[0].privateKey().view());
+    QList<QQuickItem*> copies;
+    for (QQuickItem* b : w->visibleItems(QStringLiteral("copyButton")))
+        if (cards[0]->isAncestorOf(b)) copies << b;
+    ASSERT_EQ(copies.size(), 2);
+    clickInDialog(*w, copies[1]);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), newest);
+    EXPECT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text().isEmpty(); }));
+}
+
+TEST_F(SplitKeyWindowTest, LinesThatFailAreListedWithTheirReasonAndTheRestCombine) {
+    auto w = openDialog();
+    const QString keyPath = dir.filePath(QStringLiteral("owner.key"));
+    ASSERT_TRUE(w->splitKey().makeKeyPair(keyPath).contains(QStringLiteral("publicKey")));
+    const std::string p = w->splitKey().publicKey().toStdString();
+    const std::string eth = orlim::test::runCli("search --network eth --prefix a --count 2 --threads 1 --public-key " + p).out;
+    const std::string tron = orlim::test::runCli("search --network tron --prefix A --count 1 --threads 1 --public-key " + p).out;
+    const auto ethLines = tabFields(eth);
+    ASSERT_EQ(ethLines.size(), 2u);
+    ASSERT_EQ(tabFields(tron).size(), 1u);
+    chooseNetwork(*w, Network::eth);
+
+    // A line of another network, a line cut short, and a good one after them.
+    const std::string cut = eth.substr(0, eth.find('\n') - 10) + "\n";
+    const std::string secondLine = eth.substr(eth.find('\n') + 1);
+    QStringList problems = combine(*w, tron + cut + secondLine);
+    ASSERT_EQ(problems.size(), 2) << problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(problems[0], QStringLiteral("Line 1: a result for Tron (TRX), not for Ethereum (ETH); choose Tron (TRX) in "
+                                          "the form to combine it"));
+    EXPECT_TRUE(problems[1].startsWith(QStringLiteral("Line 2: holds no whole partial key"))) << problems[1].toStdString();
+    ASSERT_EQ(combined(*w).size(), 1u);
+    EXPECT_EQ(std::string(combined(*w)[0].address()), ethLines[1][1]);
+
+    // Another pair's key file: every line names the address it would give instead.
+    const QString otherKey = dir.filePath(QStringLiteral("other.key"));
+    ASSERT_EQ(crypto::makeSplitKeyFile(otherKey.toStdString()).status, crypto::KeyFileMade::Status::made);
+    w->splitKey().setKeyFile(otherKey);
+    problems = combine(*w, eth);
+    ASSERT_EQ(problems.size(), 2);
+    for (const QString& problem : problems)
+        EXPECT_TRUE(problem.contains(QStringLiteral(": the key file is not the one whose public key was searched with")))
+            << problem.toStdString();
+    EXPECT_EQ(combined(*w).size(), 1u);
+
+    // A file that holds no key: nothing is combined, and the status says why.
+    const QString notAKey = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile f(notAKey);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("hello\n");
+    }
+    w->splitKey().setKeyFile(notAKey);
+    Status::clear(*w);
+    combine(*w, eth);
+    ASSERT_TRUE(waitUntil([&] { return !status(*w).isEmpty(); }));
+    EXPECT_TRUE(status(*w).contains(QStringLiteral("does not hold a private key"))) << status(*w).toStdString();
+    EXPECT_EQ(combined(*w).size(), 1u);
+
+    // The key file chosen in the open dialog, and the lines opened from a file.
+    clickInDialog(*w, QStringLiteral("keyFileButton"));
+    Window::openFile(keyPath);
+    ASSERT_TRUE(waitUntil([&] { return w->splitKey().keyFile() == keyPath; }));
+    const QString linesPath = dir.filePath(QStringLiteral("found.txt"));
+    {
+        QFile f(linesPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(eth));
+    }
+    clickInDialog(*w, QStringLiteral("openLinesButton"));
+    Window::openFile(linesPath);
+    ASSERT_TRUE(waitUntil([&] { return text(*w, QStringLiteral("linesField")).toStdString() == eth; }));
+    clickInDialog(*w, QStringLiteral("combineButton"));
+    EXPECT_EQ(combined(*w).size(), 2u);
+    EXPECT_EQ(text(*w, QStringLiteral("combineSummary")), QStringLiteral("2 whole keys combined and checked"));
 }

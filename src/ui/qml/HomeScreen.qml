@@ -207,7 +207,7 @@ Page {
                     y: parent.height
                     // As wide as its longest entry: the Thai security entry is long.
                     width: Math.max(200, languageItem.implicitWidth, securityItem.implicitWidth,
-                                    notifyItem.implicitWidth)
+                                    notifyItem.implicitWidth, splitKeyItem.implicitWidth)
                     MenuItem {
                         id: languageItem
                         objectName: "languageItem"
@@ -223,6 +223,13 @@ Page {
                         icon.source: "qrc:/qt/qml/Orlim/icons/shield.svg"
                         text: AppSettings.strings.securityWarningTitle
                         onTriggered: securityDialog.open()
+                    }
+                    MenuItem {
+                        id: splitKeyItem
+                        objectName: "splitKeyItem"
+                        height: 48
+                        text: AppSettings.strings.splitKeyMenu
+                        onTriggered: splitKeyDialog.open()
                     }
                     MenuItem {
                         id: notifyItem
@@ -309,6 +316,10 @@ Page {
     PassphraseDialog {
         id: passphraseDialog
         onChosen: (passphrase) => home._encryptWith(passphrase)
+    }
+
+    SplitKeyDialog {
+        id: splitKeyDialog
     }
 
     Connections {
