@@ -105,6 +105,10 @@ int runDecrypt(int argc, char** argv) {
     std::string_view networkText;
     const char* passphraseFile = nullptr;
     bool haveNetwork = false;
+    if (const std::string repeated = repeatedOption(argc, argv, {"--network", "--passphrase-file"},
+                                                    {"--network", "--passphrase-file"});
+        !repeated.empty())
+        return fail(repeated);
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {

@@ -108,6 +108,8 @@ int runDerive(int argc, char** argv) {
     bool haveNetwork = false;
     bool haveKey = false;
     bool keyFromStdin = false;
+    if (const std::string repeated = repeatedOption(argc, argv, {"--network"}, {"--network"}); !repeated.empty())
+        return fail(repeated);
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {

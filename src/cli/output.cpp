@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "cli/output.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include <stdexcept>
+#include <vector>
 
 #include <unistd.h>
 
@@ -62,6 +64,23 @@ int reportOutputFailure(const char* command, int error) {
     std::fprintf(stderr, "\norlim-cli %s: cannot write to standard output: %s\n", command,
                  std::strerror(error));
     return kOutputFailed;
+}
+
+std::string repeatedOption(int argc, char** argv, std::initializer_list<std::string_view> once,
+                           std::initializer_list<std::string_view> withValue) {
+    std::vector<std::string_view> seen;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        const auto eq = arg.find('=');
+        const bool inlineValue = arg.starts_with("--") && eq != std::string_view::npos;
+        if (inlineValue) arg = arg.substr(0, eq);
+        if (!inlineValue && std::find(withValue.begin(), withValue.end(), arg) != withValue.end()) ++i;
+        if (std::find(once.begin(), once.end(), arg) == once.end()) continue;
+        if (std::find(seen.begin(), seen.end(), arg) != seen.end())
+            return std::string(arg) + " is given more than once; it takes one value";
+        seen.push_back(arg);
+    }
+    return {};
 }
 
 namespace {

@@ -47,6 +47,15 @@ inline constexpr std::size_t kMaxSecretLine = 1024;
 int reportOutputFailure(const char* command, int error);
 
 /**
+ * The complaint about the first option of `once` that `argv` (from argv[1]) gives more than
+ * once, plainly or as "--x=…": "--network is given more than once; it takes one value". Empty
+ * when there is none. An option of `withValue` takes the next argument as its value unless
+ * given as "--x=…", so a value is never read as an option.
+ */
+[[nodiscard]] std::string repeatedOption(int argc, char** argv, std::initializer_list<std::string_view> once,
+                                         std::initializer_list<std::string_view> withValue);
+
+/**
  * Outside text made safe for one line of a message: control characters (C0, DEL and C1), a
  * backslash and bytes that are not UTF-8 are written as escapes, so a bad argument can neither
  * split the line nor send escape sequences to the terminal. Other characters stay as they are.

@@ -304,8 +304,25 @@ std::string utf8CharAt(const std::string& text, std::size_t i) {
     return text.substr(i, len);
 }
 
-/** ": 'x' cannot stand there", ": it is longer than any address", or nothing. */
-std::string whyImpossible(const ImpossibleAlternative& a, std::size_t typedFrom) {
+/** "a Bitcoin address", "an Ethereum address". */
+std::string anAddressOf(Network n) {
+    const std::string name(shortName(n));
+    return (std::string_view("AEIOU").find(name.front()) != std::string_view::npos ? "an " : "a ") + name + " address";
+}
+
+/**
+ * ": 'x' cannot stand there", ": it is longer than any address", ": it is 34 characters long,
+ * and a Bitcoin address that begins with '1a' has at most 33", or nothing.
+ */
+std::string whyImpossible(const ImpossibleAlternative& a, std::size_t typedFrom, Network n) {
+    if (a.tooLong) {
+        const auto characters = std::count_if(a.text.begin(), a.text.end(),
+                                              [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+        return ": " + std::string(typedFrom > 0 ? "with the leading '" + a.text.substr(0, typedFrom) + "' " : "") +
+               "it is " + std::to_string(characters) + " characters long, and " + anAddressOf(n) +
+               " that begins with '" + printable(a.text.substr(0, a.tooLong->beginningBytes)) + "' has at most " +
+               std::to_string(a.tooLong->longest);
+    }
     if (!a.badCharIndex) return ": it is longer than any address";
     // The network's own leading characters are never to blame: the user did not type them.
     if (*a.badCharIndex < typedFrom) return {};
@@ -313,14 +330,14 @@ std::string whyImpossible(const ImpossibleAlternative& a, std::size_t typedFrom)
 }
 
 /** The alternatives as typed, each with its reason; a long list ends with how many are left out. */
-std::string describeImpossible(const std::vector<ImpossibleAlternative>& impossible, std::size_t typedFrom) {
+std::string describeImpossible(const std::vector<ImpossibleAlternative>& impossible, std::size_t typedFrom, Network n) {
     constexpr std::size_t kShown = 5;
     std::string out;
     for (std::size_t i = 0; i < impossible.size() && i < kShown; ++i) {
         if (i > 0) out += ", ";
         const std::string& text = impossible[i].text;
         out += "'" + printable(text.substr(std::min(typedFrom, text.size()))) + "'";
-        if (const std::string why = whyImpossible(impossible[i], typedFrom); !why.empty())
+        if (const std::string why = whyImpossible(impossible[i], typedFrom, n); !why.empty())
             out += " (" + why.substr(2) + ")";
     }
     if (impossible.size() > kShown) out += " and " + std::to_string(impossible.size() - kShown) + " more";
@@ -363,6 +380,12 @@ PatternField fieldOf(std::string_view option) {
 
 /** Parses the arguments; returns -1 to go on, or the exit status to end with. */
 int parseOptions(int argc, char** argv, SearchOptions& o) {
+    if (const std::string repeated = repeatedOption(
+            argc, argv, {"--network", "--passphrase-file", "--public-key", "--threads", "--count", "--duration"},
+            {"--network", "--passphrase-file", "--public-key", "--prefix", "--suffix", "--contains", "--prefix-file",
+             "--suffix-file", "--contains-file", "--threads", "--count", "--duration"});
+        !repeated.empty())
+        return fail(repeated);
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         std::string_view value;
@@ -478,28 +501,46 @@ int readAndJudgePatterns(SearchOptions& o) {
         const PatternVerdict& verdict;
         std::size_t typedFrom;  // where the user's own text begins in an alternative
     } fields[] = {{"--prefix", d.prefix, lead}, {"--suffix", d.suffix, 0}, {"--contains", d.contains, 0}};
-    const std::string caseNote = o.ignoreCase ? "" : " (case is distinguished; see --ignore-case)";
-    for (const auto& f : fields) {
+    // Ignoring case is suggested only where it would let some of them match (never for a "0" in
+    // Bitcoin, a "b" in SegWit or a "g" in Ethereum): the alternatives that never match are
+    // judged again without regard to case, which for a long list is far less than all of them.
+    const auto texts = [](const PatternVerdict& v) {
+        std::string joined;
+        for (const ImpossibleAlternative& a : v.impossible) joined += (joined.empty() ? "" : ",") + a.text;
+        return joined;
+    };
+    const Difficulty caseless =
+        o.ignoreCase ? d
+                     : estimateDifficulty(VanityConfig(o.network, texts(d.prefix), texts(d.suffix), texts(d.contains),
+                                                       false, 1));
+    const PatternVerdict* caselessVerdicts[] = {&caseless.prefix, &caseless.suffix, &caseless.contains};
+    const std::string network = anAddressOf(o.network);
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        const auto& f = fields[i];
         if (f.verdict.impossible.empty()) continue;
-        const std::string network = std::string(shortName(o.network));
+        const std::string caseNote = caselessVerdicts[i]->impossible.size() < f.verdict.impossible.size()
+                                         ? " (case is distinguished; see --ignore-case)"
+                                         : "";
+        const std::string named = describeImpossible(f.verdict.impossible, f.typedFrom, o.network);
         if (f.verdict.probability > 0) {
             // The others can match: the search goes on, and says which never will.
             if (!quietErrors)
-                printLine("orlim-cli search: note: " + std::string(f.option) + " alternatives that can never match a " +
-                          network + " address: " + describeImpossible(f.verdict.impossible, f.typedFrom) + caseNote +
-                          "\n");
+                printLine("orlim-cli search: note: " + std::string(f.option) + " alternatives that can never match " +
+                          network + ": " + named + caseNote + "\n");
             continue;
         }
         if (f.verdict.impossible.size() == 1)
-            return fail(std::string(f.option) + " can never match a " + network + " address" +
-                        whyImpossible(f.verdict.impossible[0], f.typedFrom) + caseNote);
-        return fail("no alternative of " + std::string(f.option) + " can ever match a " + network +
-                    " address: " + describeImpossible(f.verdict.impossible, f.typedFrom) + caseNote);
+            return fail(std::string(f.option) + " can never match " + network +
+                        whyImpossible(f.verdict.impossible[0], f.typedFrom, o.network) + caseNote);
+        return fail("no alternative of " + std::string(f.option) + " can ever match " + network + ": " + named + caseNote);
     }
-    if (d.prefixSuffixClash)
+    if (d.prefixSuffixClash) {
+        const bool caseHelps =
+            !o.ignoreCase && !estimateDifficulty(config.copyWith({.caseSensitive = false})).prefixSuffixClash;
         return fail("--prefix and --suffix can never match one " + std::string(shortName(o.network)) +
-                    " address together: it is too short for both, and where they overlap they "
-                    "differ" + std::string(o.ignoreCase ? "" : " (case is distinguished; see --ignore-case)"));
+                    " address together: it is too short for both, and where they overlap they differ" +
+                    (caseHelps ? " (case is distinguished; see --ignore-case)" : ""));
+    }
     return -1;
 }
 

@@ -58,6 +58,8 @@ void printSplitKeyHelp() {
 
 int runNew(int argc, char** argv) {
     std::string out;
+    if (const std::string repeated = repeatedOption(argc, argv, {"--out"}, {"--out"}); !repeated.empty())
+        return fail(repeated);
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -150,7 +152,7 @@ public:
         case Status::combined: break;
         case Status::otherNetwork:
             return fail(where + "is a result for " + quoted(c.lineNetwork) + ", not for " +
-                        std::string(displayName(o_.network)) + " (--network " + std::string(shortName(o_.network)) +
+                        std::string(displayName(o_.network)) + " (--network " + std::string(name(o_.network)) +
                         ")");
         case Status::notALine: return fail(where + "is neither a partial key nor a line of 'orlim-cli search'");
         case Status::noPartialKey:
@@ -187,6 +189,10 @@ private:
 int runCombine(int argc, char** argv) {
     CombineOptions o;
     bool haveNetwork = false;
+    if (const std::string repeated = repeatedOption(argc, argv, {"--network", "--key-file", "--address"},
+                                                    {"--network", "--key-file", "--address"});
+        !repeated.empty())
+        return fail(repeated);
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         std::string_view value;

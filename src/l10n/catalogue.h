@@ -43,7 +43,7 @@ public:
     [[nodiscard]] QString languageCode() const { return current_->languageCode(); }
     Q_INVOKABLE QString formatDuration(double seconds) const { return current_->formatDuration(seconds); }
     [[nodiscard]] QString readableDuration(double seconds) const { return current_->readableDuration(seconds); }
-    [[nodiscard]] QString readableCount(double count) const { return current_->readableCount(count); }
+    Q_INVOKABLE QString readableCount(double count) const { return current_->readableCount(count); }
     [[nodiscard]] QString readableOdds(double p) const { return current_->readableOdds(p); }
 
     /** The base names of the Qt translation files now installed, e.g. "qtbase_ja". */

@@ -259,7 +259,11 @@ void ExportController::onChecked(std::uint64_t id) {
             if (!job_ || job_->id != id) return;  // cancelled meanwhile
             QVariantMap r{{QStringLiteral("path"), path}};
             // Worded here, on the window's thread, in the language it speaks now.
-            if (!written.link.isEmpty()) r.insert(QStringLiteral("error"), catalogue_.refusedSymlink(written.link));
+            // The refusal names the link it met, which within a folder is not the path chosen.
+            if (!written.link.isEmpty()) {
+                r.insert(QStringLiteral("error"), catalogue_.refusedSymlink(written.link));
+                r.insert(QStringLiteral("errorNamesFile"), true);
+            }
             else if (!written.error.isEmpty()) r.insert(QStringLiteral("error"), written.error);
             finish(r);
         }, Qt::QueuedConnection);

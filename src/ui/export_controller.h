@@ -85,7 +85,8 @@ public:
 Q_SIGNALS:
     void busyChanged();
     void progressChanged();
-    /** {"path": final path} on success, or {"path": ..., "error": reason}. */
+    /** {"path": final path} on success, or {"path": ..., "error": reason}, with "errorNamesFile"
+     *  set when the reason names the file itself. */
     void finished(const QVariantMap& result);
 
 private:

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "ui/settings_controller.h"
 
+#include <QGuiApplication>
 #include <QQmlEngine>
+#include <QScreen>
+#include <QWindow>
 
 #include "core/settings/settings_provider.h"
 #include "core/state/state_scope.h"
 #include "l10n/catalogue.h"
 #include "ui/qml_instance.h"
+#include "ui/window_placement.h"
 
 namespace orlim {
 
@@ -59,6 +63,29 @@ QString SettingsController::fontFamily() const {
 
 bool SettingsController::chooseLanguage(const QString& code) {
     return scope_.settingsProvider().requestLocale(code == systemLanguage() ? QString() : code);
+}
+
+void SettingsController::placeWindow(QWindow* window, QSize preferred) const {
+    if (!window) return;
+    QList<QRect> screens;
+    if (QScreen* primary = QGuiApplication::primaryScreen()) screens << primary->availableGeometry();
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen()) screens << screen->availableGeometry();
+    const QRect place = openingGeometry(RememberedWindow::read(scope_.sharedPreferencesProvider()), screens,
+                                        preferred, window->minimumSize());
+    window->resize(place.size());
+    // The frame's corner: X11 window managers put a window asked for at a position there, so a
+    // position of the inside would come back lower by the title bar at every start.
+    window->setFramePosition(place.topLeft());
+}
+
+void SettingsController::rememberWindow(QWindow* window) {
+    if (!window || !window->isVisible() || window->windowStates() != Qt::WindowNoState) return;
+    try {
+        RememberedWindow::write(scope_.sharedPreferencesProvider(), QRect(window->framePosition(), window->size()));
+    } catch (const StoreError&) {
+        // Remembering the window's place is a convenience: a store that refuses costs it alone.
+    }
 }
 
 }  // namespace orlim

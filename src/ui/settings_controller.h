@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 #include <QStringList>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -58,6 +60,19 @@ public:
 
     /** A language chosen in the dialog: the system's own removes the saved choice. */
     Q_INVOKABLE bool chooseLanguage(const QString& code);
+
+    /**
+     * Places `window` before it is first shown (see openingGeometry): where the user left it
+     * while that lies on one of the screens there are now, otherwise at `preferred` made to fit
+     * the primary screen.
+     */
+    Q_INVOKABLE void placeWindow(QWindow* window, QSize preferred) const;
+    /**
+     * Keeps the window's place (its frame's corner, which the window manager keeps when it is
+     * given back) and size for the next start; a maximised or full-screen window leaves the
+     * last ones kept.
+     */
+    Q_INVOKABLE void rememberWindow(QWindow* window);
 
 Q_SIGNALS:
     /** The interface language changed; QML re-runs its after-build checks. */

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -232,6 +233,66 @@ TEST(CliSearchTest, BadInputGivesStatus2AndNamesTheProblem) {
     // Overlapping in agreement is possible.
     EXPECT_EQ(runCli("search --network eth --prefix " + std::string(39, '0') + "a --suffix A --ignore-case --duration 0.2").status, 1);
     EXPECT_EQ(runCli("search --network eth --prefix " + std::string(40, '0') + " --suffix 00 --duration 0.2").status, 1);
+}
+
+// What a refusal says, across the commands: ignoring case is suggested only where it would
+// let the pattern match, the article fits the network's name, an option is named by what it
+// takes, a prefix too long for the addresses that begin like it says so and by how much, and an
+// option that takes one value refuses a second one instead of keeping the last.
+TEST(CliMessagesTest, RefusalsSayWhatIsWrongAndWhatCanHelp) {
+    const std::string dir = ::testing::TempDir() + "orlim_messages_" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(runCli("split-key new --out " + dir + "/owner.key").status, 0);
+    std::ofstream(dir + "/tron.txt") << "Tron (TRX)\tTJRyWwFs9wTFGZg3JbrVriFbNfCug5tDeC\t" << std::string(63, '0') << "1\n";
+    const std::string a33(33, 'a'), a46(46, 'a');
+    const struct {
+        std::string args;
+        std::vector<std::string> mentions, absent;
+    } cases[] = {
+        // No case rule makes these stand in an address: a SegWit "b", an Ethereum "g", a Bitcoin "0".
+        {"search --network segwit --prefix b", {"'b' cannot stand there"}, {"--ignore-case"}},
+        {"search --network eth --prefix g", {"can never match an Ethereum address", "'g'"}, {"--ignore-case", "a Ethereum"}},
+        {"search --network btc --prefix 0", {"a Bitcoin address", "'0'"}, {"--ignore-case"}},
+        {"search --network segwit --suffix xb", {"'b'"}, {"--ignore-case"}},
+        {"search --network eth --prefix " + std::string(40, '0') + " --suffix 1", {"--suffix"}, {"--ignore-case"}},
+        // Where ignoring case would help, it is still suggested.
+        {"search --network segwit --prefix Q", {"'Q'", "see --ignore-case"}, {}},
+        {"search --network btc --contains l", {"'l'", "see --ignore-case"}, {}},
+        {"search --network eth --prefix " + std::string(39, '0') + "a --suffix A", {"see --ignore-case"}, {}},
+        // Every "a" can stand where it is; only the length cannot, as a leading "a" allows 33.
+        {"search --network btc --prefix " + a33,
+         {"with the leading '1' it is 34 characters long", "a Bitcoin address that begins with '1a' has at most 33"},
+         {"cannot stand there"}},
+        {"search --network btc --prefix " + a46, {"it is 47 characters long", "at most 33"}, {"cannot stand there", "--ignore-case"}},
+        // An option that takes one value, given twice, in every command.
+        {"search --network btc --network eth", {"--network is given more than once"}, {}},
+        {"search --network=btc --count 1 --count=2", {"--count is given more than once"}, {}},
+        {"search --network btc --threads 1 --duration 5 --threads 2", {"--threads is given more than once"}, {}},
+        {"search --network btc --duration 1 --duration 2", {"--duration"}, {}},
+        {"search --network btc --encrypt --passphrase-file a --passphrase-file b", {"--passphrase-file is given"}, {}},
+        {"derive --network btc --network=eth " + std::string(63, '0') + "1", {"--network is given more than once"}, {}},
+        {"decrypt --network btc --network eth", {"--network is given more than once"}, {}},
+        {"decrypt --network btc --passphrase-file a --passphrase-file=b", {"--passphrase-file is given more than once"}, {}},
+        {"split-key new --out " + dir + "/a.key --out " + dir + "/b.key", {"--out is given more than once"}, {}},
+        {"split-key combine --network eth --network btc --key-file " + dir + "/owner.key", {"--network is given"}, {}},
+        {"split-key combine --network eth --key-file a --key-file=b", {"--key-file is given"}, {}},
+        {"split-key combine --network eth --key-file " + dir + "/owner.key --address x --address y", {"--address is given"}, {}},
+        // The option is named with the code it takes.
+        {"split-key combine --network eth --key-file " + dir + "/owner.key < " + dir + "/tron.txt",
+         {"not for Ethereum (ETH) (--network eth)"}, {"--network Ethereum"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliRun r = runCli(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        for (const std::string& m : c.mentions) EXPECT_NE(r.err.find(m), std::string::npos) << r.err;
+        for (const std::string& m : c.absent) EXPECT_EQ(r.err.find(m), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "/a.key"));
+    std::filesystem::remove_all(dir);
 }
 
 // Alternatives from the command line and from a file (one a line: blank lines, blanks and

@@ -442,6 +442,38 @@ TEST(DifficultyTest, NeverMatchingPatternsNameTheCharacter) {
     }
 }
 
+// A Base58 prefix whose characters can each stand where they are, but whose beginning allows
+// only shorter addresses, names that beginning and the length; nowhere else does length alone
+// bound a prefix that fits in the longest address.
+TEST(DifficultyTest, APrefixTooLongForItsBeginningNamesTheBound) {
+    struct Row {
+        Network n;
+        std::string text;
+        std::optional<std::size_t> beginningBytes;
+        int longest;
+    };
+    const Row rows[] = {
+        {Network::btc, "1" + std::string(33, 'a'), 2, 33},  // a payload that begins with "a" has 32 digits
+        {Network::btc, "1a" + std::string(32, 'z'), 2, 33},
+        {Network::btc, "1" + std::string(40, 'a'), 2, 33},
+        {Network::btc, "1" + std::string(34, '2'), std::nullopt, 0},  // longer than any address
+        {Network::btc, "10", std::nullopt, 0},
+        {Network::segwit, "bc1q" + std::string(33, 'q'), std::nullopt, 0},  // a checksum character
+        {Network::tron, "TZz", std::nullopt, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(name(r.n)) + " '" + r.text + "'");
+        const Difficulty d = difficulty(r.n, r.text, {}, {}, true);
+        ASSERT_EQ(d.prefix.impossible.size(), 1u);
+        const auto& bound = d.prefix.impossible[0].tooLong;
+        ASSERT_EQ(bound.has_value(), r.beginningBytes.has_value());
+        if (!bound) continue;
+        EXPECT_EQ(bound->beginningBytes, *r.beginningBytes);
+        EXPECT_EQ(bound->longest, r.longest);
+        EXPECT_FALSE(d.prefix.impossible[0].badCharIndex.has_value());
+    }
+}
+
 TEST(DifficultyTest, CaseFoldingFollowsTheFilter) {
     // Ignoring case, a Base58 letter matches each of its cases that the alphabet has: "o" and
     // "i" only themselves, "l" only "L", the Kelvin sign lower-cases to an ordinary "k".

@@ -112,6 +112,39 @@ TEST(SettingsStateTest, CopyWith) {
     EXPECT_EQ(same.locale(), base.locale());
 }
 
+// The window's place is read back only as four whole numbers with a size; anything else is left
+// to the default, and an unchanged place is not written again.
+TEST(RememberedWindowTest, ReadsOnlyAPlaceWithASizeAndWritesOnlyChanges) {
+    const struct {
+        const char* stored;
+        std::optional<QRect> read;
+    } cases[] = {
+        {"30,50,600,450", QRect(30, 50, 600, 450)},
+        {"-1366,-20,800,600", QRect(-1366, -20, 800, 600)},  // a screen left of the primary one
+        {" 30, 50, 600, 450", QRect(30, 50, 600, 450)},
+        {"30,50,0,450", std::nullopt},
+        {"30,50,600,-1", std::nullopt},
+        {"30,50,600", std::nullopt},
+        {"30,50,600,450,1", std::nullopt},
+        {"30,50,wide,450", std::nullopt},
+        {"30.5,50,600,450", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        FakeStore store;
+        store.strings[kWindowGeometryKey] = QString::fromLatin1(c.stored);
+        EXPECT_EQ(RememberedWindow::read(store), c.read) << c.stored;
+    }
+    FakeStore store;
+    EXPECT_EQ(RememberedWindow::read(store), std::nullopt);
+    RememberedWindow::write(store, QRect(-8, 40, 960, 692));
+    EXPECT_EQ(store.strings[kWindowGeometryKey], QStringLiteral("-8,40,960,692"));
+    EXPECT_EQ(RememberedWindow::read(store), QRect(-8, 40, 960, 692));
+    store.refuse = true;
+    EXPECT_NO_THROW(RememberedWindow::write(store, QRect(-8, 40, 960, 692)));  // nothing to write
+    EXPECT_THROW(RememberedWindow::write(store, QRect(0, 40, 960, 692)), StoreError);
+}
+
 TEST_F(SettingsFileTest, EmptyStoreShowsTheWarningAndFollowsTheSystem) {
     auto store = QSettingsStore::open(path_);
     SettingsNotifier notifier(*store);

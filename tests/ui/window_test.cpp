@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScreen>
 #include <QSettings>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -22,6 +23,7 @@
 #include "kernel_faults.h"
 #include "test_support.h"
 #include "ui/tsv_export.h"
+#include "ui/window_placement.h"
 #include "window_harness.h"
 
 Q_IMPORT_QML_PLUGIN(OrlimPlugin)
@@ -122,14 +124,51 @@ protected:
     }
 };
 
+/** An item's rectangle in the window. */
+QRectF sceneRect(const QQuickItem* item) {
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+/** A popup's rectangle in the window (its background's). */
+QRectF popupRect(QObject* popup) {
+    return sceneRect(popup->property("background").value<QQuickItem*>());
+}
+
+/** A visible item of that name among `root` and the items below it. */
+QQuickItem* visibleBelow(QQuickItem* root, const QString& name) {
+    if (!root || !root->isVisible()) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = visibleBelow(child, name)) return found;
+    return nullptr;
+}
+
+/** The largest step in brightness between neighbouring pixels of `area`: text drawn legibly has
+ *  steps of its whole contrast at its strokes' edges. */
+int sharpestStep(const QImage& image, const QRect& area) {
+    const QRect r = area.intersected(image.rect());
+    int sharpest = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x < r.right(); ++x)
+            sharpest = std::max(sharpest, std::abs(qGray(image.pixel(x + 1, y)) - qGray(image.pixel(x, y))));
+    return sharpest;
+}
+
 /** Empties the status area, as time would. */
 struct Status {
+    /** Drops the news and dismisses the errors on show. */
     static void clear(Window& w) {
         QObject* area = w.find(QStringLiteral("statusMessage"));
         while (area && area->property("visible").toBool()) {
             QMetaObject::invokeMethod(w.find(QStringLiteral("statusArea")), "dropFirst");
             QTest::qWait(5);
         }
+        for (QQuickItem* dismiss : w.visibleItems(QStringLiteral("statusErrorDismiss"))) w.click(dismiss, 5);
+    }
+    /** The oldest error on show, or nothing. */
+    static QString error(Window& w) {
+        const auto shown = w.visibleItems(QStringLiteral("statusErrorText"));
+        return shown.isEmpty() ? QString() : shown[0]->property("text").toString();
     }
 };
 
@@ -493,8 +532,9 @@ TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
     QTest::qWait(100);
     const int found = w->scope().foundCount();
     EXPECT_GE(found, 300);
-    EXPECT_EQ(text(*w, QStringLiteral("foundLabel")), QStringLiteral("Found: %1").arg(found));
-    EXPECT_EQ(text(*w, QStringLiteral("totalLabel")), QStringLiteral("Total Checked: %1").arg(total));
+    const QLocale english(QLocale::English);
+    EXPECT_EQ(text(*w, QStringLiteral("foundLabel")), QStringLiteral("Found: ") + english.toString(found));
+    EXPECT_EQ(text(*w, QStringLiteral("totalLabel")), QStringLiteral("Total Checked: ") + english.toString(total));
     EXPECT_EQ(w->search().totalHashes(), total);  // Stop keeps the total and the list
 
     // Cards: their address rows and key rows, and the count beside them. The newest are on top.
@@ -516,17 +556,31 @@ TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Copied Address (Bitcoin (BTC))"));  // queued
 
     // Both rows of a card carry a QR button; the address's dialog says it is safe to share, the
-    // key's names the key, so no one shows the one for the other.
+    // key's names the key and says, in the warning colour, that it is secret, so no one shows
+    // the one for the other.
     const auto qrButtons = w->visibleItems(QStringLiteral("qrButton"));
     ASSERT_GE(qrButtons.size(), 2);
     const struct {
         const char* title;
         qsizetype size;
-    } shownQr[] = {{"Address – safe to share", 34}, {"Private Key (WIF)", 52}};
+        bool secret;
+    } shownQr[] = {{"Address – safe to share", 34, false}, {"Private Key (WIF) – secret, never share", 52, true}};
+    QColor addressTitleColour;
     for (int i = 0; i < 2; ++i) {
         w->click(qrButtons[i]);
         ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("qrDialog")); }));
-        EXPECT_EQ(w->find(QStringLiteral("qrDialog"))->property("title").toString(), QString::fromUtf8(shownQr[i].title));
+        ASSERT_TRUE(w->find(QStringLiteral("qrTitle")) && w->find(QStringLiteral("qrSecretNote")));
+        EXPECT_EQ(text(*w, QStringLiteral("qrTitle")), QString::fromUtf8(shownQr[i].title));
+        const QColor titleColour = w->find(QStringLiteral("qrTitle"))->property("color").value<QColor>();
+        if (shownQr[i].secret) {
+            EXPECT_NE(titleColour, addressTitleColour);
+        } else {
+            addressTitleColour = titleColour;
+        }
+        EXPECT_EQ(w->item(QStringLiteral("qrSecretNote"))->isVisible(), shownQr[i].secret);
+        if (shownQr[i].secret) {
+            EXPECT_TRUE(text(*w, QStringLiteral("qrSecretNote")).startsWith(QStringLiteral("This code is your private key.")));
+        }
         const QString qrText = w->find(QStringLiteral("qrCode"))->property("text").toString();
         if (i == 0) EXPECT_TRUE(qrText.startsWith(u'1') && qrText.size() <= shownQr[i].size) << qrText.toStdString();
         else EXPECT_EQ(qrText.size(), shownQr[i].size);
@@ -613,13 +667,13 @@ TEST_F(WindowTest, AKernelThatFailsItsStartUpCheckIsToldOnceAndNotUsed) {
         const QString refused = QStringLiteral("Start-up check failed: every way of computing keys (%1) gave wrong "
                                                "public keys on this computer, so no search can start").arg(all);
         std::string failures;
-        if (!waitUntil([&] { return text(*w, QStringLiteral("statusText")) == refused; }, 10000))
-            failures += "not told; the status says " + text(*w, QStringLiteral("statusText")).toStdString() + "\n";
+        if (!waitUntil([&] { return Status::error(*w) == refused; }, 10000))
+            failures += "not told; the status says " + Status::error(*w).toStdString() + "\n";
         Status::clear(*w);
         w->click(QStringLiteral("startButton"));
         QTest::qWait(200);
         if (w->search().isRunning() || w->search().totalHashes() != 0) failures += "a search started\n";
-        if (text(*w, QStringLiteral("statusText")) != refused) failures += "Start did not say why\n";
+        if (Status::error(*w) != refused) failures += "Start did not say why\n";
         for (const QString& warning : w->takeQmlWarnings()) failures += warning.toStdString() + "\n";
         return failures;
     });
@@ -638,6 +692,111 @@ TEST_F(WindowTest, ExportWithNothingHeldSaysSoAndOpensNoDialog) {
         EXPECT_FALSE(Window::saveDialog());
         EXPECT_FALSE(w->isOpen(QStringLiteral("passphraseDialog")));
     }
+}
+
+// A key behind an open dialog cannot be read: every modal dialog blurs the window behind it;
+// a dim alone left the key sharp at grey 38 on 8.
+TEST_F(WindowTest, NoKeyCanBeReadBehindAModalDialog) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    QQuickWindow* win = w->window();
+    win->resize(1366, 720);
+    searchFor(*w, 200);
+    QTest::qWait(100);
+    showNewestCards(*w);
+    QQuickItem* key = w->visibleItems(QStringLiteral("valueText")).value(1);
+    ASSERT_TRUE(key);
+    ASSERT_EQ(key->property("text").toString().size(), 52);
+    const QRect keyArea = sceneRect(key).toAlignedRect();
+    ASSERT_GT(sharpestStep(win->grabWindow(), keyArea), 100);  // legible with nothing over it
+
+    const auto closeWithEscape = [&](const QString& name) {
+        return [&, name] { QTest::keyClick(win, Qt::Key_Escape); };
+    };
+    struct Dialog {
+        QString name;
+        std::function<void()> open, close;
+    };
+    const std::vector<Dialog> dialogs{
+        {QStringLiteral("qrDialog"), [&] { w->click(w->visibleItems(QStringLiteral("qrButton")).value(1)); },
+         closeWithEscape(QStringLiteral("qrDialog"))},
+        {QStringLiteral("passphraseDialog"), [&] { exportVia(*w, QStringLiteral("exportEncryptedItem")); },
+         closeWithEscape(QStringLiteral("passphraseDialog"))},
+        {QStringLiteral("languageDialog"),
+         [&] { openFromMenu(*w, QStringLiteral("languageItem"), QStringLiteral("languageDialog")); },
+         closeWithEscape(QStringLiteral("languageDialog"))},
+        {QStringLiteral("securityDialog"),
+         [&] { openFromMenu(*w, QStringLiteral("securityItem"), QStringLiteral("securityDialog")); },
+         [&] { w->click(QStringLiteral("iUnderstandButton")); }},
+        {QStringLiteral("exportProgressDialog"),
+         [&] { QMetaObject::invokeMethod(w->find(QStringLiteral("exportProgressDialog")), "open"); },
+         [&] { QMetaObject::invokeMethod(w->find(QStringLiteral("exportProgressDialog")), "close"); }},
+    };
+    for (const Dialog& d : dialogs) {
+        SCOPED_TRACE(d.name.toStdString());
+        d.open();
+        ASSERT_TRUE(waitUntil([&] { return w->isOpen(d.name); }));
+        QTest::qWait(400);  // the dialog and what covers the window are in place
+        // The part of the key beside the dialog, which is not over it.
+        const QRect beside = keyArea.intersected(QRect(0, 0, qFloor(popupRect(w->find(d.name)).left()), win->height()));
+        ASSERT_GT(beside.width(), 100);
+        EXPECT_LT(sharpestStep(win->grabWindow(), beside), 12);
+        d.close();
+        ASSERT_TRUE(waitUntil([&] { return !w->isOpen(d.name); }));
+        QTest::qWait(300);
+    }
+    EXPECT_GT(sharpestStep(win->grabWindow(), keyArea), 100);  // and legible again after
+}
+
+// An error stays until the user dismisses it, by its button or from the keyboard, and names the
+// file; news still goes after its time.
+TEST_F(WindowTest, AnErrorStaysUntilDismissedAndNamesTheFile) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    // Long enough that a loaded machine still sees the news before it goes.
+    w->find(QStringLiteral("statusArea"))->setProperty("newsLifetime", 1500);
+    searchFor(*w, 200);
+    QTest::qWait(100);
+    const QString target = dir.filePath(QStringLiteral("gone/keys.tsv"));  // a folder that does not exist
+    exportVia(*w, QStringLiteral("exportAllItem"));
+    Window::saveAs(target);
+    ASSERT_TRUE(waitUntil([&] { return !w->visibleItems(QStringLiteral("statusErrorText")).isEmpty(); }));
+    const QString error = w->visibleItems(QStringLiteral("statusErrorText"))[0]->property("text").toString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Export failed: ") + target + QStringLiteral(": "))) << error.toStdString();
+
+    // News comes and goes; the error stays.
+    showNewestCards(*w);
+    w->click(w->visibleItems(QStringLiteral("copyButton")).value(0), 0);
+    EXPECT_TRUE(waitUntil([&] { return text(*w, QStringLiteral("statusText")).startsWith(QStringLiteral("Copied")); }));
+    EXPECT_TRUE(waitUntil([&] { return text(*w, QStringLiteral("statusText")).isEmpty(); }));
+    QTest::qWait(1600);
+    ASSERT_EQ(w->visibleItems(QStringLiteral("statusErrorText")).size(), 1);
+
+    // Tab reaches its button (a Tab stop of its own), and Enter dismisses it.
+    QQuickItem* dismiss = w->visibleItems(QStringLiteral("statusErrorDismiss")).value(0);
+    ASSERT_TRUE(dismiss);
+    EXPECT_TRUE(dismiss->activeFocusOnTab());
+    dismiss->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(w->window(), Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return w->visibleItems(QStringLiteral("statusErrorText")).isEmpty(); }));
+    EXPECT_TRUE(w->window()->activeFocusItem());  // the keyboard went on, not nowhere
+}
+
+// The counts are grouped as the language writes numbers, as the speed is ("Found: 62549" was
+// hard to read).
+TEST_F(WindowTest, TheCountsAreGroupedAsTheLanguageWritesNumbers) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    w->click(QStringLiteral("startButton"));  // no pattern: every key matches
+    ASSERT_TRUE(waitUntil([&] { return w->scope().foundCount() >= 1500; }, 30000));
+    w->click(QStringLiteral("startButton"));
+    QTest::qWait(100);
+    const QLocale english(QLocale::English);
+    const int found = w->scope().foundCount();
+    EXPECT_EQ(text(*w, QStringLiteral("foundLabel")), QStringLiteral("Found: ") + english.toString(found));
+    EXPECT_TRUE(text(*w, QStringLiteral("foundLabel")).contains(u','));
+    EXPECT_EQ(text(*w, QStringLiteral("totalLabel")),
+              QStringLiteral("Total Checked: ") + english.toString(w->search().totalHashes()));
 }
 
 // The save dialog is a mature one (the desktop's, or Qt Widgets' here): it says "Save", takes a
@@ -693,11 +852,11 @@ TEST_F(WindowTest, ExportWritesTheHeldResultsOrSaysWhyNot) {
     EXPECT_TRUE(waitUntil([&] { return !text(*w, QStringLiteral("statusText")).isEmpty(); }));
     EXPECT_EQ(QFileInfo(target + QStringLiteral(".tsv")).size(), content.size());
 
-    // A place no file can be made: the user is told why.
+    // A place no file can be made: the user is told where and why.
     exportTo(QStringLiteral("/proc/orlim_keys.tsv"));
-    EXPECT_TRUE(waitUntil([&] { return !text(*w, QStringLiteral("statusText")).isEmpty(); }));
-    EXPECT_TRUE(text(*w, QStringLiteral("statusText")).startsWith(QStringLiteral("Export failed: ")))
-        << text(*w, QStringLiteral("statusText")).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !w->visibleItems(QStringLiteral("statusErrorText")).isEmpty(); }));
+    const QString error = w->visibleItems(QStringLiteral("statusErrorText"))[0]->property("text").toString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Export failed: /proc/orlim_keys.tsv: "))) << error.toStdString();
 }
 
 // A symbolic link planted at the chosen name, leading to a file or to where none is yet, is never
@@ -721,8 +880,8 @@ TEST_F(WindowTest, ExportRefusesATargetThatIsASymbolicLink) {
         Status::clear(*w);
         exportVia(*w, QStringLiteral("exportAllItem"));
         Window::saveAs(link, QMessageBox::Yes);  // a live link is a file there: replace it, says the user
-        ASSERT_TRUE(waitUntil([&] { return !text(*w, QStringLiteral("statusText")).isEmpty(); }));
-        EXPECT_EQ(text(*w, QStringLiteral("statusText")),
+        ASSERT_TRUE(waitUntil([&] { return !Status::error(*w).isEmpty(); }));
+        EXPECT_EQ(Status::error(*w),
                   QStringLiteral("Export failed: %1 is a symbolic link; nothing was written through it").arg(link));
         EXPECT_EQ(QFileInfo(link).symLinkTarget(), elsewhere);
         if (dangling) {
@@ -788,6 +947,22 @@ TEST_F(WindowTest, ThePassphraseIsAskedTwiceAndAShortOneIsWarnedOf) {
     w->type(QStringLiteral("passphraseField"), QStringLiteral("short"));
     EXPECT_EQ(note->property("text").toString(), QStringLiteral("Shorter than 8 characters: easy to guess."));
     w->type(QStringLiteral("passphraseRepeatField"), QStringLiteral("shorT"));
+    // Each field keeps its name in sight above it while it holds text.
+    const struct {
+        const char* label;
+        const char* field;
+        const char* text;
+    } named[] = {{"passphraseLabel", "passphraseField", "Passphrase"},
+                 {"passphraseRepeatLabel", "passphraseRepeatField", "Passphrase again"}};
+    for (const auto& n : named) {
+        QQuickItem* label = w->item(QString::fromLatin1(n.label));
+        ASSERT_TRUE(label) << n.label;
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_EQ(label->property("text").toString(), QString::fromLatin1(n.text));
+        const QRectF field = sceneRect(w->item(QString::fromLatin1(n.field)));
+        EXPECT_LE(sceneRect(label).bottom(), field.top() + 1);
+        EXPECT_LT(field.top() - sceneRect(label).bottom(), 16);  // right above it
+    }
     EXPECT_EQ(note->property("text").toString(), QStringLiteral("The two passphrases differ."));
     EXPECT_FALSE(ok->property("enabled").toBool());
     w->click(QStringLiteral("showPassphrase"));
@@ -1275,21 +1450,32 @@ TEST_F(WindowTest, TheSettingsMenuShowsItsEntriesWhole) {
 }
 
 // At the smallest size the window allows, the form stays within the window's width and the
-// whole page scrolls to the form's end and the results below it.
+// whole page scrolls to the form's end and the results below it; also in larger letters, where
+// the case switch and the workers no longer fit side by side.
 TEST_F(WindowTest, TheSmallestWindowScrollsInsteadOfCutting) {
-    for (const char* language : {"en", "th", "ja"}) {
-        SCOPED_TRACE(language);
+    const struct {
+        const char* language;
+        int pixelSize;  // 0: the usual letters
+    } cases[] = {{"en", 0}, {"th", 0}, {"ja", 0}, {"ja", 18}, {"th", 18}};
+    for (const auto& c : cases) {
+        const char* language = c.language;
+        SCOPED_TRACE(std::string(language) + " " + std::to_string(c.pixelSize));
         save(QStringLiteral("show_security_warning"), false);
         save(QStringLiteral("app_locale"), QString::fromLatin1(language));
         auto w = open();
         QQuickWindow* win = w->window();
+        if (c.pixelSize > 0) {
+            QFont font = win->property("font").value<QFont>();
+            font.setPixelSize(c.pixelSize);
+            win->setProperty("font", font);
+        }
         win->resize(win->minimumWidth(), win->minimumHeight());
         QTest::qWait(100);
         EXPECT_LE(win->minimumWidth(), 560);
         EXPECT_LE(win->minimumHeight(), 480);
         QObject* page = w->find(QStringLiteral("pageScroll"));
         EXPECT_GT(page->property("contentHeight").toReal(), page->property("height").toReal());
-        for (const char* name : {"networkBox", "suffixField", "threadSlider", "startButton"}) {
+        for (const char* name : {"networkBox", "suffixField", "caseSwitch", "threadLabel", "threadSlider", "startButton"}) {
             QQuickItem* item = w->item(QString::fromLatin1(name));
             ASSERT_TRUE(item) << name;
             EXPECT_LE(item->mapToScene(QPointF(item->width(), 0)).x(), win->width()) << name;
@@ -1299,6 +1485,154 @@ TEST_F(WindowTest, TheSmallestWindowScrollsInsteadOfCutting) {
         QQuickItem* list = w->item(QStringLiteral("resultList"));
         EXPECT_LT(list->mapToScene(QPointF()).y(), win->height());
     }
+}
+
+// The form's network list, case switch and workers slider show the same ring as the buttons
+// while the keyboard is on them: the dark theme's own cue is too faint to find.
+TEST_F(WindowTest, TheFormShowsWhereTheKeyboardIs) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    const QStringList controls{QStringLiteral("networkBox"), QStringLiteral("caseSwitch"),
+                               QStringLiteral("threadSlider"), QStringLiteral("startButton")};
+    for (const QString& name : controls) {
+        SCOPED_TRACE(name.toStdString());
+        w->item(name)->forceActiveFocus(Qt::TabFocusReason);
+        QTest::qWait(20);
+        for (const QString& other : controls)
+            EXPECT_EQ(visibleBelow(w->item(other), QStringLiteral("focusRing")) != nullptr, other == name) << other.toStdString();
+    }
+}
+
+// The window opens within the screen's free area (960 × 780 did not fit a 1366 × 768 screen),
+// and at the next start where the user left it, unless that no longer lies on any screen.
+TEST_F(WindowTest, TheWindowOpensOnTheScreenAndWhereItWasLeft) {
+    save(QStringLiteral("show_security_warning"), false);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect left(screen.x() + 30, screen.y() + 50, 600, 450);
+    QPoint frame;  // the corner of the frame around it, which is what is kept
+    {
+        auto w = open();
+        EXPECT_TRUE(screen.contains(w->window()->frameGeometry())) << w->window()->width() << "×" << w->window()->height();
+        w->window()->setGeometry(left);
+        QTest::qWait(800);  // kept a moment after the change
+        frame = w->window()->framePosition();
+    }
+    EXPECT_EQ(QSettings(settingsFile(), QSettings::IniFormat).value("window_geometry").toString(),
+              QStringLiteral("%1,%2,600,450").arg(frame.x()).arg(frame.y()));
+    {
+        auto w = open();
+        EXPECT_EQ(w->window()->geometry(), left);
+    }
+    // A place on a screen that has gone, a size larger than any screen now, or nonsense.
+    for (const char* stored : {"5000,4000,600,450", "0,0,4000,3000", "30,50,wide,450"}) {
+        SCOPED_TRACE(stored);
+        save(QStringLiteral("window_geometry"), QString::fromLatin1(stored));
+        auto w = open();
+        EXPECT_TRUE(screen.contains(w->window()->frameGeometry()));
+    }
+}
+
+// The rule behind the window's place (its frame's corner and its inside): where it was left
+// while it lies with its frame on a screen; else the usual size as far as the primary screen
+// (the first) has room for it and its frame, centred.
+TEST(WindowPlacementTest, WhereLeftWhileOnAScreenElseTheUsualSizeThatFits) {
+    const QSize usual(960, 780);
+    const QSize minimum(520, 420);
+    const QRect laptop(0, 0, 1366, 740);  // 1366 × 768 less a panel
+    const QRect big(1366, 0, 2560, 1400);
+    const QRect scaled(0, 0, 960, 510);   // 1920 × 1080 at 200 %, less a panel
+    const QRect onLaptop(195, 0, 960, 692);  // 960 × 692 and a 48-pixel frame fill its height
+    struct Case {
+        const char* what;
+        std::optional<QRect> saved;
+        QList<QRect> screens;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"first start, room enough", std::nullopt, {big}, QRect(1366 + 792, 286, 960, 780)},
+        {"first start, laptop", std::nullopt, {laptop}, onLaptop},
+        {"first start, 200 %", std::nullopt, {scaled}, QRect(0, 0, 944, 462)},
+        {"left as it opened", onLaptop, {laptop}, onLaptop},
+        {"left on the second screen", QRect(1500, 100, 800, 600), {laptop, big}, QRect(1500, 100, 800, 600)},
+        {"that screen is gone", QRect(1500, 100, 800, 600), {laptop}, onLaptop},
+        {"across two screens", QRect(1000, 100, 800, 600), {laptop, big}, onLaptop},
+        {"its frame would leave the screen", QRect(0, 100, 960, 692), {laptop}, onLaptop},
+        {"larger than the screen now", QRect(0, 0, 1366, 900), {laptop}, onLaptop},
+        {"a screen smaller than the least", std::nullopt, {QRect(0, 0, 480, 400)}, QRect(-28, 0, 520, 420)},
+        {"no screen known", std::nullopt, {}, QRect(0, 0, 960, 780)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(openingGeometry(c.saved, c.screens, usual, minimum), c.expected) << c.what;
+}
+
+// In the smallest window every dialog lies within it, and one whose content does not fit
+// scrolls with its scroll bar in sight: the warning's last point and its box come into view
+// when the keyboard reaches the box (they were cut off, with nothing to show that more
+// followed). A QR code is never cut: it shrinks to fit.
+TEST_F(WindowTest, EveryDialogFitsTheSmallestWindowAndScrollsToItsEnd) {
+    save(QStringLiteral("app_locale"), QStringLiteral("th"));  // the longest texts
+    auto w = open();
+    QQuickWindow* win = w->window();
+    // Larger letters, as a user who needs them sets: here the warning no longer fits.
+    const QFont usual = win->property("font").value<QFont>();
+    QFont font = usual;
+    font.setPixelSize(18);
+    win->setProperty("font", font);
+    win->resize(win->minimumWidth(), win->minimumHeight());
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("securityDialog")); }));
+    QObject* warning = w->find(QStringLiteral("securityDialog"));
+    ASSERT_TRUE(waitUntil([&] { return warning->property("opened").toBool(); }));
+    QTest::qWait(500);
+    const QRectF window(0, 0, win->width(), win->height());
+    EXPECT_TRUE(window.contains(popupRect(warning)));
+    auto* content = warning->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(content);
+    QQuickItem* box = w->item(QStringLiteral("dontShowAgainBox"));
+    ASSERT_FALSE(sceneRect(content).contains(sceneRect(box)));  // below, at this size
+    QQuickItem* bar = nullptr;
+    for (QQuickItem* child : content->childItems())
+        if (child->inherits("QQuickScrollBar") && child->property("orientation").toInt() == Qt::Vertical) bar = child;
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible() && bar->opacity() > 0.5);  // something follows, and it shows
+    box->forceActiveFocus(Qt::TabFocusReason);  // as Tab reaches it
+    QTest::qWait(50);
+    EXPECT_TRUE(sceneRect(content).contains(sceneRect(box)));
+    w->click(box);
+    EXPECT_TRUE(box->property("checked").toBool());
+    w->click(QStringLiteral("iUnderstandButton"));
+    ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("securityDialog")); }));
+    QTest::qWait(300);
+
+    // The others in the usual letters, and the key's QR code whole. The start button is further
+    // down the page now.
+    win->setProperty("font", usual);
+    w->search().toggleStart();
+    ASSERT_TRUE(waitUntil([&] { return w->scope().foundCount() >= 20; }, 20000));
+    w->search().toggleStart();
+    QTest::qWait(100);
+    const auto within = [&](const QString& name) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(waitUntil([&] { return w->isOpen(name); }));
+        QTest::qWait(400);
+        EXPECT_TRUE(window.contains(popupRect(w->find(name))));
+    };
+    openFromMenu(*w, QStringLiteral("languageItem"), QStringLiteral("languageDialog"));
+    within(QStringLiteral("languageDialog"));
+    QTest::keyClick(win, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("languageDialog")); }));
+    QTest::qWait(300);
+    exportVia(*w, QStringLiteral("exportEncryptedItem"));
+    within(QStringLiteral("passphraseDialog"));
+    QTest::keyClick(win, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("passphraseDialog")); }));
+    QTest::qWait(300);
+    showNewestCards(*w);
+    w->click(w->visibleItems(QStringLiteral("qrButton")).value(1));
+    within(QStringLiteral("qrDialog"));
+    QQuickItem* code = w->item(QStringLiteral("qrCode"));
+    auto* qrContent = w->find(QStringLiteral("qrDialog"))->property("contentItem").value<QQuickItem*>();
+    EXPECT_TRUE(sceneRect(qrContent).contains(sceneRect(code)));
+    EXPECT_GE(code->width(), 120);
 }
 
 // After a search with many matches the idle window draws nothing: no animation runs without a
@@ -1549,7 +1883,9 @@ protected:
     static void clickInDialog(Window& w, const QString& name) { clickInDialog(w, w.item(name)); }
     static void clickInDialog(Window& w, QQuickItem* target) {
         ASSERT_TRUE(target);
-        auto* flick = qvariant_cast<QQuickItem*>(w.find(QStringLiteral("splitKeyScroll"))->property("contentItem"));
+        auto* scroll = qvariant_cast<QQuickItem*>(w.find(QStringLiteral("splitKeyDialog"))->property("contentItem"));
+        ASSERT_TRUE(scroll);
+        auto* flick = qvariant_cast<QQuickItem*>(scroll->property("contentItem"));
         ASSERT_TRUE(flick);
         const QPointF at = target->mapToItem(flick->property("contentItem").value<QQuickItem*>(), QPointF(0, 0));
         flick->setProperty("contentY", std::max(0.0, at.y() - 40));
@@ -1557,6 +1893,12 @@ protected:
         w.click(target);
     }
     static QString status(Window& w) { return text(w, QStringLiteral("statusText")); }
+    /** The errors on show, which stay until the user dismisses them. */
+    static QString errors(Window& w) {
+        QStringList all;
+        for (QQuickItem* e : w.visibleItems(QStringLiteral("statusErrorText"))) all << e->property("text").toString();
+        return all.join(QLatin1Char('\n'));
+    }
     static std::string fileText(const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
@@ -1634,11 +1976,9 @@ TEST_F(SplitKeyWindowTest, ANewPairGoesToANewFileAloneAndItsCommandCarriesP) {
     } refusals[] = {{keyPath, QStringLiteral("is never overwritten")}, {link, QStringLiteral("symbolic link")}};
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.path.toStdString());
-        Status::clear(*w);
         clickInDialog(*w, QStringLiteral("makePairButton"));
         Window::saveAs(r.path);
-        ASSERT_TRUE(waitUntil([&] { return !status(*w).isEmpty(); }));
-        EXPECT_TRUE(status(*w).contains(r.says)) << status(*w).toStdString();
+        EXPECT_TRUE(waitUntil([&] { return errors(*w).contains(r.says); })) << errors(*w).toStdString();
         EXPECT_EQ(w->splitKey().publicKey(), p);
     }
     EXPECT_EQ(fileText(keyPath), written);
@@ -1747,10 +2087,9 @@ TEST_F(SplitKeyWindowTest, LinesThatFailAreListedWithTheirReasonAndTheRestCombin
         f.write("hello\n");
     }
     w->splitKey().setKeyFile(notAKey);
-    Status::clear(*w);
     combine(*w, eth);
-    ASSERT_TRUE(waitUntil([&] { return !status(*w).isEmpty(); }));
-    EXPECT_TRUE(status(*w).contains(QStringLiteral("does not hold a private key"))) << status(*w).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return errors(*w).contains(QStringLiteral("does not hold a private key")); }))
+        << errors(*w).toStdString();
     EXPECT_EQ(combined(*w).size(), 1u);
 
     // The key file chosen in the open dialog, and the lines opened from a file.

@@ -823,6 +823,7 @@ std::vector<std::uint64_t> charMasks(const std::vector<Pattern::Char>& chars, Ne
 struct AlternativeChance {
     double probability = 1.0;
     std::optional<std::size_t> badCharIndex;
+    std::optional<ImpossibleAlternative::LengthBound> tooLong;
 };
 
 AlternativeChance judgeAlternative(Network network, const Pattern& pattern) {
@@ -852,9 +853,27 @@ AlternativeChance judgeAlternative(Network network, const Pattern& pattern) {
         if (fieldProbability(network, field, part(mid)) == 0) hi = mid;
         else lo = mid + 1;
     }
-    if (lo > static_cast<std::size_t>(addressLengths(network).longest)) return {0.0, std::nullopt};
+    if (lo > static_cast<std::size_t>(addressLengths(network).longest)) return {0.0, std::nullopt, std::nullopt};
+    if (field == Field::prefix && lo > 1 && networkInfo(network).addressText == AddressText::base58Check) {
+        // The character at the end may be one that can stand there, in a shorter address: no
+        // address that begins with the characters before it is any longer. Then the shortest
+        // beginning that bounds the length is what to name. Only Base58 addresses vary in
+        // length, and only its masks take a set of characters at one place.
+        const std::uint64_t any = (std::uint64_t{1} << maskAlphabet(network).size()) - 1;
+        std::vector<std::uint64_t> widened(lo, any);
+        const auto bounds = [&](std::size_t k) {
+            std::copy_n(all.begin(), k, widened.begin());
+            std::fill(widened.begin() + static_cast<std::ptrdiff_t>(k), widened.end(), any);
+            return fieldProbability(network, field, widened) == 0;
+        };
+        if (bounds(lo - 1)) {
+            std::size_t k = 1;
+            while (!bounds(k)) ++k;
+            return {0.0, std::nullopt, ImpossibleAlternative::LengthBound{chars[k].byteIndex, static_cast<int>(lo - 1)}};
+        }
+    }
     const std::size_t blamed = field == Field::suffix ? all.size() - lo : lo - 1;
-    return {0.0, chars[blamed].byteIndex};
+    return {0.0, chars[blamed].byteIndex, std::nullopt};
 }
 
 /**
@@ -915,7 +934,7 @@ PatternVerdict judge(Network network, const PatternSet& set, std::vector<const P
     for (const Pattern& alternative : set.alternatives()) {
         const AlternativeChance c = judgeAlternative(network, alternative);
         if (c.probability <= 0) {
-            v.impossible.push_back({alternative.text(), c.badCharIndex});
+            v.impossible.push_back({alternative.text(), c.badCharIndex, c.tooLong});
             continue;
         }
         possible.push_back(&alternative);

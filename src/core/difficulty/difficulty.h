@@ -21,6 +21,17 @@ struct ImpossibleAlternative {
      * address, where no one character is to blame.
      */
     std::optional<std::size_t> badCharIndex;
+    /**
+     * For a prefix that is only longer than every address that begins as it does (in Base58 the
+     * first digits bound the length, "1a…" has at most 33 characters): the bytes of `text` that
+     * make the shortest such beginning, and the most characters an address with it has.
+     * badCharIndex is then empty.
+     */
+    struct LengthBound {
+        std::size_t beginningBytes;
+        int longest;
+    };
+    std::optional<LengthBound> tooLong;
 };
 
 /** How likely one random address meets one field (prefix, suffix or contains) of a pattern. */

@@ -166,6 +166,34 @@ void RememberedSearch::write(PreferencesStore& store) const {
     if (stopAfter) text(kLastStopAfter, QString::number(*stopAfter));
 }
 
+// --- RememberedWindow -----------------------------------------------------------------------
+
+namespace {
+QString geometryText(const QRect& r) {
+    return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+}  // namespace
+
+std::optional<QRect> RememberedWindow::read(const PreferencesStore& store) {
+    const auto text = store.readString(kWindowGeometryKey);
+    if (!text) return std::nullopt;
+    const QStringList parts = text->split(u',');
+    if (parts.size() != 4) return std::nullopt;
+    int v[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        v[i] = parts[i].trimmed().toInt(&ok);
+        if (!ok) return std::nullopt;
+    }
+    if (v[2] <= 0 || v[3] <= 0) return std::nullopt;
+    return QRect(v[0], v[1], v[2], v[3]);
+}
+
+void RememberedWindow::write(PreferencesStore& store, const QRect& geometry) {
+    const QString text = geometryText(geometry);
+    if (store.readString(kWindowGeometryKey) != text) store.writeString(kWindowGeometryKey, text);
+}
+
 // --- SettingsState --------------------------------------------------------------------------
 
 SettingsState::SettingsState(bool showSecurityWarning, std::optional<QString> locale, bool notifyOnMatch)

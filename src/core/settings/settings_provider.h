@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QSettings>
 #include <QString>
 #include <QVariantMap>
@@ -139,6 +140,19 @@ struct SettingsState::Changes {
 inline constexpr QLatin1String kAppLocaleKey{"app_locale"};
 inline constexpr QLatin1String kShowSecurityWarningKey{"show_security_warning"};
 inline constexpr QLatin1String kNotifyOnMatchKey{"notify_on_match"};
+inline constexpr QLatin1String kWindowGeometryKey{"window_geometry"};
+
+/**
+ * The window's place and size as the user last left it, "x,y,width,height" under
+ * "window_geometry" (the corner of its frame and the size of its inside): where the window
+ * opens next time while that still lies on a screen.
+ */
+struct RememberedWindow {
+    /** What `store` holds; nullopt when nothing is, or not four whole numbers with a size. */
+    [[nodiscard]] static std::optional<QRect> read(const PreferencesStore& store);
+    /** Stores `geometry` unless the store holds it already; throws StoreError. */
+    static void write(PreferencesStore& store, const QRect& geometry);
+};
 
 /**
  * The search form as the user last left it, restored at the next start. Every field is

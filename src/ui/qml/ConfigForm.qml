@@ -61,6 +61,7 @@ Pane {
                 currentIndex: Search.network
                 enabled: !Search.isRunning
                 onActivated: (index) => form._onNetworkChosen(index)
+                FocusRing { shown: networkBox.visualFocus }
             }
         }
 
@@ -175,33 +176,56 @@ Pane {
             }
         }
 
-        RowLayout {
+        // The case switch and the workers side by side, or one above the other where the
+        // window is too narrow for both in the interface's language.
+        GridLayout {
             Layout.fillWidth: true
-            spacing: 8
-            Switch {
-                objectName: "caseSwitch"
-                checked: Search.caseSensitive
-                enabled: !Search.isRunning
-                onToggled: Search.setCaseSensitive(checked)
+            columns: caseRow.implicitWidth + threadRow.implicitWidth + columnSpacing > width ? 1 : 2
+            columnSpacing: 12
+            rowSpacing: 4
+            RowLayout {
+                id: caseRow
+                spacing: 8
+                Switch {
+                    objectName: "caseSwitch"
+                    checked: Search.caseSensitive
+                    enabled: !Search.isRunning
+                    onToggled: Search.setCaseSensitive(checked)
+                    FocusRing { shown: parent.visualFocus }
+                }
+                Label {
+                    text: AppSettings.strings.caseSensitive
+                }
             }
-            Label {
-                text: AppSettings.strings.caseSensitive
-            }
-            Item { Layout.fillWidth: true }
-            Label {
-                objectName: "threadLabel"
-                text: AppSettings.strings.labelled(AppSettings.strings.threadCount, Search.threadCount)
-            }
-            Slider {
-                objectName: "threadSlider"
-                Layout.preferredWidth: 200
-                from: 1
-                to: 16
-                stepSize: 1
-                snapMode: Slider.SnapAlways
-                value: Search.threadCount
-                enabled: !Search.isRunning
-                onMoved: Search.setThreadCount(Math.trunc(value))
+            RowLayout {
+                id: threadRow
+                Layout.alignment: Qt.AlignRight
+                spacing: 8
+                Label {
+                    id: threadLabel
+                    objectName: "threadLabel"
+                    // As wide as with two digits, so that neither the slider nor the lines move
+                    // while it is dragged.
+                    Layout.preferredWidth: widestThreadLabel.width
+                    text: AppSettings.strings.labelled(AppSettings.strings.threadCount, Search.threadCount)
+                    TextMetrics {
+                        id: widestThreadLabel
+                        font: threadLabel.font
+                        text: AppSettings.strings.labelled(AppSettings.strings.threadCount, 16)
+                    }
+                }
+                Slider {
+                    objectName: "threadSlider"
+                    Layout.preferredWidth: 200
+                    from: 1
+                    to: 16
+                    stepSize: 1
+                    snapMode: Slider.SnapAlways
+                    value: Search.threadCount
+                    enabled: !Search.isRunning
+                    onMoved: Search.setThreadCount(Math.trunc(value))
+                    FocusRing { shown: parent.visualFocus }
+                }
             }
         }
 

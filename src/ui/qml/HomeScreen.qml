@@ -343,7 +343,8 @@ Page {
         }
         function onFinished(r) {
             if (r.error !== undefined)
-                Status.showError(AppSettings.strings.labelled(AppSettings.strings.exportFailed, r.error))
+                Status.showError(r.errorNamesFile ? AppSettings.strings.labelled(AppSettings.strings.exportFailed, r.error)
+                                                  : AppSettings.strings.exportFailedAt(r.path, r.error))
             else
                 Status.show(AppSettings.strings.exportedToPath(r.path))
         }
@@ -357,30 +358,23 @@ Page {
     }
 
     // Every pair is re-derived before the file is written; the window stays free meanwhile.
-    Dialog {
+    ModalDialog {
         id: exportProgressDialog
         objectName: "exportProgressDialog"
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 420)
-        modal: true
-        // Dark enough that nothing behind a dialog, a key least of all, can be read.
-        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.85) }
+        preferredWidth: 420
         closePolicy: Popup.NoAutoClose
         standardButtons: Dialog.Cancel
         onRejected: Export.cancel()
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: 16
-            Label {
-                Layout.fillWidth: true
-                text: home._exportEncrypts ? AppSettings.strings.exportEncrypting : AppSettings.strings.exportChecking
-                wrapMode: Text.Wrap
-            }
-            ProgressBar {
-                objectName: "exportProgressBar"
-                Layout.fillWidth: true
-                value: Export.progress
-            }
+        contentSpacing: 16
+        Label {
+            Layout.fillWidth: true
+            text: home._exportEncrypts ? AppSettings.strings.exportEncrypting : AppSettings.strings.exportChecking
+            wrapMode: Text.Wrap
+        }
+        ProgressBar {
+            objectName: "exportProgressBar"
+            Layout.fillWidth: true
+            value: Export.progress
         }
     }
 }

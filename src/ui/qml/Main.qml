@@ -7,12 +7,22 @@ import Orlim
 
 ApplicationWindow {
     id: root
-    width: 960
-    height: 780
     // Small enough for any screen; below the form and two cards the page scrolls.
     minimumWidth: 520
     minimumHeight: 420
-    visible: true
+
+    // Kept a moment after each move or resize, and when the window closes.
+    Timer {
+        id: keepPlace
+        interval: 500
+        onTriggered: AppSettings.rememberWindow(root)
+    }
+    onXChanged: keepPlace.restart()
+    onYChanged: keepPlace.restart()
+    onWidthChanged: keepPlace.restart()
+    onHeightChanged: keepPlace.restart()
+    onClosing: AppSettings.rememberWindow(root)
+
     title: AppSettings.strings.appTitle
     font.family: AppSettings.fontFamily
 
@@ -20,6 +30,9 @@ ApplicationWindow {
     property string storeProblem
 
     Component.onCompleted: {
+        // Shown once placed: where the user left it, or 960 × 780 where the screen has room.
+        AppSettings.placeWindow(root, Qt.size(960, 780))
+        visible = true
         if (storeProblem !== "")
             Status.showError(AppSettings.strings.labelled(AppSettings.strings.settingsUnreadable, storeProblem))
     }

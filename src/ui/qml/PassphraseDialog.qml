@@ -7,14 +7,12 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orlim
 
-Dialog {
+ModalDialog {
     id: dialog
     objectName: "passphraseDialog"
-    modal: true
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.85) }
     closePolicy: Popup.CloseOnEscape
-    anchors.centerIn: Overlay.overlay
-    width: Math.min(460, Overlay.overlay ? Overlay.overlay.width - 48 : 460)
+    preferredWidth: 460
+    contentSpacing: 8
     title: AppSettings.strings.exportEncryptedTitle
 
     /** Emitted with the passphrase once both fields agree and it is not empty. */
@@ -52,49 +50,59 @@ Dialog {
         return out
     }
 
-    ColumnLayout {
-        anchors.fill: parent
-        spacing: 8
-        Label {
-            objectName: "passphraseExplanation"
-            Layout.fillWidth: true
-            text: AppSettings.strings.passphraseExplanation(listed(Export.bip38Chains), listed(Export.keystoreChains))
-            wrapMode: Text.Wrap
-            opacity: 0.85
-        }
-        TextField {
-            id: first
-            objectName: "passphraseField"
-            Layout.fillWidth: true
-            placeholderText: AppSettings.strings.passphrase
-            echoMode: show.checked ? TextInput.Normal : TextInput.Password
-            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
-            onAccepted: second.forceActiveFocus()
-        }
-        TextField {
-            id: second
-            objectName: "passphraseRepeatField"
-            Layout.fillWidth: true
-            placeholderText: AppSettings.strings.passphraseRepeat
-            echoMode: show.checked ? TextInput.Normal : TextInput.Password
-            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
-            onAccepted: dialog._accept()
-        }
-        CheckBox {
-            id: show
-            objectName: "showPassphrase"
-            text: AppSettings.strings.showPassphrase
-        }
-        Label {
-            objectName: "passphraseNote"
-            Layout.fillWidth: true
-            wrapMode: Text.Wrap
-            color: first.text.length > 0 && !dialog._same ? "#ef9a9a" : "#ffcc80"
-            text: first.text.length > 0 && second.text.length > 0 && !dialog._same
-                  ? AppSettings.strings.passphrasesDiffer
-                  : first.text.length > 0 && first.text.length < 8 ? AppSettings.strings.passphraseShort : ""
-            visible: text !== ""
-        }
+    Label {
+        objectName: "passphraseExplanation"
+        Layout.fillWidth: true
+        text: AppSettings.strings.passphraseExplanation(listed(Export.bip38Chains), listed(Export.keystoreChains))
+        wrapMode: Text.Wrap
+        opacity: 0.85
+    }
+    // Each field has a label of its own above it, which stays while the field is typed in.
+    Label {
+        objectName: "passphraseLabel"
+        Layout.topMargin: 4
+        text: AppSettings.strings.passphrase
+        font.pixelSize: 12
+        opacity: 0.75
+    }
+    TextField {
+        id: first
+        objectName: "passphraseField"
+        Layout.fillWidth: true
+        Accessible.name: AppSettings.strings.passphrase
+        echoMode: show.checked ? TextInput.Normal : TextInput.Password
+        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+        onAccepted: second.forceActiveFocus()
+    }
+    Label {
+        objectName: "passphraseRepeatLabel"
+        text: AppSettings.strings.passphraseRepeat
+        font.pixelSize: 12
+        opacity: 0.75
+    }
+    TextField {
+        id: second
+        objectName: "passphraseRepeatField"
+        Layout.fillWidth: true
+        Accessible.name: AppSettings.strings.passphraseRepeat
+        echoMode: show.checked ? TextInput.Normal : TextInput.Password
+        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+        onAccepted: dialog._accept()
+    }
+    CheckBox {
+        id: show
+        objectName: "showPassphrase"
+        text: AppSettings.strings.showPassphrase
+    }
+    Label {
+        objectName: "passphraseNote"
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+        color: first.text.length > 0 && !dialog._same ? "#ef9a9a" : "#ffcc80"
+        text: first.text.length > 0 && second.text.length > 0 && !dialog._same
+              ? AppSettings.strings.passphrasesDiffer
+              : first.text.length > 0 && first.text.length < 8 ? AppSettings.strings.passphraseShort : ""
+        visible: text !== ""
     }
 
     footer: DialogButtonBox {

@@ -1,27 +1,61 @@
 // SPDX-License-Identifier: MIT
-// A private key as a QR code; a click beside it, Escape or Close closes it.
+// A QR code of an address or of a private key; a click beside it, Escape or Close closes it.
+// The key's says, in the title's warning colour and in words, that it is the key and secret, so
+// that no one shows it for the address's.
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
 import Orlim
 
-Dialog {
+ModalDialog {
     id: dialog
     objectName: "qrDialog"
     property string value
+    /** The code is a private key: whoever scans it can spend what its address holds. */
+    property bool secret: false
 
-    modal: true
+    readonly property color _warning: Material.color(Material.Red, Material.Shade300)
 
-    // Dark enough that nothing behind a dialog, a key least of all, can be read.
-
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.85) }
-    width: 348  // the 300-pixel code and the dialog's own padding
-    anchors.centerIn: Overlay.overlay
+    // The 300-pixel code and the dialog's own padding; the key's warning wraps less in more.
+    preferredWidth: secret ? 440 : 348
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    contentItem: QrCodeItem {
+    header: Label {
+        objectName: "qrTitle"
+        text: dialog.secret ? AppSettings.strings.keyQrTitle(dialog.title) : dialog.title
+        color: dialog.secret ? dialog._warning : dialog.Material.foreground
+        font.pixelSize: 18
+        font.bold: true
+        wrapMode: Text.Wrap
+        topPadding: 20
+        leftPadding: 24
+        rightPadding: 24
+    }
+
+    Label {
+        id: secretNote
+        objectName: "qrSecretNote"
+        visible: dialog.secret
+        Layout.fillWidth: true
+        text: AppSettings.strings.keyQrWarning
+        color: dialog._warning
+        wrapMode: Text.Wrap
+    }
+    QrCodeItem {
+        id: code
         objectName: "qrCode"
-        implicitWidth: 300
-        implicitHeight: 300
+        // As large as 300 pixels where the window has room, smaller where it has not: a code
+        // that had to be scrolled could not be scanned. Even 120 pixels give a key's code
+        // modules of three pixels or more.
+        readonly property real side: Math.max(120, Math.min(300, dialog.bodyWidth,
+                                                            dialog.roomHeight - dialog.topPadding - dialog.bottomPadding
+                                                            - (dialog.header ? dialog.header.implicitHeight : 0)
+                                                            - (dialog.footer ? dialog.footer.implicitHeight : 0) - 2 * dialog.spacing
+                                                            - (secretNote.visible ? secretNote.height + dialog.contentSpacing : 0)))
+        Layout.preferredWidth: side
+        Layout.preferredHeight: side
+        Layout.alignment: Qt.AlignHCenter
         text: dialog.value
         margin: 10
     }

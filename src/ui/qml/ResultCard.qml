@@ -17,6 +17,9 @@ Pane {
     property bool keyboardCurrent: false
     /** The list's current card: its buttons are Tab stops, no other card's are. */
     property bool current: false
+    /** The modal shades the card stands above: a card inside a dialog shows its key under that
+     *  dialog's own shade, and hides it under any further one. */
+    property int coversBelow: 0
 
     padding: 12
     Material.elevation: 2
@@ -49,6 +52,8 @@ Pane {
             buttonsTakeFocus: card.current
         }
         RowItem {
+            // Not shown while a modal dialog covers the window; its place is kept.
+            opacity: Secrecy.covers > card.coversBelow ? 0 : 1
             Layout.fillWidth: true
             // A delegate the list is letting go of reads no row any more: no key to look up.
             label: card.keyLabelKey ? AppSettings.strings[card.keyLabelKey] : ""

@@ -30,7 +30,7 @@ ColumnLayout {
             Status.showError(AppSettings.strings.selfCheckFailed)
             return
         }
-        const dialog = qrComponent.createObject(Overlay.overlay, { title: row.qrTitle, value: row.value })
+        const dialog = qrComponent.createObject(Overlay.overlay, { title: row.qrTitle, value: row.value, secret: row.holdsKey })
         // Opened from the keyboard, the keyboard comes back to the button.
         const opener = qrButton.activeFocus ? qrButton : null
         dialog.closed.connect(() => {

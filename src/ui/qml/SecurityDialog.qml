@@ -7,16 +7,11 @@ import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Orlim
 
-Dialog {
+ModalDialog {
     id: dialog
     objectName: "securityDialog"
-    modal: true
-    // Dark enough that nothing behind a dialog, a key least of all, can be read.
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.85) }
     closePolicy: Popup.NoAutoClose
-    anchors.centerIn: Overlay.overlay
-    width: Math.min(560, Overlay.overlay ? Overlay.overlay.width - 48 : 560)
-    height: Math.min(implicitHeight, Overlay.overlay ? Overlay.overlay.height - 48 : implicitHeight)
+    preferredWidth: 560
 
     component Bullet: RowLayout {
         property alias text: pointText.text
@@ -68,49 +63,39 @@ Dialog {
         }
     }
 
-    contentItem: ScrollView {
-        id: scroll
-        clip: true
-        contentWidth: availableWidth
-        ColumnLayout {
-            // Room for the scroll bar, which is drawn over the content's right edge.
-            width: scroll.availableWidth - 14
-            spacing: 10
-            Label {
-                text: AppSettings.strings.securityWarningIntro
-                font.bold: true
-                wrapMode: Text.Wrap
-                Layout.fillWidth: true
-            }
-            Label {
-                text: AppSettings.strings.securityWarningPrompt
-                wrapMode: Text.Wrap
-                Layout.fillWidth: true
-            }
-            // The points are four fixed rows whose texts follow the language: rows made anew at
-            // a change of language were reached by the closed dialog's layout after they were
-            // gone (Qt 6.4 lays out a popup that has not been polished since with its old rows).
-            Bullet { text: AppSettings.strings.securityBullet1 }
-            Bullet { text: AppSettings.strings.securityBullet2 }
-            Bullet { text: AppSettings.strings.securityBullet3 }
-            Bullet { text: AppSettings.strings.securityBullet4 }
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 0
-                CheckBox {
-                    objectName: "dontShowAgainBox"
-                    // Takes clicks only once the dialog stands open: a click while it is still
-                    // growing into place could land beside the moving box and be lost unseen.
-                    enabled: dialog.opened
-                    checked: dialog._dontShowAgain
-                    onToggled: dialog._dontShowAgain = checked
-                }
-                Label {
-                    text: AppSettings.strings.dontShowAgain
-                    wrapMode: Text.Wrap
-                    Layout.fillWidth: true
-                }
-            }
+    Label {
+        text: AppSettings.strings.securityWarningIntro
+        font.bold: true
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+    Label {
+        text: AppSettings.strings.securityWarningPrompt
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+    // The points are four fixed rows whose texts follow the language: rows made anew at a change
+    // of language were reached by the closed dialog's layout after they were gone (Qt 6.4 lays
+    // out a popup that has not been polished since with its old rows).
+    Bullet { text: AppSettings.strings.securityBullet1 }
+    Bullet { text: AppSettings.strings.securityBullet2 }
+    Bullet { text: AppSettings.strings.securityBullet3 }
+    Bullet { text: AppSettings.strings.securityBullet4 }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 0
+        CheckBox {
+            objectName: "dontShowAgainBox"
+            // Takes clicks only once the dialog stands open: a click while it is still growing
+            // into place could land beside the moving box and be lost unseen.
+            enabled: dialog.opened
+            checked: dialog._dontShowAgain
+            onToggled: dialog._dontShowAgain = checked
+        }
+        Label {
+            text: AppSettings.strings.dontShowAgain
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
         }
     }
 

@@ -7,16 +7,11 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orlim
 
-Dialog {
+ModalDialog {
     id: dialog
     objectName: "splitKeyDialog"
-    modal: true
-    // Dark enough that nothing behind a dialog, a key least of all, can be read.
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.85) }
     closePolicy: Popup.CloseOnEscape
-    anchors.centerIn: Overlay.overlay
-    width: Math.min(760, Overlay.overlay ? Overlay.overlay.width - 48 : 760)
-    height: Math.min(implicitHeight, Overlay.overlay ? Overlay.overlay.height - 48 : implicitHeight)
+    preferredWidth: 760
     title: AppSettings.strings.splitKeyTitle
 
     /** The outcome of the last combining: how many keys, and a text a line that failed. */
@@ -141,159 +136,149 @@ Dialog {
         }
     }
 
-    contentItem: ScrollView {
-        id: scroll
-        objectName: "splitKeyScroll"
-        clip: true
-        contentWidth: availableWidth
-        ColumnLayout {
-            // Room for the scroll bar, which is drawn over the content's right edge.
-            width: scroll.availableWidth - 14
-            spacing: 10
-            Label {
-                text: AppSettings.strings.splitKeyIntro
-                wrapMode: Text.Wrap
-                Layout.fillWidth: true
-                opacity: 0.85
-            }
+    Label {
+        text: AppSettings.strings.splitKeyIntro
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+        opacity: 0.85
+    }
 
-            Step { text: AppSettings.strings.splitKeyNewStep }
-            Label {
-                text: AppSettings.strings.splitKeyNewExplain
-                wrapMode: Text.Wrap
-                Layout.fillWidth: true
-            }
-            Button {
-                objectName: "makePairButton"
-                text: AppSettings.strings.splitKeyMakePair
-                font.capitalization: Font.MixedCase
-                onClicked: SplitKey.chooseNewKeyFile(AppSettings.strings.splitKeySaveTitle)
-            }
-            CopyRow {
-                visible: SplitKey.publicKey !== ""
-                label: AppSettings.strings.splitKeyPublicKey
-                value: SplitKey.publicKey
-                qr: true
-                copyName: "publicKey"
-            }
-            Label {
-                text: AppSettings.strings.splitKeyCommandTitle
-                font.bold: true
-                Layout.fillWidth: true
-                wrapMode: Text.Wrap
-            }
-            Label {
-                text: AppSettings.strings.splitKeyCommandNote(SplitKey.networkName)
-                Layout.fillWidth: true
-                wrapMode: Text.Wrap
-                opacity: 0.75
-            }
-            CopyRow {
-                label: AppSettings.strings.splitKeyOneMachine
-                value: SplitKey.searchCommand
-                copyName: "searchCommand"
-            }
-            CopyRow {
-                label: AppSettings.strings.splitKeyManyMachines
-                value: SplitKey.mpiCommand
-                copyName: "mpiCommand"
-            }
+    Step { text: AppSettings.strings.splitKeyNewStep }
+    Label {
+        text: AppSettings.strings.splitKeyNewExplain
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+    Button {
+        objectName: "makePairButton"
+        text: AppSettings.strings.splitKeyMakePair
+        font.capitalization: Font.MixedCase
+        onClicked: SplitKey.chooseNewKeyFile(AppSettings.strings.splitKeySaveTitle)
+    }
+    CopyRow {
+        visible: SplitKey.publicKey !== ""
+        label: AppSettings.strings.splitKeyPublicKey
+        value: SplitKey.publicKey
+        qr: true
+        copyName: "publicKey"
+    }
+    Label {
+        text: AppSettings.strings.splitKeyCommandTitle
+        font.bold: true
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+    }
+    Label {
+        text: AppSettings.strings.splitKeyCommandNote(SplitKey.networkName)
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+        opacity: 0.75
+    }
+    CopyRow {
+        label: AppSettings.strings.splitKeyOneMachine
+        value: SplitKey.searchCommand
+        copyName: "searchCommand"
+    }
+    CopyRow {
+        label: AppSettings.strings.splitKeyManyMachines
+        value: SplitKey.mpiCommand
+        copyName: "mpiCommand"
+    }
 
-            Step { text: AppSettings.strings.splitKeyCombineStep }
-            Label {
-                text: AppSettings.strings.splitKeyCombineExplain(SplitKey.networkName)
-                wrapMode: Text.Wrap
-                Layout.fillWidth: true
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 8
-                Button {
-                    objectName: "keyFileButton"
-                    text: AppSettings.strings.splitKeyChooseKeyFile
-                    font.capitalization: Font.MixedCase
-                    onClicked: SplitKey.chooseKeyFile(AppSettings.strings.splitKeyKeyFileTitle)
-                }
-                Label {
-                    objectName: "keyFileLabel"
-                    text: SplitKey.keyFile !== "" ? AppSettings.strings.splitKeyKeyFileIs(SplitKey.keyFile)
-                                                  : AppSettings.strings.splitKeyNoKeyFile
-                    elide: Text.ElideMiddle
-                    Layout.fillWidth: true
-                    opacity: 0.85
-                }
-            }
-            ScrollView {
-                Layout.fillWidth: true
-                Layout.preferredHeight: 120
-                TextArea {
-                    id: linesField
-                    objectName: "linesField"
-                    placeholderText: AppSettings.strings.splitKeyLinesPlaceholder
-                    wrapMode: TextEdit.WrapAnywhere
-                    font.family: "DejaVu Sans Mono"
-                    font.pixelSize: 12
-                    inputMethodHints: Qt.ImhNoPredictiveText
-                }
-            }
-            RowLayout {
-                spacing: 8
-                Button {
-                    objectName: "openLinesButton"
-                    text: AppSettings.strings.splitKeyOpenLines
-                    font.capitalization: Font.MixedCase
-                    onClicked: SplitKey.chooseLinesFile(AppSettings.strings.splitKeyOpenLinesTitle)
-                }
-                Button {
-                    objectName: "combineButton"
-                    text: AppSettings.strings.splitKeyCombineButton
-                    font.capitalization: Font.MixedCase
-                    highlighted: true
-                    enabled: linesField.text.trim() !== "" && SplitKey.keyFile !== ""
-                    onClicked: dialog._combine()
-                }
-            }
-            Label {
-                objectName: "combineSummary"
-                visible: text !== ""
-                text: dialog._summary
-                Layout.fillWidth: true
-                wrapMode: Text.Wrap
-            }
-            Repeater {
-                model: dialog._problems
-                delegate: Label {
-                    required property string modelData
-                    objectName: "combineProblem"
-                    text: modelData
-                    color: "#ffcc80"
-                    wrapMode: Text.Wrap
-                    Layout.fillWidth: true
-                }
-            }
-            RowLayout {
-                visible: SplitKey.combined.count > 0
-                Layout.fillWidth: true
-                Label {
-                    text: AppSettings.strings.splitKeyWholeKeys
-                    font.bold: true
-                    Layout.fillWidth: true
-                }
-                Button {
-                    objectName: "exportCombinedButton"
-                    text: AppSettings.strings.splitKeyExportEncrypted
-                    font.capitalization: Font.MixedCase
-                    flat: true
-                    onClicked: passphraseDialog.open()
-                }
-            }
-            Repeater {
-                model: SplitKey.combined
-                delegate: ResultCard {
-                    objectName: "combinedCard"
-                    Layout.fillWidth: true
-                }
-            }
+    Step { text: AppSettings.strings.splitKeyCombineStep }
+    Label {
+        text: AppSettings.strings.splitKeyCombineExplain(SplitKey.networkName)
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+        Button {
+            objectName: "keyFileButton"
+            text: AppSettings.strings.splitKeyChooseKeyFile
+            font.capitalization: Font.MixedCase
+            onClicked: SplitKey.chooseKeyFile(AppSettings.strings.splitKeyKeyFileTitle)
+        }
+        Label {
+            objectName: "keyFileLabel"
+            text: SplitKey.keyFile !== "" ? AppSettings.strings.splitKeyKeyFileIs(SplitKey.keyFile)
+                                          : AppSettings.strings.splitKeyNoKeyFile
+            elide: Text.ElideMiddle
+            Layout.fillWidth: true
+            opacity: 0.85
+        }
+    }
+    ScrollView {
+        Layout.fillWidth: true
+        Layout.preferredHeight: 120
+        TextArea {
+            id: linesField
+            objectName: "linesField"
+            placeholderText: AppSettings.strings.splitKeyLinesPlaceholder
+            wrapMode: TextEdit.WrapAnywhere
+            font.family: "DejaVu Sans Mono"
+            font.pixelSize: 12
+            inputMethodHints: Qt.ImhNoPredictiveText
+        }
+    }
+    RowLayout {
+        spacing: 8
+        Button {
+            objectName: "openLinesButton"
+            text: AppSettings.strings.splitKeyOpenLines
+            font.capitalization: Font.MixedCase
+            onClicked: SplitKey.chooseLinesFile(AppSettings.strings.splitKeyOpenLinesTitle)
+        }
+        Button {
+            objectName: "combineButton"
+            text: AppSettings.strings.splitKeyCombineButton
+            font.capitalization: Font.MixedCase
+            highlighted: true
+            enabled: linesField.text.trim() !== "" && SplitKey.keyFile !== ""
+            onClicked: dialog._combine()
+        }
+    }
+    Label {
+        objectName: "combineSummary"
+        visible: text !== ""
+        text: dialog._summary
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+    }
+    Repeater {
+        model: dialog._problems
+        delegate: Label {
+            required property string modelData
+            objectName: "combineProblem"
+            text: modelData
+            color: "#ffcc80"
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+    }
+    RowLayout {
+        visible: SplitKey.combined.count > 0
+        Layout.fillWidth: true
+        Label {
+            text: AppSettings.strings.splitKeyWholeKeys
+            font.bold: true
+            Layout.fillWidth: true
+        }
+        Button {
+            objectName: "exportCombinedButton"
+            text: AppSettings.strings.splitKeyExportEncrypted
+            font.capitalization: Font.MixedCase
+            flat: true
+            onClicked: passphraseDialog.open()
+        }
+    }
+    Repeater {
+        model: SplitKey.combined
+        delegate: ResultCard {
+            objectName: "combinedCard"
+            coversBelow: 1
+            Layout.fillWidth: true
         }
     }
 

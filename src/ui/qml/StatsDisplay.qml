@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The statistics line: matches on the left, keys checked on the right.
+// The statistics line: matches on the left, keys checked on the right, both grouped as the
+// language writes numbers (as the speed is).
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -11,13 +12,13 @@ Pane {
         anchors.fill: parent
         Label {
             objectName: "foundLabel"
-            text: AppSettings.strings.labelled(AppSettings.strings.found, Results.list.count)
+            text: AppSettings.strings.labelled(AppSettings.strings.found, AppSettings.strings.readableCount(Results.list.count))
             font.bold: true
         }
         Item { Layout.fillWidth: true }
         Label {
             objectName: "totalLabel"
-            text: AppSettings.strings.labelled(AppSettings.strings.totalChecked, Search.totalHashes)
+            text: AppSettings.strings.labelled(AppSettings.strings.totalChecked, AppSettings.strings.readableCount(Search.totalHashes))
             font.bold: true
         }
     }
