@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -12,6 +13,7 @@
 #include "core/crypto/secure_memory.h"
 #include "core/settings/settings_provider.h"
 #include "core/state/state_scope.h"
+#include "core/version.h"
 #include "l10n/catalogue.h"
 #include "ui/window_objects.h"
 
@@ -29,6 +31,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orlim"));
     QApplication::setApplicationName(QStringLiteral("Orlim"));
+    QApplication::setApplicationVersion(QString::fromLatin1(orlim::kVersion));
+    // Ties the window to the installed desktop entry: its name and icon in the task bar, and
+    // on Wayland the application id.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(orlim::kAppId));
+    QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(orlim::kAppId),
+                                                 QIcon(QStringLiteral(":/qt/qml/Orlim/assets/logo.png"))));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     std::unique_ptr<orlim::PreferencesStore> store;

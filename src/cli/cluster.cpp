@@ -21,6 +21,8 @@ void check(int rc, const char* what) {
 
 }  // namespace
 
+bool Cluster::available() noexcept { return true; }
+
 std::unique_ptr<Cluster> Cluster::join() {
     int provided = 0;
     if (MPI_Init_thread(nullptr, nullptr, MPI_THREAD_FUNNELED, &provided) != MPI_SUCCESS)

@@ -34,6 +34,9 @@ public:
         std::int64_t value = 0;                                   // keys, final: keys; signal: which
     };
 
+    /** Whether this orlim-cli was built with MPI; without it, join() always throws. */
+    [[nodiscard]] static bool available() noexcept;
+
     /**
      * Joins the job (MPI_Init_thread; only the calling thread talks to MPI). Throws
      * std::runtime_error when MPI cannot start. Leaving it (MPI_Finalize) is the destructor's.

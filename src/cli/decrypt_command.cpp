@@ -13,6 +13,7 @@
 #include "cli/commands.h"
 #include "cli/line_reader.h"
 #include "core/crypto/encrypted_keys.h"
+#include "cli/options.h"
 #include "cli/output.h"
 #include "cli/passphrase.h"
 #include "core/crypto/generators.h"
@@ -102,43 +103,26 @@ std::string parseLine(Network network, std::string_view text, Line& line) {
 }  // namespace
 
 int runDecrypt(int argc, char** argv) {
-    std::string_view networkText;
-    const char* passphraseFile = nullptr;
-    bool haveNetwork = false;
-    if (const std::string repeated = repeatedOption(argc, argv, {"--network", "--passphrase-file"},
-                                                    {"--network", "--passphrase-file"});
-        !repeated.empty())
-        return fail(repeated);
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            printDecryptHelp();
-            return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("decrypt", errno);
-        }
-        if (arg == "--network") {
-            if (i + 1 >= argc) return fail("--network needs a value (" + networkCodes() + ")");
-            networkText = argv[++i];
-            haveNetwork = true;
-        } else if (arg == "--passphrase-file") {
-            if (i + 1 >= argc) return fail("--passphrase-file needs a file, or '-' for the terminal");
-            passphraseFile = argv[++i];
-        } else if (arg.starts_with("--network=")) {
-            networkText = arg.substr(10);
-            haveNetwork = true;
-        } else if (arg.starts_with("--passphrase-file=")) {
-            passphraseFile = argv[i] + 18;
-        } else {
-            return fail("unknown argument '" + printable(arg) + "'; try --help");
-        }
+    const OptionParser parser(
+        {{"--network", ValueKind::text, false, "--network needs a value (" + networkCodes() + ")"},
+         {"--passphrase-file", ValueKind::file, false, "--passphrase-file needs a file, or '-' for the terminal"}},
+        {{OptionRule::Kind::required, "--network", {}, "missing --network (" + networkCodes() + ")"}},
+        "unknown argument ", "; try --help");
+    CommandLine args;
+    if (const std::string error = parser.parse(argc, argv, args); !error.empty()) return fail(error);
+    if (args.help) {
+        printDecryptHelp();
+        return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("decrypt", errno);
     }
-    if (!haveNetwork) return fail("missing --network (" + networkCodes() + ")");
+    if (const std::string error = parser.checkRules(args); !error.empty()) return fail(error);
+    const std::string_view networkText = *args.value("--network");
+    const std::string passphraseFile(args.value("--passphrase-file").value_or("-"));
     Network network{};
     if (!parseNetwork(networkText, network))
         return fail("unknown network '" + printable(networkText) + "' (use " + networkCodes() + ")");
 
-    const bool fromTerminal = passphraseFile == nullptr || std::string_view(passphraseFile) == "-";
-    const Passphrase passphrase =
-        fromTerminal ? readPassphraseFromTerminal("Passphrase: ") : readPassphraseFile(passphraseFile);
+    const Passphrase passphrase = passphraseFile == "-" ? readPassphraseFromTerminal("Passphrase: ")
+                                                        : readPassphraseFile(passphraseFile.c_str());
     if (!passphrase.ok()) return fail(passphrase.error);
     const std::string_view pass(passphrase.text.data(), passphrase.text.size());
     // BIP38 derives from the passphrase's normal form, which only text has; a keystore may have
@@ -211,7 +195,7 @@ int runDecrypt(int argc, char** argv) {
 
         const GeneratorResult result = crypto::derive(network, key.key);
         if (!line.address.empty() && result.address() != line.address) {
-            status = std::max(status, failLine(number, "the key decrypts, but derives to " + std::string(result.address()) +
+            status = std::max(status, failLine(number, "the key decrypts, but derives to " + std::string(result.address().view()) +
                                                            ", not to the line's address; nothing was printed for it",
                                                kDerivesElsewhere));
             continue;
@@ -223,7 +207,7 @@ int runDecrypt(int argc, char** argv) {
             continue;
         }
         int error = 0;
-        if (writeSecretLine({result.address(), "\t", result.privateKey().view(), "\n"}, error) != WriteOutcome::written)
+        if (writeSecretLine({result.address().view(), "\t", result.privateKey().view(), "\n"}, error) != WriteOutcome::written)
             return reportOutputFailure("decrypt", error);
     }
     if (keys == 0 && status == 0) return fail("standard input held no encrypted key");

@@ -11,6 +11,7 @@
 
 #include "cli/commands.h"
 #include "cli/line_reader.h"
+#include "cli/options.h"
 #include "cli/output.h"
 #include "core/crypto/encoding.h"
 #include "core/crypto/generators.h"
@@ -26,17 +27,12 @@ int fail(const std::string& message) {
     return kBadInput;
 }
 
-void wipe(std::string& s) {
-    crypto::secureWipe(std::span<char>(s));
-    s.clear();
-}
-
 /**
  * The first line of standard input, without its line end and surrounding blanks, or the error
  * that refuses it. Read with read(2) into memory that is wiped, so the key passes through no
  * stdio buffer of ours.
  */
-std::string readKeyLine(std::string& out) {
+std::string readKeyLine(crypto::SecretText& out) {
     LineReader lines(STDIN_FILENO);
     crypto::SecretText line;
     switch (lines.next(line)) {
@@ -49,7 +45,8 @@ std::string readKeyLine(std::string& out) {
     const std::string_view text(line.data(), line.size());
     const auto first = text.find_first_not_of(" \t\r");
     const auto last = text.find_last_not_of(" \t\r");
-    out.assign(first == std::string_view::npos ? std::string_view() : text.substr(first, last - first + 1));
+    const std::string_view key = first == std::string_view::npos ? std::string_view() : text.substr(first, last - first + 1);
+    out.assign(key.begin(), key.end());
     return {};
 }
 
@@ -103,78 +100,52 @@ std::string flawBeforeDecoding(std::string_view text, KeyText form) {
 }  // namespace
 
 int runDerive(int argc, char** argv) {
-    std::string_view networkText;
-    std::string keyText;
-    bool haveNetwork = false;
-    bool haveKey = false;
-    bool keyFromStdin = false;
-    if (const std::string repeated = repeatedOption(argc, argv, {"--network"}, {"--network"}); !repeated.empty())
-        return fail(repeated);
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            printDeriveHelp();
-            return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("derive", errno);
-        }
-        if (arg == "--network") {
-            if (i + 1 >= argc) return fail("--network needs a value (" + networkCodes() + ")");
-            networkText = argv[++i];
-            haveNetwork = true;
-        } else if (arg.starts_with("--network=")) {
-            networkText = arg.substr(10);
-            haveNetwork = true;
-        } else if (arg != "-" && arg.starts_with("-")) {
-            return fail("unknown option '" + printable(arg) + "'");
-        } else if (haveKey || keyFromStdin) {
-            return fail("more than one key given");
-        } else if (arg == "-") {
-            keyFromStdin = true;
-        } else {
-            keyText = arg;
-            haveKey = true;
-        }
+    const OptionParser parser({{"--network", ValueKind::text, false, "--network needs a value (" + networkCodes() + ")"}},
+                              {{OptionRule::Kind::required, "--network", {}, "missing --network (" + networkCodes() + ")"}},
+                              "unknown option ", "", true);
+    CommandLine args;
+    if (const std::string error = parser.parse(argc, argv, args); !error.empty()) return fail(error);
+    if (args.help) {
+        printDeriveHelp();
+        return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("derive", errno);
     }
-    if (!haveNetwork) return fail("missing --network (" + networkCodes() + ")");
+    if (args.operands.size() > 1) return fail("more than one key given");
+    if (const std::string error = parser.checkRules(args); !error.empty()) return fail(error);
+    const std::string_view networkText = *args.value("--network");
     Network network{};
     if (!parseNetwork(networkText, network))
         return fail("unknown network '" + printable(networkText) + "' (use " + networkCodes() + ")");
-    if (!haveKey) {
+    crypto::SecretText keyText;
+    if (args.operands.empty() || args.operands[0] == "-") {
         if (const std::string error = readKeyLine(keyText); !error.empty()) return fail(error);
         if (keyText.empty()) return fail("missing KEY_HEX: give the key as an argument or on standard input");
+    } else {
+        keyText.assign(args.operands[0].begin(), args.operands[0].end());
     }
+    const std::string_view keyView(keyText.data(), keyText.size());
 
-    if (const std::string flaw = flawBeforeDecoding(keyText, networkInfo(network).keyText); !flaw.empty()) {
-        wipe(keyText);
+    if (const std::string flaw = flawBeforeDecoding(keyView, networkInfo(network).keyText); !flaw.empty())
         return fail(flaw);
-    }
     crypto::PrivateKey key;
     bool fromWif = false;
     if (keyText.size() == 64) {
-        auto bytes = crypto::hexDecode(keyText);
-        if (!bytes) {
-            wipe(keyText);
-            return fail("the key holds a character that is not a hexadecimal digit");
-        }
+        auto bytes = crypto::hexDecode(keyView);
+        if (!bytes) return fail("the key holds a character that is not a hexadecimal digit");
         std::memcpy(key.data(), bytes->data(), key.size());
-    } else if (networkInfo(network).keyText != KeyText::hex && crypto::keyFromText(network, keyText, key)) {
+    } else if (networkInfo(network).keyText != KeyText::hex && crypto::keyFromText(network, keyView, key)) {
         fromWif = true;
     } else {
-        wipe(keyText);
         return fail(keyFormsAccepted(networkInfo(network).keyText));
     }
-    if (!crypto::isValidPrivateKey(key)) {
-        wipe(keyText);
-        return fail("the key is 0 or not below the secp256k1 group order n");
-    }
+    if (!crypto::isValidPrivateKey(key)) return fail("the key is 0 or not below the secp256k1 group order n");
 
     const GeneratorResult r = crypto::derive(network, key);
     // A WIF carries a checksum; the derived WIF equals the given one exactly when it was right.
-    const bool checksumOk = !fromWif || r.privateKey() == keyText;
-    wipe(keyText);
+    const bool checksumOk = !fromWif || r.privateKey().view() == keyView;
     if (!checksumOk) return fail("the WIF's checksum does not match: a character is wrong or missing");
 
     int error = 0;
-    const WriteOutcome outcome = writeSecretLine({r.address(), "\n", r.privateKey().view(), "\n"}, error);
+    const WriteOutcome outcome = writeSecretLine({r.address().view(), "\n", r.privateKey().view(), "\n"}, error);
     return outcome == WriteOutcome::written ? 0 : reportOutputFailure("derive", error);
 }
 

@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "core/crypto/secure_memory.h"
+#include "core/version.h"
 
 namespace orlim::cli {
 
@@ -65,7 +66,7 @@ void printUsage(const char* program) {
         "      Works fully offline.\n"
         "  %s search --network %s [--prefix P] [--suffix S] [--contains T]\n"
         "         [--ignore-case] [--threads N] [--count N] [--duration SECONDS]\n"
-        "         [--public-key P [--mpi]] [--encrypt --passphrase-file FILE]\n"
+        "         [--public-key P [--mpi]] [--encrypt --passphrase-file FILE] [--output FILE]\n"
         "      Search for addresses that match; see '%s search --help'.\n"
         "  %s split-key new --out FILE\n"
         "  %s split-key combine --network %s --key-file FILE [PARTIAL]\n"
@@ -74,11 +75,13 @@ void printUsage(const char* program) {
         "      Decrypt keys printed under a passphrase, read from standard input, and print\n"
         "      each address with its private key; see '%s decrypt --help'.\n"
         "  %s --help\n"
+        "  %s --version, -V\n"
+        "      Print the program's name and version.\n"
         "\n"
         "Exit status: 0 success, 1 search ended before enough matches, 2 bad input,\n"
         "3 a result failed its independent re-derivation, 4 standard output failed.\n",
         program, networks.c_str(), keyFormsByNetwork().c_str(), program, networks.c_str(), program,
-        program, program, networks.c_str(), program, program, networks.c_str(), program, program);
+        program, program, networks.c_str(), program, program, networks.c_str(), program, program, program);
 }
 
 }  // namespace orlim::cli
@@ -94,6 +97,10 @@ int main(int argc, char** argv) {
     if (std::strcmp(cmd, "--help") == 0 || std::strcmp(cmd, "-h") == 0 || std::strcmp(cmd, "help") == 0) {
         printUsage(argv[0]);
         return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("help", errno);
+    }
+    if (std::strcmp(cmd, "--version") == 0 || std::strcmp(cmd, "-V") == 0) {
+        std::printf("orlim-cli %s\n", orlim::kVersion);
+        return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("version", errno);
     }
     if (std::strcmp(cmd, "decrypt") == 0) return runDecrypt(argc - 1, argv + 1);
     if (std::strcmp(cmd, "derive") == 0) return runDerive(argc - 1, argv + 1);

@@ -18,12 +18,14 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QTimer>
 
 #include "cli/commands.h"
+#include "cli/options.h"
 #include "cli/output.h"
 #include "cli/cluster.h"
 #include "cli/line_reader.h"
@@ -36,6 +38,7 @@
 #include "core/engine/key_producers.h"
 #include "l10n/app_localizations.h"
 #include "core/engine/vanity_engine.h"
+#include "core/models/json_line.h"
 #include "core/pattern/pattern.h"
 #include "core/state/results_notifier.h"
 
@@ -57,7 +60,6 @@ struct FieldSource {
 
 struct SearchOptions {
     Network network = Network::btc;
-    bool haveNetwork = false;
     std::string prefix, suffix, contains;  // filled from `sources` once set-up begins
     std::vector<FieldSource> sources;
 
@@ -72,6 +74,7 @@ struct SearchOptions {
     bool mpi = false;
     bool encrypt = false;
     std::optional<std::string> passphraseFile;  // "-": the terminal
+    std::optional<std::string> output;          // --output: a new file for the matches
     double p = 1;  // the chance per key, judged once while the options are checked
 };
 
@@ -248,7 +251,7 @@ void printSearchHelp() {
         "Usage: orlim-cli search --network %s [--prefix P] [--suffix S]\n"
         "         [--contains T] [--prefix-file F] [--suffix-file F] [--contains-file F]\n"
         "         [--ignore-case] [--threads N] [--count N] [--duration SECONDS]\n"
-        "         [--public-key P [--mpi]] [--encrypt --passphrase-file FILE]\n"
+        "         [--public-key P [--mpi]] [--encrypt --passphrase-file FILE] [--output FILE]\n"
         "\n"
         "Generates independent random keys until enough addresses match, and prints each match\n"
         "as soon as it is found: network, address and private key, separated by tabs.\n"
@@ -278,10 +281,15 @@ void printSearchHelp() {
         "                  them, as do wallets. Not with --public-key\n"
         "  --passphrase-file FILE  the passphrase for --encrypt: the first line of FILE, or with\n"
         "                  '-' typed twice on the terminal, without echo\n"
+        "  --output FILE   write the matches to FILE instead of standard output: a new file\n"
+        "                  (never an existing one, nor through a link) that only you can read,\n"
+        "                  each line whole and on the disk before it counts as found. The way\n"
+        "                  for MPI jobs and long searches: output passed on by mpirun can lose\n"
+        "                  the end of its last line when the job stops\n"
         "Exit status: 0 when N matches were found, 1 when the duration or a signal ended the\n"
         "search first, 2 for bad input, 3 when a result failed its independent re-derivation (or,\n"
         "with --encrypt, could not be encrypted and decrypted back to its address), 4 when\n"
-        "standard output could not take a line (a full disk, say).\n",
+        "standard output (or FILE) could not take a line (a full disk, say).\n",
         networkChoices().c_str(), quotedLeadingChars().c_str(), chainList(EncryptedForm::bip38).c_str(),
         chainList(EncryptedForm::keystore).c_str());
 }
@@ -378,97 +386,94 @@ PatternField fieldOf(std::string_view option) {
                                             : PatternField::contains;
 }
 
+/**
+ * Whether clear private keys are about to go into a file that the group or others can read, as
+ * "> found.txt" makes one under the usual umask. An encrypted key is worth nothing without its
+ * passphrase and a partial key nothing without the owner's key file, so neither is warned of.
+ */
+bool clearKeysReadableByOthers(const SearchOptions& o) {
+    if (o.output || o.encrypt || o.publicKey) return false;
+    struct stat st {};
+    return ::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IRGRP | S_IROTH)) != 0;
+}
+
 /** Parses the arguments; returns -1 to go on, or the exit status to end with. */
 int parseOptions(int argc, char** argv, SearchOptions& o) {
-    if (const std::string repeated = repeatedOption(
-            argc, argv, {"--network", "--passphrase-file", "--public-key", "--threads", "--count", "--duration"},
-            {"--network", "--passphrase-file", "--public-key", "--prefix", "--suffix", "--contains", "--prefix-file",
-             "--suffix-file", "--contains-file", "--threads", "--count", "--duration"});
-        !repeated.empty())
-        return fail(repeated);
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        std::string_view value;
-        bool inlineValue = false;
-        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            inlineValue = true;
-        }
-        const auto takeValue = [&](std::string_view& v) -> bool {
-            if (inlineValue) {
-                v = value;
-                return true;
-            }
-            if (i + 1 >= argc) return false;
-            v = argv[++i];
-            return true;
-        };
-        std::string_view v;
-        if (arg == "--help" || arg == "-h") {
-            printSearchHelp();
-            return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("search", errno);
-        } else if (arg == "--ignore-case") {
-            if (inlineValue) return fail("--ignore-case takes no value");
+    std::vector<OptionSpec> specs{
+        {"--network", ValueKind::text, false, "--network needs a value (" + networkCodes() + ")"},
+        {"--ignore-case", ValueKind::flag},
+        {"--threads", ValueKind::number, false, "--threads needs a value (1 to 16)"},
+        {"--count", ValueKind::number},
+        {"--duration", ValueKind::number, false, "--duration needs a value in seconds"},
+        {"--public-key", ValueKind::text, false, "--public-key needs a value (66 hexadecimal digits)"},
+        {"--mpi", ValueKind::flag},
+        {"--encrypt", ValueKind::flag},
+        {"--passphrase-file", ValueKind::file, false, "--passphrase-file needs a file, or '-' for the terminal"},
+        {"--output", ValueKind::file},
+    };
+    for (const std::string_view field : {"--prefix", "--suffix", "--contains"}) specs.push_back({field, ValueKind::text, true});
+    for (const std::string_view file : {"--prefix-file", "--suffix-file", "--contains-file"})
+        specs.push_back({file, ValueKind::file, true});
+    const OptionParser parser(
+        std::move(specs),
+        {{OptionRule::Kind::required, "--network", {}, "missing --network (" + networkCodes() + ")"},
+         {OptionRule::Kind::needs, "--mpi", "--public-key",
+          "--mpi needs --public-key: private keys never travel between machines, so a search on many machines is a "
+          "split-key search (see 'orlim-cli split-key new')"},
+         {OptionRule::Kind::excludes, "--encrypt", "--public-key",
+          "--encrypt cannot go with --public-key: the lines of a split-key search hold partial keys, which are no "
+          "keys to encrypt, and the whole key is only ever made by 'orlim-cli split-key combine'"},
+         {OptionRule::Kind::needs, "--encrypt", "--passphrase-file",
+          "--encrypt needs --passphrase-file FILE, or --passphrase-file - to type the passphrase on the terminal"},
+         {OptionRule::Kind::needs, "--passphrase-file", "--encrypt",
+          "--passphrase-file goes with --encrypt; without it keys are printed in the clear"}},
+        "unknown option ", "; try --help");
+    CommandLine args;
+    if (const std::string error = parser.parse(argc, argv, args); !error.empty()) return fail(error);
+    if (args.help) {
+        printSearchHelp();
+        return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("search", errno);
+    }
+    for (const auto& [arg, v] : args.options) {
+        if (arg == "--ignore-case") {
             o.ignoreCase = true;
         } else if (arg == "--mpi") {
-            if (inlineValue) return fail("--mpi takes no value");
+            if (!Cluster::available())
+                return fail("--mpi: this orlim-cli was built without MPI, so it cannot join a job; a "
+                            "search on this machine alone needs no --mpi");
             o.mpi = true;
         } else if (arg == "--encrypt") {
-            if (inlineValue) return fail("--encrypt takes no value");
             o.encrypt = true;
         } else if (arg == "--passphrase-file") {
-            if (!takeValue(v)) return fail("--passphrase-file needs a file, or '-' for the terminal");
             o.passphraseFile = std::string(v);
+        } else if (arg == "--output") {
+            o.output = std::string(v);
         } else if (arg == "--public-key") {
-            if (!takeValue(v)) return fail("--public-key needs a value (66 hexadecimal digits)");
             o.publicKey = crypto::parsePublicKey(v);
             if (!o.publicKey)
                 return fail("--public-key must be a secp256k1 public key: 66 hexadecimal digits "
                             "beginning with 02 or 03 (or 130 beginning with 04) that name a point "
                             "on the curve, not '" + printable(v) + "'");
         } else if (arg == "--network") {
-            if (!takeValue(v)) return fail("--network needs a value (" + networkCodes() + ")");
             if (!parseNetwork(v, o.network))
                 return fail("unknown network '" + printable(v) + "' for --network (use " + networkCodes() + ")");
-            o.haveNetwork = true;
         } else if (arg == "--prefix" || arg == "--suffix" || arg == "--contains") {
-            if (!takeValue(v)) return fail(std::string(arg) + " needs a value");
             o.sources.push_back({fieldOf(arg), std::string(arg), std::string(v), false});
         } else if (arg == "--prefix-file" || arg == "--suffix-file" || arg == "--contains-file") {
             // Read once set-up begins, which --duration covers.
-            if (!takeValue(v)) return fail(std::string(arg) + " needs a file");
             o.sources.push_back({fieldOf(arg), std::string(arg), std::string(v), true});
         } else if (arg == "--threads") {
-            if (!takeValue(v)) return fail("--threads needs a value (1 to 16)");
             if (!parseNumber(v, o.threads) || o.threads < 1 || o.threads > 16)
                 return fail("--threads must be a whole number from 1 to 16, not '" + printable(v) + "'");
         } else if (arg == "--count") {
-            if (!takeValue(v)) return fail("--count needs a value");
             if (!parseNumber(v, o.count) || o.count < 1 || o.count > 1'000'000'000)
                 return fail("--count must be a whole number from 1 to 1000000000, not '" + printable(v) + "'");
         } else if (arg == "--duration") {
-            if (!takeValue(v)) return fail("--duration needs a value in seconds");
             if (!parseNumber(v, o.duration) || !(o.duration > 0) || o.duration > 1e9)
                 return fail("--duration must be a positive number of seconds, not '" + printable(v) + "'");
-        } else {
-            return fail("unknown option '" + printable(arg) + "'; try --help");
         }
     }
-    if (!o.haveNetwork) return fail("missing --network (" + networkCodes() + ")");
-    if (o.mpi && !o.publicKey)
-        return fail("--mpi needs --public-key: private keys never travel between machines, so "
-                    "a search on many machines is a split-key search (see 'orlim-cli split-key "
-                    "new')");
-    if (o.encrypt && o.publicKey)
-        return fail("--encrypt cannot go with --public-key: the lines of a split-key search hold "
-                    "partial keys, which are no keys to encrypt, and the whole key is only ever "
-                    "made by 'orlim-cli split-key combine'");
-    if (o.encrypt && !o.passphraseFile)
-        return fail("--encrypt needs --passphrase-file FILE, or --passphrase-file - to type the "
-                    "passphrase on the terminal");
-    if (o.passphraseFile && !o.encrypt)
-        return fail("--passphrase-file goes with --encrypt; without it keys are printed in the clear");
+    if (const std::string error = parser.checkRules(args); !error.empty()) return fail(error);
     if (o.threads == 0)
         o.threads = std::clamp<std::int64_t>(std::thread::hardware_concurrency(), 1, 16);
     return -1;
@@ -558,11 +563,11 @@ public:
     /**
      * `passphrase`: what --encrypt encrypts under; empty without it. `started`: when the
      * program started, which --duration counts from. `watch`: the set-up's, in the process
-     * that speaks for the job (null in the others).
+     * that speaks for the job (null in the others). `sink`: where the matches go.
      */
     Search(const SearchOptions& o, const Cluster* cluster, std::string_view passphrase, Clock::time_point started,
-           SetUpWatch* watch)
-        : options_(o), cluster_(cluster), passphrase_(passphrase), started_(started), watch_(watch),
+           SetUpWatch* watch, const LineSink& sink)
+        : options_(o), cluster_(cluster), passphrase_(passphrase), started_(started), watch_(watch), sink_(sink),
           engine_(producersFor(o)), window_(&engine_), config_(searchConfig(o)) {
         window_.setConfig(config_);
         QObject::connect(&window_, &ResultsNotifier::filteredChanged, [this](FilteredChange c) {
@@ -648,7 +653,7 @@ private:
     void sendNewMatches(const FilteredChange& c) {
         for (std::size_t i = 0; i < c.insertedAtTop && sent_ < options_.count; ++i, ++sent_) {
             const GeneratorResult& r = window_.filteredAt(i);
-            cluster_->sendMatch(r.address(), r.keyBytes());
+            cluster_->sendMatch(r.address().view(), r.keyBytes());
         }
     }
 
@@ -688,7 +693,7 @@ private:
             // An encrypted line takes seconds: a stop waits for the line under way, not the batch.
             if (i > 0 && limitReached()) return;
             const GeneratorResult& r = window_.filteredAt(i);
-            if (!printMatch(r.address(), r.keyBytes())) return;
+            if (!printMatch(r.address().view(), r.keyBytes())) return;
         }
         if (found_ >= options_.count) finish(0);
     }
@@ -700,7 +705,7 @@ private:
     bool printMatch(std::string_view address, std::span<const std::uint8_t, 32> key) {
         const Network n = options_.network;
         const bool real = options_.publicKey ? crypto::splitKeyRederivesTo(n, *options_.publicKey, address, key)
-                                             : crypto::rederivesTo(GeneratorResult(address, key, n));
+                                             : crypto::rederivesTo(n, address, key);
         if (!real) {
             std::fprintf(stderr,
                          "\norlim-cli search: INTERNAL ERROR: a result did not match its "
@@ -713,8 +718,7 @@ private:
         if (options_.publicKey) {
             crypto::Secret<std::array<char, 64>> partial;
             crypto::hexEncode(key, partial.data());
-            outcome = writeSecretLine(
-                {displayName(n), "\t", address, "\t", std::string_view(partial.data(), partial.size()), "\n"}, error);
+            outcome = writeMatch(address, KeyMember::partialKey, {partial.data(), partial.size()}, error);
         } else if (options_.encrypt) {
             // Here, between lines, rather than on a thread of its own: a stop then waits for at
             // most this one key, and the line it makes is printed and counted like any other.
@@ -725,21 +729,29 @@ private:
                 finish(kSelfCheckFailed);
                 return false;
             }
-            outcome = writeSecretLine({displayName(n), "\t", address, "\t", encrypted.text, "\n"}, error);
+            const KeyMember member =
+                crypto::encryptedFormOf(n) == EncryptedForm::keystore ? KeyMember::keystore : KeyMember::bip38;
+            outcome = writeMatch(address, member, encrypted.text, error);
         } else {
             const auto text = crypto::keyText(n, key);
-            outcome = writeSecretLine({displayName(n), "\t", address, "\t", text.view(), "\n"}, error);
+            outcome = writeMatch(address, KeyMember::key, text.view(), error);
         }
         if (outcome == WriteOutcome::interrupted) {
             finish(kSearchEndedEarly);
             return false;
         }
         if (outcome == WriteOutcome::failed) {
-            finish(reportOutputFailure("search", error));
+            finish(reportOutputFailure("search", sink_, error));
             return false;
         }
         ++found_;  // counted only once the whole line was taken
         return true;
+    }
+
+    /** One match's line, whole, to the sink. */
+    WriteOutcome writeMatch(std::string_view address, KeyMember, std::string_view keyText, int& error) const {
+        const std::string_view parts[] = {displayName(options_.network), "\t", address, "\t", keyText, "\n"};
+        return sink_.write(parts, error);
     }
 
     /**
@@ -766,7 +778,7 @@ private:
                 otherKeys_[source] = m.value;
                 break;
             case Cluster::Tag::signal:
-                if (!stopSignal) stopSignal = static_cast<std::sig_atomic_t>(m.value);
+                if (!stopSignal) stopSignal = static_cast<int>(m.value);
                 (void)limitReached();
                 break;
             case Cluster::Tag::final:
@@ -844,6 +856,7 @@ private:
     Clock::time_point started_;
     Clock::time_point searchStarted_;
     SetUpWatch* watch_;
+    const LineSink& sink_;
     VanityEngine engine_;
     ResultsNotifier window_;
     VanityConfig config_;
@@ -869,6 +882,11 @@ int runSearch(int argc, char** argv) {
     installStopHandlers();
     SearchOptions options;
     if (const int status = parseOptions(argc, argv, options); status >= 0) return status;
+    if (!quietErrors && clearKeysReadableByOthers(options))
+        std::fputs("orlim-cli search: warning: standard output is a file that other users can read, and so can "
+                   "the private keys printed to it; use --output FILE, which only you can read, or set umask 077 "
+                   "before the shell makes the file\n",
+                   stderr);
     // Before anything is asked or joined. Every process of a job checks its own machine, and
     // says so itself.
     const KernelReport kernels = checkKernels();
@@ -905,6 +923,11 @@ int runSearch(int argc, char** argv) {
             printLine("orlim-cli search: warning: a passphrase of fewer than " + std::to_string(kShortPassphrase) +
                       " characters is quickly guessed by whoever gets the encrypted keys\n");
     }
+    // Made by the process that prints (the first of a job), before anything is searched for:
+    // a name already taken is refused while nothing is lost by it.
+    LineSink sink;
+    if (options.output && !quietErrors)
+        if (const std::string error = sink.create(*options.output); !error.empty()) return fail(error);
     // Built here once, before a job is joined; the workers and the results share it.
     setUpPhase("building the matcher");
     const auto filter = MatchFilter::shared(searchConfig(options));
@@ -922,7 +945,7 @@ int runSearch(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     QCoreApplication app(qtArgc, qtArgv);
     return Search(options, cluster.get(), {passphrase.text.data(), passphrase.text.size()}, started,
-                  watch ? &*watch : nullptr)
+                  watch ? &*watch : nullptr, sink)
         .run();
 }
 

@@ -12,6 +12,7 @@
 
 #include "cli/commands.h"
 #include "cli/line_reader.h"
+#include "cli/options.h"
 #include "cli/output.h"
 #include "core/crypto/encoding.h"
 #include "core/crypto/split_key.h"
@@ -57,24 +58,18 @@ void printSplitKeyHelp() {
 }
 
 int runNew(int argc, char** argv) {
-    std::string out;
-    if (const std::string repeated = repeatedOption(argc, argv, {"--out"}, {"--out"}); !repeated.empty())
-        return fail(repeated);
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            printSplitKeyHelp();
-            return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("split-key", errno);
-        }
-        if (arg == "--out" && i + 1 < argc) {
-            out = argv[++i];
-        } else if (arg.starts_with("--out=")) {
-            out = arg.substr(6);
-        } else {
-            return fail("unknown argument " + quoted(arg) + " for split-key new; try --help");
-        }
+    const OptionParser parser(
+        {{"--out", ValueKind::file}},
+        {{OptionRule::Kind::required, "--out", {}, "split-key new needs --out FILE, the file that will hold the private key"}},
+        "unknown argument ", " for split-key new; try --help");
+    CommandLine args;
+    if (const std::string error = parser.parse(argc, argv, args); !error.empty()) return fail(error);
+    if (args.help) {
+        printSplitKeyHelp();
+        return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("split-key", errno);
     }
-    if (out.empty()) return fail("split-key new needs --out FILE, the file that will hold the private key");
+    if (const std::string error = parser.checkRules(args); !error.empty()) return fail(error);
+    const std::string out(*args.value("--out"));
 
     const crypto::KeyFileMade made = crypto::makeSplitKeyFile(out);
     switch (made.status) {
@@ -168,7 +163,7 @@ public:
         }
         const GeneratorResult& r = c.result;
         int error = 0;
-        if (writeSecretLine({r.address(), "\t", r.privateKey().view(), "\n"}, error) != WriteOutcome::written)
+        if (writeSecretLine({r.address().view(), "\t", r.privateKey().view(), "\n"}, error) != WriteOutcome::written)
             return reportOutputFailure("split-key combine", error);
         // A bare partial key adds up with any key file: from the wrong one it makes a key of
         // another address, which nothing here can tell.
@@ -177,7 +172,7 @@ public:
                          "orlim-cli split-key: warning: %scame without its address, so nothing checked that %s is "
                          "the address searched for; give --address, or the search's whole line, to have it "
                          "checked\n",
-                         where.c_str(), std::string(r.address()).c_str());
+                         where.c_str(), std::string(r.address().view()).c_str());
         return 0;
     }
 
@@ -187,52 +182,35 @@ private:
 };
 
 int runCombine(int argc, char** argv) {
-    CombineOptions o;
-    bool haveNetwork = false;
-    if (const std::string repeated = repeatedOption(argc, argv, {"--network", "--key-file", "--address"},
-                                                    {"--network", "--key-file", "--address"});
-        !repeated.empty())
-        return fail(repeated);
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        std::string_view value;
-        const bool inlineValue = arg.starts_with("--") && arg.find('=') != std::string_view::npos;
-        if (inlineValue) {
-            value = arg.substr(arg.find('=') + 1);
-            arg = arg.substr(0, arg.find('='));
-        }
-        const auto take = [&](std::string_view& v) {
-            if (inlineValue) return v = value, true;
-            if (i + 1 >= argc) return false;
-            v = argv[++i];
-            return true;
-        };
-        std::string_view v;
-        if (arg == "--help" || arg == "-h") {
-            printSplitKeyHelp();
-            return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("split-key", errno);
-        }
-        if (arg == "--network") {
-            if (!take(v) || !parseNetwork(v, o.network))
-                return fail("--network needs one of " + networkCodes());
-            haveNetwork = true;
-        } else if (arg == "--key-file") {
-            if (!take(v)) return fail("--key-file needs the file that 'split-key new' wrote");
-            o.keyFile = v;
-        } else if (arg == "--address") {
-            if (!take(v) || v.empty()) return fail("--address needs the address the search printed");
-            o.address = v;
-        } else if (arg.starts_with("-")) {
-            return fail("unknown option " + quoted(arg) + " for split-key combine; try --help");
-        } else if (o.havePartial) {
-            return fail("more than one partial key given; pass several on standard input instead");
-        } else {
-            o.partial = arg;
-            o.havePartial = true;
-        }
+    const OptionParser parser(
+        {{"--network", ValueKind::text, false, "--network needs one of " + networkCodes()},
+         {"--key-file", ValueKind::file, false, "--key-file needs the file that 'split-key new' wrote"},
+         {"--address", ValueKind::text, false, "--address needs the address the search printed"}},
+        {{OptionRule::Kind::required, "--network", {}, "missing --network (" + networkCodes() + ")"},
+         {OptionRule::Kind::required, "--key-file", {}, "missing --key-file, the file that 'split-key new' wrote"}},
+        "unknown option ", " for split-key combine; try --help", true);
+    CommandLine args;
+    if (const std::string error = parser.parse(argc, argv, args); !error.empty()) return fail(error);
+    if (args.help) {
+        printSplitKeyHelp();
+        return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("split-key", errno);
     }
-    if (!haveNetwork) return fail("missing --network (" + networkCodes() + ")");
-    if (o.keyFile.empty()) return fail("missing --key-file, the file that 'split-key new' wrote");
+    CombineOptions o;
+    if (const auto network = args.value("--network"); network && !parseNetwork(*network, o.network))
+        return fail("--network needs one of " + networkCodes());
+    if (const auto address = args.value("--address")) {
+        if (address->empty()) return fail("--address needs the address the search printed");
+        o.address = *address;
+    }
+    o.keyFile = args.value("--key-file").value_or("");
+    for (const std::string_view operand : args.operands) {
+        // "-" is no partial key: several come on standard input, without one.
+        if (operand == "-") return fail("unknown option " + quoted(operand) + " for split-key combine; try --help");
+        if (o.havePartial) return fail("more than one partial key given; pass several on standard input instead");
+        o.partial = operand;
+        o.havePartial = true;
+    }
+    if (const std::string error = parser.checkRules(args); !error.empty()) return fail(error);
     crypto::PrivateKey d;
     if (const std::string error = readKeyFile(o.keyFile, d); !error.empty()) return fail(error);
 

@@ -42,8 +42,9 @@ EncryptedExport::Target EncryptedExport::targetFor(const ResultVector& matches) 
 
 EncryptedExport::Item EncryptedExport::encryptChecked(const GeneratorResult& r, std::string_view passphrase,
                                                       crypto::ScryptParams params) {
-    crypto::EncryptedKey e = crypto::encryptChecked(r.network(), r.keyBytes(), r.address(), passphrase, params);
-    return {r.network(), std::string(r.address()), std::move(e.text), std::move(e.error), e.internal};
+    const AddressString address = r.address();
+    crypto::EncryptedKey e = crypto::encryptChecked(r.network(), r.keyBytes(), address.view(), passphrase, params);
+    return {r.network(), std::string(address.view()), std::move(e.text), std::move(e.error), e.internal};
 }
 
 std::string EncryptedExport::bip38Tsv(const std::vector<Item>& items) {

@@ -68,7 +68,10 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
 
 QVariant ResultListModel::roleData(const GeneratorResult& r, int role) {
     switch (role) {
-    case AddressRole: return QString::fromLatin1(r.address().data(), static_cast<qsizetype>(r.address().size()));
+    case AddressRole: {
+        const AddressString address = r.address();
+        return QString::fromLatin1(address.view().data(), static_cast<qsizetype>(address.view().size()));
+    }
     case PrivateKeyRole: {
         const PrivateKeyText key = r.privateKey();
         return QString::fromLatin1(key.view().data(), static_cast<qsizetype>(key.view().size()));

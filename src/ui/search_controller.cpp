@@ -123,7 +123,7 @@ void SearchController::onFilteredChanged(const FilteredChange& change) {
     if (change.insertedAtTop > 0) {
         const GeneratorResult& newest = results.filteredAt(change.insertedAtTop - 1);
         Q_EMIT matchesArrived(static_cast<int>(change.insertedAtTop), fromUtf8(displayName(newest.network())),
-                              fromUtf8(newest.address()));
+                              fromUtf8(newest.address().view()));
     } else if (change.reset && stopAfter_ > 0) {
         // A pattern edit rescanned what is held and may have found enough. The edit is still
         // being told to its listeners, which must see the search it was made in: stop after.

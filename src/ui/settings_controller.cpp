@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/settings_controller.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QScreen>
@@ -8,7 +9,9 @@
 
 #include "core/settings/settings_provider.h"
 #include "core/state/state_scope.h"
+#include "core/version.h"
 #include "l10n/catalogue.h"
+#include "ui/about.h"
 #include "ui/qml_instance.h"
 #include "ui/window_placement.h"
 
@@ -59,6 +62,14 @@ QString SettingsController::fontFamily() const {
     if (code == u"ja") return QStringLiteral("Noto Sans CJK JP");
     if (code == u"ko") return QStringLiteral("Noto Sans CJK KR");
     return QStringLiteral("Noto Sans");
+}
+
+QString SettingsController::version() { return QString::fromLatin1(kVersion); }
+
+QStringList SettingsController::libraries() { return runtimeLibraries(); }
+
+QString SettingsController::settingsFile() const {
+    return QDir::toNativeSeparators(scope_.sharedPreferencesProvider().location());
 }
 
 bool SettingsController::chooseLanguage(const QString& code) {

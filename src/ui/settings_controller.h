@@ -32,6 +32,10 @@ class SettingsController : public QObject {
     Q_PROPERTY(QString systemLanguage READ systemLanguage CONSTANT)
     Q_PROPERTY(QString markedLanguage READ markedLanguage NOTIFY languageChanged)
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY languageChanged)
+    // For the About box.
+    Q_PROPERTY(QString version READ version CONSTANT)
+    Q_PROPERTY(QStringList libraries READ libraries CONSTANT)
+    Q_PROPERTY(QString settingsFile READ settingsFile CONSTANT)
 public:
     SettingsController(StateScope& scope, Catalogue& catalogue, QStringList systemLanguages,
                        QObject* parent = nullptr);
@@ -57,6 +61,13 @@ public:
      * fallback supplying any script it lacks.
      */
     [[nodiscard]] QString fontFamily() const;
+
+    /** The program's version, as project() in the top CMakeLists.txt sets it. */
+    [[nodiscard]] static QString version();
+    /** The libraries this run uses, each "name version" (see about.h). */
+    [[nodiscard]] static QStringList libraries();
+    /** The settings file; empty when this run keeps its settings in memory only. */
+    [[nodiscard]] QString settingsFile() const;
 
     /** A language chosen in the dialog: the system's own removes the saved choice. */
     Q_INVOKABLE bool chooseLanguage(const QString& code);

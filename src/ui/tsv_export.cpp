@@ -27,11 +27,12 @@ TsvExport::Text TsvExport::build(const ResultVector& rows) {
     out.reserve(32 + rows.size() * 128);
     append("Network\tAddress\tPrivateKey\n");
     for (const GeneratorResult& r : rows) {
-        append(displayName(r.network()));
+        const GeneratorResult::Texts t = r.texts();
+        append(t.network);
         out.push_back('\t');
-        append(r.address());
+        append(t.address.view());
         out.push_back('\t');
-        append(r.privateKey().view());
+        append(t.privateKey.view());
         out.push_back('\n');
     }
     return out;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the window opens: as the user left it while that still lies on a screen, otherwise a
 // size that fits the screen it opens on.
 #pragma once

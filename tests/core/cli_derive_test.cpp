@@ -92,6 +92,23 @@ TEST(CliDeriveTest, AKeyLineWithoutALineEndIsRefusedWithoutReadingItAll) {
     for (const auto& c : cases) orlim::test::expectEndlessLineRefused("derive --network eth -", c.fill, c.err);
 }
 
+// The packages, the man page and bug reports go by this line: the version set in project().
+TEST(CliTest, VersionIsTheProjectsOnStandardOutput) {
+    for (const char* option : {"--version", "-V"}) {
+        SCOPED_TRACE(option);
+        const CliRun r = runCli(option);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "orlim-cli " ORLIM_PROJECT_VERSION "\n");
+        EXPECT_EQ(r.err, "");
+    }
+    const CliRun full = runCli("--version >/dev/full");
+    EXPECT_EQ(full.status, 4);
+    EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+    EXPECT_NE(runCli("--help").out.find("--version, -V"), std::string::npos);
+    // Only as the command: after one it is that command's unknown option.
+    EXPECT_EQ(runCli("derive --version").status, 2);
+}
+
 TEST(CliDeriveTest, AFullDeviceFailsWithStatus4) {
     const CliRun r = runCli("derive --network eth " + std::string(63, '0') + "1 >/dev/full");
     EXPECT_EQ(r.status, 4);

@@ -278,6 +278,25 @@ TEST(CliMessagesTest, RefusalsSayWhatIsWrongAndWhatCanHelp) {
         {"split-key combine --network eth --network btc --key-file " + dir + "/owner.key", {"--network is given"}, {}},
         {"split-key combine --network eth --key-file a --key-file=b", {"--key-file is given"}, {}},
         {"split-key combine --network eth --key-file " + dir + "/owner.key --address x --address y", {"--address is given"}, {}},
+        // Every command reads its options alike: an unknown one, a missing value, a value for a
+        // flag, and an option that takes one value given once as "--x V" and once as "--x=V".
+        {"search --network btc --bogus", {"unknown option '--bogus'; try --help"}, {}},
+        {"search --network btc --mpi=1", {"--mpi takes no value"}, {}},
+        {"search --network btc --output", {"--output needs a file"}, {}},
+        {"search --network btc --prefix-file=", {"--prefix-file needs a file"}, {}},
+        {"search --network btc --output a --output=b", {"--output is given more than once"}, {}},
+        {"derive --network", {"--network needs a value"}, {}},
+        {"derive --network btc --bogus", {"unknown option '--bogus'"}, {}},
+        {"derive --network btc 1 2", {"more than one key given"}, {}},
+        {"decrypt --network btc --passphrase-file", {"--passphrase-file needs a file, or '-'"}, {}},
+        {"decrypt --network btc --passphrase-file=", {"--passphrase-file needs a file, or '-'"}, {}},
+        {"decrypt --network btc extra", {"unknown argument 'extra'; try --help"}, {}},
+        {"split-key new --out", {"--out needs a file"}, {}},
+        {"split-key new --out=" + dir + "/c.key --out " + dir + "/d.key", {"--out is given more than once"}, {}},
+        {"split-key new", {"split-key new needs --out FILE"}, {}},
+        {"split-key combine --network eth --key-file", {"--key-file needs the file"}, {}},
+        {"split-key combine --network eth --key-file " + dir + "/owner.key -", {"unknown option '-' for split-key combine"}, {}},
+        {"split-key combine --network eth --key-file " + dir + "/owner.key 1 2", {"more than one partial key given"}, {}},
         // The option is named with the code it takes.
         {"split-key combine --network eth --key-file " + dir + "/owner.key < " + dir + "/tron.txt",
          {"not for Ethereum (ETH) (--network eth)"}, {"--network Ethereum"}},
@@ -291,7 +310,7 @@ TEST(CliMessagesTest, RefusalsSayWhatIsWrongAndWhatCanHelp) {
         for (const std::string& m : c.mentions) EXPECT_NE(r.err.find(m), std::string::npos) << r.err;
         for (const std::string& m : c.absent) EXPECT_EQ(r.err.find(m), std::string::npos) << r.err;
     }
-    EXPECT_FALSE(std::filesystem::exists(dir + "/a.key"));
+    for (const char* never : {"/a.key", "/c.key", "/d.key"}) EXPECT_FALSE(std::filesystem::exists(dir + never));
     std::filesystem::remove_all(dir);
 }
 
@@ -480,4 +499,135 @@ TEST(CliSearchTest, ASignalWhileOutputIsBlockedLosesNoLine) {
     EXPECT_TRUE(complete);
     EXPECT_EQ(summaryNumber(err, " found"), static_cast<double>(lines.size())) << err;
     EXPECT_NE(err.find("stopped by signal"), std::string::npos) << err;
+}
+
+namespace {
+
+/** A folder of its own for one test, removed with it. */
+struct TempFolder {
+    explicit TempFolder(const std::string& name)
+        : path(::testing::TempDir() + "orlim_" + name + "_" + std::to_string(::getpid())) {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~TempFolder() { std::filesystem::remove_all(path); }
+    std::string path;
+};
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+// --output makes a new file that only the user can read, and every match in it is a real one.
+TEST(CliSearchOutputTest, MatchesGoToANewPrivateFile) {
+    const TempFolder dir("output");
+    const std::string file = dir.path + "/found.tsv";
+    const CliRun r = runCli("search --network tron --prefix A --count 3 --threads 1 --output " + file, "umask 000;");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(std::filesystem::status(file).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    bool complete = false;
+    const auto lines = parseLines(fileText(file), &complete);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(summaryNumber(r.err, " found"), 3) << r.err;
+    for (const Line& l : lines) {
+        EXPECT_EQ(l.network, "Tron (TRX)");
+        const CliRun d = runCli("derive --network tron " + l.key);
+        EXPECT_EQ(d.out.substr(0, d.out.find('\n')), l.address);
+    }
+}
+
+// A file that exists, or a link (even one to nowhere), is never written through: the search
+// does not start, and the file is named.
+TEST(CliSearchOutputTest, AnExistingFileOrALinkIsRefused) {
+    const TempFolder dir("output_taken");
+    const std::string existing = dir.path + "/keys.tsv", link = dir.path + "/link", target = dir.path + "/target";
+    std::ofstream(existing) << "earlier keys\n";
+    std::filesystem::create_symlink(target, link);
+    for (const std::string& file : {existing, link}) {
+        SCOPED_TRACE(file);
+        const CliRun r = runCli("search --network tron --prefix A --threads 1 --output " + file);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("'" + file + "' exists already"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Difficulty"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(fileText(existing), "earlier keys\n");
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_EQ(runCli("search --network tron --output").status, 2);
+}
+
+// A file that stops taking lines (here the size limit of `ulimit -f`, with SIGXFSZ ignored, as
+// a full disk would) ends the search with status 4 and names the file; the file then holds only
+// whole lines, and the summary counts exactly those.
+TEST(CliSearchOutputTest, AFileThatTakesNoMoreEndsTheSearchWithItsWholeLines) {
+    const TempFolder dir("output_full");
+    const std::string file = dir.path + "/found.tsv";
+    const CliRun r = runCli("search --network eth --count 1000000 --threads 1 --output " + file,
+                            "trap '' XFSZ; ulimit -f 4;");
+    EXPECT_EQ(r.status, 4) << r.err;
+    EXPECT_NE(r.err.find("cannot write to '" + file + "': File too large"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("output failed"), std::string::npos) << r.err;
+    const std::string text = fileText(file);
+    bool complete = false;
+    const auto lines = parseLines(text, &complete);
+    EXPECT_TRUE(complete) << text.substr(text.size() - std::min<std::size_t>(text.size(), 100));
+    EXPECT_GT(lines.size(), 10u);
+    EXPECT_EQ(summaryNumber(r.err, " found"), static_cast<double>(lines.size())) << r.err;
+}
+
+// A stop signal while lines are being written leaves whole lines in the file, as many as the
+// summary counts.
+TEST(CliSearchOutputTest, ASignalLeavesWholeLinesAllCounted) {
+    const TempFolder dir("output_signal");
+    const std::string file = dir.path + "/found.tsv";
+    const CliRun r = runCli("search --network eth --count 1000000000 --threads 2 --output " + file,
+                            "timeout --preserve-status -s TERM 5");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("stopped by signal"), std::string::npos) << r.err;
+    bool complete = false;
+    const auto lines = parseLines(fileText(file), &complete);
+    EXPECT_TRUE(complete);
+    EXPECT_GT(lines.size(), 10u);
+    for (const Line& l : lines) {
+        EXPECT_EQ(l.address.size(), 42u);
+        EXPECT_EQ(l.key.size(), 64u);
+    }
+    EXPECT_EQ(summaryNumber(r.err, " found"), static_cast<double>(lines.size())) << r.err;
+}
+
+// Clear keys printed into a file that others can read are warned of once; a private file, a
+// pipe, /dev/null, --output and a split-key search's partial keys are not.
+TEST(CliSearchOutputTest, AFileOthersCanReadIsWarnedOf) {
+    const TempFolder dir("output_readable");
+    const std::string warning = "standard output is a file that other users can read";
+    const struct {
+        std::string prefix, redirect;
+        bool warned;
+    } cases[] = {
+        {"umask 022;", "> " + dir.path + "/open.tsv", true},
+        {"umask 077;", "> " + dir.path + "/private.tsv", false},
+        {"", "", false},
+        {"", "> /dev/null", false},
+        {"umask 022;", "--output " + dir.path + "/out.tsv > " + dir.path + "/stdout.tsv", false},
+        {"umask 022;",
+         "--public-key 0279BE667EF9DCBBAC55A06295CE870B07029BFCDB2DCE28D959F2815B16F81798 > " + dir.path + "/split.tsv",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prefix + " " + c.redirect);
+        const CliRun r = runCli("search --network tron --prefix A --count 1 --threads 1 " + c.redirect, c.prefix);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const auto at = r.err.find(warning);
+        EXPECT_EQ(at != std::string::npos, c.warned) << r.err;
+        if (c.warned) {
+            EXPECT_EQ(r.err.find(warning, at + 1), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("--output"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("umask 077"), std::string::npos) << r.err;
+        }
+    }
 }

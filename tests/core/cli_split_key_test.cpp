@@ -346,6 +346,42 @@ TEST_F(CliSplitKeyTest, MpiJobPrintsExactlyTheCountOnceAndStopsEveryProcess) {
     expectCombinesToRealKeys("tron", "Tron (TRX)", r.out);
 }
 
+// With --output, the first process alone makes and writes the file (the others would find it
+// taken): the job's matches are in it, whole, and nothing goes to standard output.
+TEST_F(CliSplitKeyTest, MpiJobWritesItsOutputFileFromTheFirstProcess) {
+    const fs::path file = dir_ / "job.tsv";
+    const CliRun r = runCli("search --mpi --network tron --prefix AB --count 25 --threads 1 --public-key " + publicKey_ +
+                                " --output " + file.string(),
+                            mpirun(3));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.find("exists already"), std::string::npos) << r.err;
+    const std::string text = readFile(file);
+    const auto lines = fieldsOfLines(text);
+    ASSERT_EQ(lines.size(), 25u) << r.err;
+    expectCombinesToRealKeys("tron", "Tron (TRX)", text);
+}
+
+// A build without MPI (ORLIM_WITH_MPI off) links no MPI library, refuses --mpi with status 2
+// before it searches, and makes split-key searches on one machine as the real build does.
+TEST_F(CliSplitKeyTest, WithoutMpiTheSearchRefusesMpiAndSearchesAlone) {
+    const std::string search = "search --network tron --prefix A --count 2 --threads 1 --public-key " + publicKey_;
+    const CliRun refused = runCli(search + " --mpi", "", ORLIM_CLI_WITHOUT_MPI);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("built without MPI"), std::string::npos) << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+
+    const CliRun alone = runCli(search, "", ORLIM_CLI_WITHOUT_MPI);
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    expectCombinesToRealKeys("tron", "Tron (TRX)", alone.out);
+
+    const CliRun needed = runCli("-d " ORLIM_CLI_WITHOUT_MPI, "", "readelf");
+    ASSERT_EQ(needed.status, 0) << needed.err;
+    EXPECT_NE(needed.out.find("NEEDED"), std::string::npos);
+    EXPECT_EQ(needed.out.find("libmpi"), std::string::npos) << needed.out;
+}
+
 // Over a longer run the other processes' matches reach the output, and their keys the summary.
 TEST_F(CliSplitKeyTest, MpiJobPrintsWhatTheOtherProcessesFind) {
     // About one key in 256 matches, so even under a sanitizer the other process finds dozens.

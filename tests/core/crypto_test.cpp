@@ -48,22 +48,58 @@ TEST(KeyVectorsTest, EveryRowEveryNetwork) {
         EXPECT_EQ(hexEncode(hash160(compressed)), v.hash160Hex);
 
         const auto btc = BtcGenerator::derive(key);
-        EXPECT_EQ(btc.address(), v.btcAddress);
+        EXPECT_EQ(btc.address().view(), v.btcAddress);
         EXPECT_EQ(btc.privateKey(), v.btcWif);
         const auto eth = EthGenerator::derive(key);
-        EXPECT_EQ(eth.address(), v.ethAddress);
+        EXPECT_EQ(eth.address().view(), v.ethAddress);
         EXPECT_EQ(eth.privateKey(), v.keyHex);
         const auto tron = TronGenerator::derive(key);
-        EXPECT_EQ(tron.address(), v.tronAddress);
+        EXPECT_EQ(tron.address().view(), v.tronAddress);
         EXPECT_EQ(tron.privateKey(), v.keyHex);
         const auto segwit = derive(Network::segwit, key);
-        EXPECT_EQ(segwit.address(), v.segwitAddress);
+        EXPECT_EQ(segwit.address().view(), v.segwitAddress);
         EXPECT_EQ(segwit.privateKey(), v.btcWif);
 
         for (Network n : kAllNetworks) {
             const GeneratorResult r = derive(n, key);
             EXPECT_EQ(r.network(), n);
-            EXPECT_TRUE(r.address().starts_with(leadingChars(n)));
+            EXPECT_TRUE(r.address().view().starts_with(leadingChars(n)));
+        }
+    }
+}
+
+// A held pair is its key and its address's bytes; its texts are made from them when read. Built
+// from the published bytes alone (HASH160, or the bytes of the Ethereum address), without
+// deriving anything, it must read as the published texts, and be the pair libsecp256k1 derives.
+TEST(KeyVectorsTest, AHeldPairReadsAsThePublishedTexts) {
+    for (const auto& v : test::loadKeyVectors()) {
+        SCOPED_TRACE(v.keyHex);
+        const PrivateKey key = keyFromHex(v.keyHex);
+        const auto hash160 = hexDecode(v.hash160Hex);
+        const auto keccak = hexDecode(v.ethAddress.substr(2));
+        ASSERT_TRUE(hash160 && keccak);
+        const struct {
+            Network network;
+            const SecretBytes& payload;
+            const std::string &address, &key;
+        } cases[] = {{Network::btc, *hash160, v.btcAddress, v.btcWif},
+                     {Network::segwit, *hash160, v.segwitAddress, v.btcWif},
+                     {Network::eth, *keccak, v.ethAddress, v.keyHex},
+                     {Network::tron, *keccak, v.tronAddress, v.keyHex}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(name(c.network)));
+            std::array<std::uint8_t, 20> payload{};
+            ASSERT_EQ(c.payload.size(), payload.size());
+            std::copy(c.payload.begin(), c.payload.end(), payload.begin());
+            const GeneratorResult held(payload, key, c.network);
+            const GeneratorResult::Texts t = held.texts();
+            EXPECT_EQ(t.network, displayName(c.network));
+            EXPECT_EQ(t.address.view(), c.address);
+            EXPECT_EQ(t.privateKey.view(), c.key);
+            EXPECT_EQ(held.address(), c.address);
+            EXPECT_EQ(held.privateKey(), c.key);
+            EXPECT_TRUE(held == derive(c.network, key));
+            EXPECT_TRUE(held == GeneratorResult(c.address, key, c.network));
         }
     }
 }
@@ -228,31 +264,31 @@ TEST(GeneratorTest, GeneratedResultsAreWellFormed) {
         const auto btcKey = btc.privateKey();
         ASSERT_EQ(btcKey.view().size(), 52u);
         ASSERT_TRUE(btcKey.view()[0] == 'K' || btcKey.view()[0] == 'L');
-        ASSERT_TRUE(btc.address().starts_with("1"));
-        ASSERT_LE(btc.address().size(), 34u);
+        ASSERT_TRUE(btc.address().view().starts_with("1"));
+        ASSERT_LE(btc.address().view().size(), 34u);
         const auto wif = *base58Decode(btcKey.view());
         ASSERT_EQ(wif.size(), 38u);
         EXPECT_EQ(wif[0], 0x80);
         EXPECT_EQ(wif[33], 0x01);
         PrivateKey k{};
         std::copy(wif.begin() + 1, wif.begin() + 33, k.begin());
-        EXPECT_EQ(BtcGenerator::derive(k).address(), btc.address());
+        EXPECT_EQ(BtcGenerator::derive(k).address().view(), btc.address().view());
 
         const auto eth = EthGenerator::generate();
-        ASSERT_EQ(eth.address().size(), 42u);
-        ASSERT_TRUE(eth.address().starts_with("0x"));
+        ASSERT_EQ(eth.address().view().size(), 42u);
+        ASSERT_TRUE(eth.address().view().starts_with("0x"));
         ASSERT_EQ(eth.privateKey().view().size(), 64u);
-        EXPECT_EQ(EthGenerator::derive(keyFromHex(std::string(eth.privateKey().view()))).address(),
-                  eth.address());
+        EXPECT_EQ(EthGenerator::derive(keyFromHex(std::string(eth.privateKey().view()))).address().view(),
+                  eth.address().view());
 
         const auto tron = TronGenerator::generate();
-        ASSERT_EQ(tron.address().size(), 34u);
-        ASSERT_EQ(tron.address()[0], 'T');
-        const auto decoded = *base58Decode(tron.address());
+        ASSERT_EQ(tron.address().view().size(), 34u);
+        ASSERT_EQ(tron.address().view()[0], 'T');
+        const auto decoded = *base58Decode(tron.address().view());
         ASSERT_EQ(decoded.size(), 25u);
         EXPECT_EQ(decoded[0], 0x41);
         const auto sameKeyEth = EthGenerator::derive(keyFromHex(std::string(tron.privateKey().view())));
-        std::string lower(sameKeyEth.address().substr(2));
+        std::string lower(sameKeyEth.address().view().substr(2));
         std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
         EXPECT_EQ(hexEncode(std::span(decoded).subspan(1, 20)), lower);
     }

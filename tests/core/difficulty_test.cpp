@@ -362,7 +362,7 @@ TEST(DifficultyTest, GeneratedAddressesMatchAtThePredictedRate) {
         SCOPED_TRACE(std::string(name(c.n)));
         std::vector<std::string> addresses;
         for (int i = 0; i < 3000; ++i)
-            addresses.emplace_back(crypto::generate(c.n).address());
+            addresses.emplace_back(crypto::generate(c.n).address().view());
         for (const FieldCheck& f : c.checks) expectRateNear(addresses, f, f.modelP(c.n));
     }
 }
@@ -783,7 +783,7 @@ TEST(NetworkDescriptorTest, EveryNetworkGeneratesWhatItsDescriptorPromises) {
         EXPECT_EQ(difficulty(info.id, std::string(info.leadingChars)).p, 1.0);
         for (int k = 0; k < 16; ++k) {
             const GeneratorResult r = crypto::generate(info.id);
-            const std::string address(r.address());
+            const std::string address(r.address().view());
             SCOPED_TRACE(address);
             EXPECT_TRUE(address.starts_with(info.leadingChars));
             EXPECT_TRUE(crypto::rederivesTo(r));

@@ -2,6 +2,8 @@
 // The worker pool with real threads: batch sizes, totals, stop, restart and failing workers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "test_support.h"
 
 #include <atomic>
@@ -39,7 +41,7 @@ VanityEngine::ProducerFactory counting(std::atomic<long>& produced) {
     return [&produced](const VanityConfig& c) -> VanityEngine::Producer {
         return [&produced, n = c.network()](GeneratorResult& out) {
             ++produced;
-            out = GeneratorResult("addr", test::keyOf(1), n);
+            out = GeneratorResult(test::payloadOf(1), test::keyOf(1), n);
             return true;
         };
     };
@@ -73,7 +75,7 @@ TEST(VanityEngineTest, RealWorkersReportFullBatchesAndTotalsInStepsOf100) {
         ASSERT_EQ(b->size(), 100u);
         for (const auto& r : *b) {
             EXPECT_EQ(r.network(), Network::tron);
-            EXPECT_EQ(r.address()[0], 'T');
+            EXPECT_EQ(r.address().view()[0], 'T');
         }
     }
     EXPECT_FALSE(engine.isRunning());
@@ -89,7 +91,7 @@ TEST(VanityEngineTest, KeysWithNothingToReportAreCountedButNotPublished) {
     VanityEngine engine([](const VanityConfig& c) -> VanityEngine::Producer {
         return [n = c.network(), k = 0](GeneratorResult& out) mutable {
             if (++k % kEvery != 0 || k > kEvery * kMatches) return false;
-            out = GeneratorResult("1match", test::keyOf(static_cast<std::uint8_t>(k / kEvery)), n);
+            out = GeneratorResult(test::payloadOf(1), test::keyOf(static_cast<std::uint8_t>(k / kEvery)), n);
             return true;
         };
     });
@@ -205,7 +207,7 @@ TEST(VanityEngineTest, AFailingWorkerEndsAloneAndTheOthersGoOn) {
             auto left = std::make_shared<int>(50);
             return [left, n = c.network()](GeneratorResult& out) {
                 if ((*left)-- == 0) throw std::runtime_error("generator failed");
-                out = GeneratorResult("bad", test::keyOf(1), n);
+                out = GeneratorResult(test::payloadOf(2), test::keyOf(1), n);
                 return true;
             };
         }
@@ -217,7 +219,7 @@ TEST(VanityEngineTest, AFailingWorkerEndsAloneAndTheOthersGoOn) {
     engine.stop();
     for (const auto& b : rec.batches) {
         EXPECT_EQ(b->size(), 100u);
-        EXPECT_EQ(b->front().address(), "addr");
+        EXPECT_TRUE(std::ranges::equal(b->front().payload(), test::payloadOf(1)));  // the counting producer's
     }
     for (std::size_t i = 0; i < rec.totals.size(); ++i) EXPECT_EQ(rec.totals[i], 100 * qint64(i + 1));
 }

@@ -508,7 +508,7 @@ TEST(KeyEncryptionTest, KeystorePassphrasesAreTriedAsGivenThenInNormalFormsCAndK
     // The checked encryption that the window's export and the search share keeps both rules.
     for (const Network n : {Network::btc, Network::eth}) {
         SCOPED_TRACE(std::string(name(n)));
-        const EncryptedKey e = encryptChecked(n, key, derive(n, key).address(), kDecomposed, kCheap);
+        const EncryptedKey e = encryptChecked(n, key, derive(n, key).address().view(), kDecomposed, kCheap);
         ASSERT_TRUE(e.ok()) << e.error;
         const bool bip38 = encryptedFormOf(n) == EncryptedForm::bip38;
         EXPECT_EQ((bip38 ? decryptBip38(n, e.text, kPrecomposed) : decryptKeystore(e.text, kPrecomposed)).error,

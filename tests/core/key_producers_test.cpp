@@ -63,9 +63,9 @@ TEST(KeyProducersTest, AWrongKernelIsNamedAndMakesNoKey) {
             const auto split = splitKeyProducers(Report::all, p)(config);
             for (int i = 0; i < 600; ++i) {
                 GeneratorResult r;
-                if (!plain(r) || !crypto::rederivesTo(r)) failures += "wrong key " + std::string(r.address()) + "\n";
-                if (!split(r) || !crypto::splitKeyRederivesTo(Network::eth, p, r.address(), r.keyBytes()))
-                    failures += "wrong partial key " + std::string(r.address()) + "\n";
+                if (!plain(r) || !crypto::rederivesTo(r)) failures += "wrong key " + std::string(r.address().view()) + "\n";
+                if (!split(r) || !crypto::splitKeyRederivesTo(Network::eth, p, r.address().view(), r.keyBytes()))
+                    failures += "wrong partial key " + std::string(r.address().view()) + "\n";
             }
             if (test::batchesBy(kernels[0]) != wrongBatches) failures += "the wrong kernel made keys\n";
             return failures;
@@ -103,7 +103,7 @@ TEST(KeyProducersTest, FastResultsRederiveExactlyThroughLibsecp256k1) {
             GeneratorResult r;
             ASSERT_TRUE(produce(r));
             ASSERT_EQ(r.network(), n);
-            ASSERT_TRUE(crypto::rederivesTo(r)) << r.address() << " " << r.privateKey().view();
+            ASSERT_TRUE(crypto::rederivesTo(r)) << r.address().view() << " " << r.privateKey().view();
             keys.emplace(r.privateKey().view());
         }
         EXPECT_EQ(keys.size(), 1500u);  // independent draws: no key repeats
@@ -133,12 +133,12 @@ TEST(KeyProducersTest, SplitKeyResultsCombineWithTheOwnersKey) {
             GeneratorResult r;
             if (!produce(r)) continue;
             ++reported;
-            ASSERT_TRUE(filter.matches(r)) << r.address();
-            ASSERT_TRUE(crypto::splitKeyRederivesTo(c.network, p, r.address(), r.keyBytes())) << r.address();
-            ASSERT_FALSE(crypto::rederivesTo(r)) << r.address();
+            ASSERT_TRUE(filter.matches(r)) << r.address().view();
+            ASSERT_TRUE(crypto::splitKeyRederivesTo(c.network, p, r.address().view(), r.keyBytes())) << r.address().view();
+            ASSERT_FALSE(crypto::rederivesTo(r)) << r.address().view();
             crypto::PrivateKey whole;
             ASSERT_TRUE(crypto::combineKeys(d, r.keyBytes(), whole));
-            ASSERT_EQ(crypto::derive(c.network, whole).address(), r.address());
+            ASSERT_EQ(crypto::derive(c.network, whole).address().view(), r.address().view());
         }
         EXPECT_GT(reported, 20u);
     }
@@ -149,18 +149,21 @@ TEST(KeyProducersTest, SelfCheckRejectsAPairThatDoesNotBelongTogether) {
     GeneratorResult a, b;
     ASSERT_TRUE(produce(a) && produce(b));
     EXPECT_TRUE(crypto::rederivesTo(a));
-    EXPECT_FALSE(crypto::rederivesTo(GeneratorResult(a.address(), b.keyBytes(), Network::eth)));
-    EXPECT_FALSE(crypto::rederivesTo(GeneratorResult(a.address(), a.keyBytes(), Network::tron)));
-    std::string lower(a.address());
+    EXPECT_FALSE(crypto::rederivesTo(GeneratorResult(a.payload(), b.keyBytes(), Network::eth)));
+    // Tron's address carries Ethereum's bytes; Bitcoin's does not.
+    EXPECT_TRUE(crypto::rederivesTo(GeneratorResult(a.payload(), a.keyBytes(), Network::tron)));
+    EXPECT_FALSE(crypto::rederivesTo(GeneratorResult(a.payload(), a.keyBytes(), Network::btc)));
+    std::string lower(a.address().view());
     for (auto& c : lower) c = static_cast<char>(std::tolower(c));
-    if (lower != a.address()) {  // EIP-55 casing is part of the text
-        EXPECT_FALSE(crypto::rederivesTo(GeneratorResult(lower, a.keyBytes(), Network::eth)));
+    if (lower != a.address().view()) {  // EIP-55 casing is part of the text
+        EXPECT_FALSE(crypto::rederivesTo(Network::eth, lower, a.keyBytes()));
+        EXPECT_THROW(GeneratorResult(lower, a.keyBytes(), Network::eth), std::invalid_argument);
     }
     EXPECT_FALSE(crypto::rederivesTo(Network::btc, "1abc", "not a key"));
     // A pair as a person hands it back (the window's copy), texts only.
     const auto text = a.privateKey();
-    EXPECT_TRUE(crypto::rederivesTo(Network::eth, a.address(), text.view()));
-    EXPECT_FALSE(crypto::rederivesTo(Network::eth, b.address(), text.view()));
+    EXPECT_TRUE(crypto::rederivesTo(Network::eth, a.address().view(), text.view()));
+    EXPECT_FALSE(crypto::rederivesTo(Network::eth, b.address().view(), text.view()));
 }
 
 // A producer that reports matches only drops the other keys early (a hexadecimal address before
@@ -194,9 +197,9 @@ TEST(KeyProducersTest, ReportingMatchesOnlyGivesRealMatchesAndCountsEveryKey) {
                 GeneratorResult r;
                 if (!produce(r)) continue;
                 ++reported;
-                ASSERT_TRUE(filter.matches(r)) << r.address();
-                ASSERT_TRUE(r.address().starts_with(c.mustStartWith) || !c.config.caseSensitive()) << r.address();
-                ASSERT_TRUE(crypto::rederivesTo(r)) << r.address();
+                ASSERT_TRUE(filter.matches(r)) << r.address().view();
+                ASSERT_TRUE(r.address().view().starts_with(c.mustStartWith) || !c.config.caseSensitive()) << r.address().view();
+                ASSERT_TRUE(crypto::rederivesTo(r)) << r.address().view();
             }
             if (fast) {
                 EXPECT_GE(reported, c.atLeast);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "test_support.h"
 
 #include "core/models/json_line.h"
@@ -81,15 +83,36 @@ TEST(VanityConfigTest, CopyWithKeepsSuffixAndContains) {
 }
 
 TEST(GeneratorResultTest, EqualityAndHash) {
-    const GeneratorResult a("0xabc", test::keyOf(1), Network::eth);
-    const GeneratorResult b("0xabc", test::keyOf(1), Network::eth);
-    const GeneratorResult otherNet("0xabc", test::keyOf(1), Network::tron);
-    const GeneratorResult otherKey("0xabc", test::keyOf(2), Network::eth);
+    const GeneratorResult a(test::payloadOf(1), test::keyOf(1), Network::eth);
+    const GeneratorResult b(test::payloadOf(1), test::keyOf(1), Network::eth);
+    const GeneratorResult otherNet(test::payloadOf(1), test::keyOf(1), Network::tron);
+    const GeneratorResult otherKey(test::payloadOf(1), test::keyOf(2), Network::eth);
+    const GeneratorResult otherAddress(test::payloadOf(2), test::keyOf(1), Network::eth);
     EXPECT_TRUE(a == b);
     EXPECT_EQ(a.hashCode(), b.hashCode());
     EXPECT_FALSE(a == otherNet);
     EXPECT_FALSE(a == otherKey);
-    EXPECT_THROW(GeneratorResult(std::string(43, 'a'), test::keyOf(1), Network::eth), std::length_error);
+    EXPECT_FALSE(a == otherAddress);
+}
+
+// A pair is made from an address's text only when the text is exactly what the network writes
+// for its bytes: anything else would come back as another text.
+TEST(GeneratorResultTest, TakesOnlyTheNetworksOwnTextOfAnAddress) {
+    const std::string eth = "0x7E5F4552091A69125d5DfCb7b8C2659029395Bdf";  // key 1
+    EXPECT_EQ(GeneratorResult(eth, test::keyOf(1), Network::eth).address(), eth);
+    std::string lower = eth;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const auto& [text, network] : std::initializer_list<std::pair<std::string, Network>>{
+             {std::string(43, 'a'), Network::eth},
+             {lower, Network::eth},                                   // not in its checksum casing
+             {"0x7E5F4552091A69125d5DfCb7b8C2659029395B", Network::eth},  // a byte short
+             {"1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH", Network::tron},   // Bitcoin's version byte
+             {"1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMh", Network::btc},    // its checksum fails
+             {"bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t5", Network::segwit},  // its checksum fails
+             {"", Network::btc}}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(GeneratorResult(text, test::keyOf(1), network), std::invalid_argument);
+    }
 }
 
 // The line other programs parse: one object, the network's code, exactly one key member, and a

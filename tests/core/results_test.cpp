@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 
 #include "core/pattern/pattern.h"
 #include "core/state/results_notifier.h"
+#include "held_results.h"
 #include "test_support.h"
 
 using namespace orlim;
@@ -33,21 +35,50 @@ std::string nameOf(const GeneratorResult& r) {
     return "k" + std::to_string(number);
 }
 
-/** A batch of results with unique keys; addresses come from a small alphabet so patterns hit. */
-ResultBatch makeBatch(std::mt19937& rng, std::size_t size, std::string_view alphabet = "1aAbBc") {
+/**
+ * A batch of results with unique keys, of random networks. Half the Base58 ones begin with a few
+ * characters of a small alphabet after the network's leading ones, so that patterns hit.
+ */
+ResultBatch makeBatch(std::mt19937& rng, std::size_t size, std::string_view alphabet = "aAbBc") {
     auto b = std::make_shared<ResultVector>();
     for (std::size_t i = 0; i < size; ++i) {
-        std::string addr;
-        const std::size_t len = 3 + rng() % 6;
-        for (std::size_t k = 0; k < len; ++k) addr += alphabet[rng() % alphabet.size()];
-        b->emplace_back(addr, keyNumbered(++serial), kAllNetworks[rng() % kNetworkCount]);
+        const Network n = kAllNetworks[rng() % kNetworkCount];
+        std::array<std::uint8_t, 20> payload{};
+        for (auto& byte : payload) byte = static_cast<std::uint8_t>(rng());
+        if (networkInfo(n).addressText == AddressText::base58Check && rng() % 2 == 0) {
+            std::string start(leadingChars(n));
+            for (std::size_t k = 0, len = 1 + rng() % 4; k < len; ++k) start += alphabet[rng() % alphabet.size()];
+            try {
+                payload = test::payloadBeginningWith(n, start);
+            } catch (const std::invalid_argument&) {
+                // Tron's second character has a narrow range: such a result keeps its random bytes.
+            }
+        }
+        b->emplace_back(payload, keyNumbered(++serial), n);
     }
     return b;
 }
 
+/** Results whose addresses begin with the texts given. */
 ResultBatch batchOf(std::initializer_list<std::pair<const char*, Network>> rows) {
     auto b = std::make_shared<ResultVector>();
-    for (auto [a, n] : rows) b->emplace_back(a, keyNumbered(++serial), n);
+    for (auto [a, n] : rows) b->push_back(test::resultBeginningWith(n, a, keyNumbered(++serial)));
+    return b;
+}
+
+/** The first `length` characters of the result's address. */
+std::string startOf(const GeneratorResult& r, std::size_t length) {
+    return std::string(r.address().view().substr(0, length));
+}
+
+/** `size` results of `network` with random address bytes, whose keys name them. */
+ResultBatch randomBatch(std::mt19937& rng, std::size_t size, Network network) {
+    auto b = std::make_shared<ResultVector>();
+    for (std::size_t i = 0; i < size; ++i) {
+        std::array<std::uint8_t, 20> payload{};
+        for (auto& byte : payload) byte = static_cast<std::uint8_t>(rng());
+        b->emplace_back(payload, keyNumbered(++serial), network);
+    }
     return b;
 }
 
@@ -98,7 +129,7 @@ struct Model {
     bool matches(const GeneratorResult& r) const {
         if (r.network() != config->network()) return false;
         if (config->prefix().empty() && config->suffix().empty() && config->contains().empty()) return true;
-        std::string a(r.address()), p = config->prefix(), s = config->suffix(), t = config->contains();
+        std::string a(r.address().view()), p = config->prefix(), s = config->suffix(), t = config->contains();
         if (!config->caseSensitive()) {
             a = lower(a);
             p = lower(p);
@@ -193,9 +224,9 @@ TEST(ResultsWindowTest, AMatchLimitCutsTheBatchThatReachesIt) {
                                    {"1a3", Network::btc}, {"1a4", Network::btc}, {"1z5", Network::btc}});
     n.addBatch(reaching);
     ASSERT_EQ(n.filteredSize(), 3u);
-    EXPECT_EQ(n.filteredAt(0).address(), "1a2");
-    EXPECT_EQ(n.filteredAt(1).address(), "1a3");
-    EXPECT_EQ(n.filteredAt(2).address(), "1a1");
+    EXPECT_EQ(startOf(n.filteredAt(0), 3), "1a2");
+    EXPECT_EQ(startOf(n.filteredAt(1), 3), "1a3");
+    EXPECT_EQ(startOf(n.filteredAt(2), 3), "1a1");
     ASSERT_FALSE(changes.empty());
     EXPECT_EQ(changes.back().insertedAtTop, 2u);
     EXPECT_FALSE(changes.back().reset);
@@ -234,12 +265,12 @@ TEST(KeptResultsTest, AMatchSurvivesLeavingTheWindow) {
     EXPECT_EQ(n.windowSize(), 4u);
     EXPECT_EQ(n.keptSize(), 1u);  // the match; the non-match is gone
     ASSERT_EQ(n.filteredSize(), 1u);
-    EXPECT_EQ(n.filteredAt(0).address(), "1abX");
+    EXPECT_EQ(startOf(n.filteredAt(0), 4), "1abX");
     EXPECT_EQ(heldKeys(n).back(), nameOf(first->front()));
 
     n.setConfig(cfg(Network::btc, "1q"));  // a later edit applies to kept results too
     EXPECT_EQ(n.filteredSize(), 1u);
-    EXPECT_EQ(n.filteredAt(0).address(), "1q");
+    EXPECT_EQ(startOf(n.filteredAt(0), 2), "1q");
     n.setConfig(cfg(Network::btc, "1"));
     EXPECT_EQ(n.filteredSize(), 5u);  // window of 4 and the one kept
     n.clear();
@@ -256,7 +287,7 @@ TEST(KeptResultsTest, HeldResultsLieInPagesExcludedFromDumps) {
     ASSERT_EQ(n.keptSize(), 2u);
     ASSERT_EQ(n.filteredSize(), 4u);
     for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_TRUE(test::hasFlag(test::mappingFlags(&n.filteredAt(i)), "dd")) << n.filteredAt(i).address();
+        EXPECT_TRUE(test::hasFlag(test::mappingFlags(&n.filteredAt(i)), "dd")) << n.filteredAt(i).address().view();
 }
 
 TEST(KeptResultsTest, OnlyTheNewestKeptResultsStay) {
@@ -308,11 +339,49 @@ TEST(KeptResultsTest, WithoutAPatternLeavingResultsAreDropped) {
     n.addBatch(batchOf({{"1c", Network::btc}, {"1d", Network::btc}}));
     EXPECT_EQ(n.keptSize(), 2u);
     ASSERT_EQ(n.filteredSize(), 4u);
-    EXPECT_EQ(n.filteredAt(0).address(), "1c");
-    EXPECT_EQ(n.filteredAt(2).address(), "1k1");
+    EXPECT_EQ(startOf(n.filteredAt(0), 2), "1c");
+    EXPECT_EQ(startOf(n.filteredAt(2), 3), "1k1");
     ASSERT_FALSE(changes.empty());
     EXPECT_TRUE(changes.back().reset);  // the list lost rows in its middle
     EXPECT_EQ(changes.back().insertedAtTop, 2u);
+}
+
+// The window holds the newest hundred thousand results and no more, newest batch first.
+TEST(ResultsWindowTest, HoldsTheNewestHundredThousand) {
+    ResultsNotifier n;
+    std::mt19937 rng(11);
+    std::vector<ResultBatch> batches;
+    for (int i = 0; i < 1001; ++i) n.addBatch(batches.emplace_back(randomBatch(rng, 100, Network::tron)));
+    EXPECT_EQ(ResultsNotifier::kWindowCapacity, 100'000u);
+    EXPECT_EQ(n.windowSize(), 100'000u);
+    const std::vector<GeneratorResult> held = n.windowList();
+    EXPECT_EQ(nameOf(held.front()), nameOf(batches.back()->front()));
+    EXPECT_EQ(nameOf(held.back()), nameOf(batches[1]->back()));  // the first batch left whole
+}
+
+// A pattern edit matches every held result anew from its bytes: the list is what the texts of
+// the held results say, in their order, also where the bytes decide alone (a Base58 prefix, an
+// Ethereum pattern by case, whose caseless twin goes first).
+TEST(ResultsWindowTest, AnEditRefiltersTheHeldResultsAsTheirTextsSay) {
+    std::mt19937 rng(12);
+    for (const Network network : {Network::eth, Network::btc}) {
+        ResultsNotifier n(nullptr, 20'000, 1000);
+        for (int i = 0; i < 250; ++i) n.addBatch(randomBatch(rng, 100, network));
+        const std::string lead(leadingChars(network));
+        for (const VanityConfig& c : {cfg(network, lead + "A"), cfg(network, lead + "a", "", "", false),
+                                      cfg(network, lead + "Ab," + lead + "c"), cfg(network, "", "C"),
+                                      cfg(network, lead + "B", "", "d", true), cfg(network, "")}) {
+            SCOPED_TRACE(std::string(name(network)) + " " + c.prefix() + "|" + c.suffix() + "|" + c.contains());
+            n.setConfig(c);
+            const MatchFilter byText(c);
+            std::vector<std::string> expected;
+            n.forEachHeld([&](const GeneratorResult& r) {
+                if (byText.matchesAddress(r.address().view())) expected.push_back(nameOf(r));
+            });
+            EXPECT_EQ(filteredKeys(n), expected);
+            EXPECT_GT(expected.size(), 0u);
+        }
+    }
 }
 
 TEST(MatchFilterTest, Rules) {
@@ -324,7 +393,6 @@ TEST(MatchFilterTest, Rules) {
     };
     const Case cases[] = {
         {"1AbC", Network::btc, cfg(Network::btc, ""), true},
-        {"1AbC", Network::eth, cfg(Network::btc, ""), false},
         {"1AbC", Network::btc, cfg(Network::btc, "1ab"), false},
         {"1AbC", Network::btc, cfg(Network::btc, "1ab", "", "", false), true},
         {"1AbC", Network::btc, cfg(Network::btc, "", "bc", "", false), true},
@@ -340,8 +408,11 @@ TEST(MatchFilterTest, Rules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.address) + " / " + c.config.prefix() + "," + c.config.suffix() +
                      "," + c.config.contains());
-        EXPECT_EQ(MatchFilter(c.config).matches(GeneratorResult(c.address, test::keyOf(1), c.network)), c.expected);
+        EXPECT_EQ(MatchFilter(c.config).matchesAddress(c.address), c.expected);
     }
+    // A result of another network matches no pattern of this one, not even none.
+    EXPECT_FALSE(MatchFilter(cfg(Network::btc, "")).matches(GeneratorResult(test::payloadOf(1), test::keyOf(1), Network::eth)));
+    EXPECT_TRUE(MatchFilter(cfg(Network::btc, "")).matches(GeneratorResult(test::payloadOf(1), test::keyOf(1), Network::btc)));
 }
 
 // A field of alternatives separated by commas matches when one of them does; each field is
@@ -502,6 +573,43 @@ TEST(AlternativeMatcherTest, TableAndEdgesAgreeWithThePlainDefinition) {
                 }
             }
         }
+    }
+}
+
+// The filter decides from a result's bytes where it can and from its text otherwise; either way
+// it must decide as the text itself. Patterns are cut from the addresses, so that some match.
+TEST(MatchFilterTest, TheBytesDecideAsTheTextWould) {
+    std::mt19937 rng(13);
+    for (const Network network : kAllNetworks) {
+        SCOPED_TRACE(std::string(name(network)));
+        const auto results = randomBatch(rng, 2000, network);
+        const auto some = [&] { return std::string((*results)[rng() % results->size()].address().view()); };
+        const std::size_t lead = leadingChars(network).size();
+        std::size_t hits = 0;
+        for (int k = 0; k < 48; ++k) {
+            const std::string a = some(), b = some();
+            std::string prefix, suffix, contains;
+            switch (k % 4) {
+            case 0: prefix = a.substr(0, lead + 1 + rng() % 2); break;
+            case 1: prefix = a.substr(0, lead + 2) + "," + b.substr(0, lead + 1); break;
+            case 2: suffix = a.substr(a.size() - 1 - rng() % 2); break;
+            case 3: contains = a.substr(lead + 4, 2); prefix = a.substr(0, lead + 1); break;
+            }
+            const bool caseSensitive = k % 8 < 4;
+            if (k % 3 == 0)  // the other case of one letter: a match only when case is ignored
+                for (char& ch : prefix.empty() ? suffix : prefix)
+                    if (std::isalpha(static_cast<unsigned char>(ch)) && ch != 'x') {
+                        ch = static_cast<char>(std::isupper(static_cast<unsigned char>(ch)) ? std::tolower(ch) : std::toupper(ch));
+                        break;
+                    }
+            const MatchFilter filter(VanityConfig(network, prefix, suffix, contains, caseSensitive, 1));
+            for (const GeneratorResult& r : *results) {
+                const bool byText = filter.matchesAddress(r.address().view());
+                ASSERT_EQ(filter.matches(r), byText) << prefix << "|" << suffix << "|" << contains << " " << r.address().view();
+                hits += byText;
+            }
+        }
+        EXPECT_GT(hits, 0u);
     }
 }
 

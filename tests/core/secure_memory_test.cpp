@@ -47,7 +47,7 @@ TEST(SecureMemoryTest, FreedBlocksAreWiped) {
 
 TEST(SecureMemoryTest, ContainersUseIt) {
     std::vector<GeneratorResult, crypto::SecureAllocator<GeneratorResult>> v;
-    v.emplace_back("1abc", std::array<std::uint8_t, 32>{7}, Network::btc);
+    v.emplace_back(test::payloadOf(1), std::array<std::uint8_t, 32>{7}, Network::btc);
     EXPECT_TRUE(hasFlag(mappingFlags(v.data()), "dd"));
 }
 
@@ -56,7 +56,7 @@ TEST(SecureMemoryTest, AResultWipesItsKeyWhenDestroyed) {
     std::array<std::uint8_t, 32> key;
     key.fill('k');
     alignas(GeneratorResult) unsigned char storage[sizeof(GeneratorResult)];
-    auto* r = new (storage) GeneratorResult("1abc", key, Network::btc);
+    auto* r = new (storage) GeneratorResult(test::payloadOf(1), key, Network::btc);
     ASSERT_NE(std::search(storage, storage + sizeof storage, "kkkkkkkk", "kkkkkkkk" + 8), storage + sizeof storage);
     r->~GeneratorResult();
     const char* k = "kkkkkkkk";

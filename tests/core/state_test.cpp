@@ -6,6 +6,7 @@
 
 #include "core/settings/settings_provider.h"
 #include "core/state/state_scope.h"
+#include "held_results.h"
 
 using namespace orlim;
 
@@ -57,8 +58,8 @@ TEST(StateScopeTest, NewConfigurationRefiltersTheHeldResults) {
     StateScope scope;
     ResultsNotifier& results = scope.resultsListProvider();
     auto batch = std::make_shared<ResultVector>();
-    batch->emplace_back("1abc", std::array<std::uint8_t, 32>{1}, Network::btc);
-    batch->emplace_back("1xyz", std::array<std::uint8_t, 32>{2}, Network::btc);
+    batch->push_back(test::resultBeginningWith(Network::btc, "1abc", std::array<std::uint8_t, 32>{1}));
+    batch->push_back(test::resultBeginningWith(Network::btc, "1xyz", std::array<std::uint8_t, 32>{2}));
     results.addBatch(batch);
     EXPECT_EQ(scope.foundCount(), 2);
     scope.vanityConfigProvider().set(std::make_shared<const VanityConfig>(

@@ -30,6 +30,13 @@ inline std::array<std::uint8_t, 32> keyOf(std::uint8_t last) {
     return key;
 }
 
+/** Address bytes for records whose address does not matter: 19 zero bytes, then `last`. */
+inline std::array<std::uint8_t, 20> payloadOf(std::uint8_t last) {
+    std::array<std::uint8_t, 20> payload{};
+    payload[19] = last;
+    return payload;
+}
+
 /** One row of tests/data/keys.tsv, vectors derived independently of this code base. */
 struct KeyVector {
     std::string keyHex, compressedPubkeyHex, hash160Hex, btcAddress, btcWif, ethAddress, tronAddress, segwitAddress;

@@ -209,11 +209,11 @@ TEST_F(TsvExportWriteTest, NoFileIsWrittenThroughASymbolicLink) {
     ASSERT_TRUE(QDir().mkpath(folder));
     const auto created = std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000));
     const std::vector<EncryptedExport::Item> items = {
-        {Network::eth, std::string(kEth1.address()), "{\"version\":3}", {}, false},
-        {Network::btc, std::string(kBtc1.address()), "6PYtest", {}, false},
+        {Network::eth, std::string(kEth1.address().view()), "{\"version\":3}", {}, false},
+        {Network::btc, std::string(kBtc1.address().view()), "6PYtest", {}, false},
     };
     const QString keystore =
-        QDir(folder).filePath(QString::fromStdString(crypto::keystoreFileName(created, kEth1.address())));
+        QDir(folder).filePath(QString::fromStdString(crypto::keystoreFileName(created, kEth1.address().view())));
     const QString bip38 = QDir(folder).filePath(QStringLiteral("orlim_bip38.tsv"));
     struct Case {
         const char* what;
@@ -250,7 +250,7 @@ TEST_F(TsvExportWriteTest, NoFileIsWrittenThroughASymbolicLink) {
     }
     // Without a link in the way the same writes go through.
     EXPECT_TRUE(EncryptedExport::write(folder, EncryptedExport::Target::folder, items, created).ok());
-    EXPECT_EQ(contentOf(bip38), "Network\tAddress\tEncryptedKey\nBitcoin (BTC)\t" + QByteArray(kBtc1.address().data(), static_cast<qsizetype>(kBtc1.address().size())) + "\t6PYtest\n");
+    EXPECT_EQ(contentOf(bip38), "Network\tAddress\tEncryptedKey\nBitcoin (BTC)\t" + QByteArray(kBtc1.address().view().data(), static_cast<qsizetype>(kBtc1.address().view().size())) + "\t6PYtest\n");
     EXPECT_EQ(contentOf(keystore), "{\"version\":3}");
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QtQml/qqmlextensionplugin.h>
@@ -350,6 +351,8 @@ TEST_F(WindowTest, EveryPopupSurvivesALanguageSwitchAndAResize) {
          [&] { closeWithEscape(QStringLiteral("languageDialog")); }},
         {QStringLiteral("securityDialog"), fromSettingsMenu("securityItem"),
          [&] { w->click(QStringLiteral("iUnderstandButton")); }},
+        {QStringLiteral("aboutDialog"), fromSettingsMenu("aboutItem"),
+         [&] { w->click(QStringLiteral("aboutCloseButton")); }},
         {QStringLiteral("passphraseDialog"), [&] { exportVia(*w, QStringLiteral("exportEncryptedItem")); },
          [&] { closeWithEscape(QStringLiteral("passphraseDialog")); }},
         {QStringLiteral("qrDialog"),
@@ -649,7 +652,7 @@ TEST_F(WindowTest, AKernelThatFailsItsStartUpCheckIsToldOnceAndNotUsed) {
             QTest::qWait(100);
             searchFor(*w, 1000);
             w->scope().resultsListProvider().forEachHeld([&](const GeneratorResult& r) {
-                if (!crypto::rederivesTo(r)) failures += "wrong key for " + std::string(r.address()) + "\n";
+                if (!crypto::rederivesTo(r)) failures += "wrong key for " + std::string(r.address().view()) + "\n";
             });
             if (w->scope().resultsListProvider().heldSize() == 0) failures += "no results\n";
             if (test::batchesBy(kernels[0]) != wrongBatches) failures += "the wrong kernel made keys\n";
@@ -765,8 +768,12 @@ TEST_F(WindowTest, AnErrorStaysUntilDismissedAndNamesTheFile) {
     EXPECT_TRUE(error.startsWith(QStringLiteral("Export failed: ") + target + QStringLiteral(": "))) << error.toStdString();
 
     // News comes and goes; the error stays.
+    // What is under test is the news going while the error stays, not where a click lands on a
+    // loaded machine: the copy button is pressed through its own signal.
     showNewestCards(*w);
-    w->click(w->visibleItems(QStringLiteral("copyButton")).value(0), 0);
+    QQuickItem* copy = w->visibleItems(QStringLiteral("copyButton")).value(0);
+    ASSERT_TRUE(copy);
+    ASSERT_TRUE(QMetaObject::invokeMethod(copy, "clicked"));
     EXPECT_TRUE(waitUntil([&] { return text(*w, QStringLiteral("statusText")).startsWith(QStringLiteral("Copied")); }));
     EXPECT_TRUE(waitUntil([&] { return text(*w, QStringLiteral("statusText")).isEmpty(); }));
     QTest::qWait(1600);
@@ -907,7 +914,7 @@ TEST_F(WindowTest, ExportOfMatchesWritesTheResultListByteForByte) {
     QByteArray expected = "Network\tAddress\tPrivateKey\n";
     for (std::size_t i = 0; i < held.filteredSize(); ++i) {
         const GeneratorResult& r = held.filteredAt(i);
-        expected += QByteArray(displayName(r.network()).data()) + '\t' + QByteArray(r.address().data(), r.address().size()) +
+        expected += QByteArray(displayName(r.network()).data()) + '\t' + QByteArray(r.address().view().data(), r.address().view().size()) +
                     '\t' + QByteArray(r.privateKey().view().data(), r.privateKey().view().size()) + '\n';
     }
     exportVia(*w, QStringLiteral("exportMatchesItem"));
@@ -996,7 +1003,7 @@ TEST_F(WindowTest, EncryptedExportWritesFilesThatOpenToTheirKeys) {
         ASSERT_GT(held.filteredSize(), 0u);
         std::map<std::string, std::string> keyOf;  // address → key text
         for (std::size_t i = 0; i < held.filteredSize(); ++i)
-            keyOf[std::string(held.filteredAt(i).address())] = std::string(held.filteredAt(i).privateKey().view());
+            keyOf[std::string(held.filteredAt(i).address().view())] = std::string(held.filteredAt(i).privateKey().view());
         ASSERT_EQ(held.filteredAt(0).network(), network);
 
         Status::clear(*w);  // the network's compatibility hint
@@ -1024,7 +1031,7 @@ TEST_F(WindowTest, EncryptedExportWritesFilesThatOpenToTheirKeys) {
             }
             ASSERT_TRUE(d.ok()) << encrypted;
             const GeneratorResult r = crypto::derive(n, d.key);
-            EXPECT_EQ(r.address(), address);
+            EXPECT_EQ(r.address().view(), address);
             opened[address] = std::string(r.privateKey().view());
         };
         const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
@@ -1442,11 +1449,44 @@ TEST_F(WindowTest, TheSettingsMenuShowsItsEntriesWhole) {
     w->click(QStringLiteral("settingsButton"));
     ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("settingsMenu")); }));
     QTest::qWait(300);
-    for (const char* name : {"languageItem", "securityItem"}) {
+    for (const char* name : {"languageItem", "securityItem", "notifyItem", "aboutItem"}) {
         QQuickItem* item = w->item(QString::fromLatin1(name));
         ASSERT_TRUE(item);
         EXPECT_GE(item->width(), item->implicitWidth()) << name;
     }
+}
+
+// The About box names the version project() sets, the licence, a version for each library it
+// lists, and the settings file this run keeps; in the interface language, which can change
+// while it is open.
+TEST_F(WindowTest, TheAboutBoxTellsVersionLibrariesAndTheSettingsFile) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    openFromMenu(*w, QStringLiteral("aboutItem"), QStringLiteral("aboutDialog"));
+    const QString version = QStringLiteral(ORLIM_PROJECT_VERSION);
+    EXPECT_EQ(w->find(QStringLiteral("aboutDialog"))->property("title").toString(), QStringLiteral("About Orlim"));
+    EXPECT_EQ(text(*w, QStringLiteral("aboutVersion")), QStringLiteral("Version ") + version);
+    EXPECT_TRUE(text(*w, QStringLiteral("aboutLicence")).contains(QStringLiteral("MIT")));
+
+    const QStringList libraries = text(*w, QStringLiteral("aboutLibraryList")).split(QLatin1Char('\n'));
+    QStringList names;
+    const QRegularExpression line(QStringLiteral("^(\\S+) \\d+\\.\\d+\\.\\d+$"));
+    for (const QString& l : libraries) {
+        const QRegularExpressionMatch m = line.match(l);
+        EXPECT_TRUE(m.hasMatch()) << l.toStdString();
+        names << m.captured(1);
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Qt"), QStringLiteral("OpenSSL"), QStringLiteral("Crypto++"),
+                                  QStringLiteral("libqrencode"), QStringLiteral("Highway")}));
+    // The Qt the program runs with, not the one it was built with.
+    EXPECT_EQ(libraries.value(0), QStringLiteral("Qt ") + QString::fromLatin1(qVersion()));
+    EXPECT_EQ(text(*w, QStringLiteral("aboutSettingsFile")), QDir::toNativeSeparators(settingsFile()));
+
+    ASSERT_TRUE(w->scope().settingsProvider().requestLocale(QStringLiteral("ja")));
+    EXPECT_EQ(w->find(QStringLiteral("aboutDialog"))->property("title").toString(), QStringLiteral("Orlim について"));
+    EXPECT_EQ(text(*w, QStringLiteral("aboutVersion")), QStringLiteral("バージョン ") + version);
+    w->click(QStringLiteral("aboutCloseButton"));
+    EXPECT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("aboutDialog")); }));
 }
 
 // At the smallest size the window allows, the form stays within the window's width and the
@@ -1485,6 +1525,20 @@ TEST_F(WindowTest, TheSmallestWindowScrollsInsteadOfCutting) {
         QQuickItem* list = w->item(QStringLiteral("resultList"));
         EXPECT_LT(list->mapToScene(QPointF()).y(), win->height());
     }
+}
+
+// Where the window is wide enough, the case switch and the workers share one row; only a narrow
+// window puts them one above the other (a one-column grid kept itself one column at any width).
+TEST_F(WindowTest, TheCaseSwitchAndTheWorkersShareARowWhereTheyFit) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    QQuickWindow* win = w->window();
+    win->resize(960, 720);
+    QTest::qWait(100);
+    const QRectF caseSwitch = sceneRect(w->item(QStringLiteral("caseSwitch")));
+    const QRectF slider = sceneRect(w->item(QStringLiteral("threadSlider")));
+    EXPECT_NEAR(caseSwitch.center().y(), slider.center().y(), 8);
+    EXPECT_GT(slider.left(), caseSwitch.right());
 }
 
 // The form's network list, case switch and workers slider show the same ring as the buttons
@@ -1849,7 +1903,7 @@ TEST_F(WindowTest, MatchNoticesNameTheAddressNeverTheKeyAndCanBeTurnedOff) {
         const QString address = notice.body.section(QStringLiteral(": "), 1);
         bool held = false;
         w->scope().resultsListProvider().forEachHeld([&](const GeneratorResult& r) {
-            if (QString::fromStdString(std::string(r.address())) == address) held = true;
+            if (QString::fromStdString(std::string(r.address().view())) == address) held = true;
             EXPECT_FALSE(notice.body.contains(QString::fromStdString(std::string(r.privateKey().view()))));
         });
         EXPECT_TRUE(held);
@@ -2020,13 +2074,13 @@ TEST_F(SplitKeyWindowTest, LinesOfTheCommandLineSearchCombineToKeysOfTheirAddres
         for (std::size_t i = 0; i < 3; ++i) {
             const GeneratorResult& k = keys[i];
             EXPECT_EQ(k.network(), c.network);
-            EXPECT_EQ(std::string(k.address()), lines[i][1]);
+            EXPECT_EQ(std::string(k.address().view()), lines[i][1]);
             EXPECT_TRUE(crypto::rederivesTo(k));
             // Whoever holds P and the partial key gets the same address, without the key.
             const auto s = crypto::hexDecode(lines[i][2]);
             std::array<std::uint8_t, 32> sb{};
             std::copy(s->begin(), s->end(), sb.begin());
-            EXPECT_TRUE(crypto::splitKeyRederivesTo(c.network, *crypto::parsePublicKey(p), k.address(), sb));
+            EXPECT_TRUE(crypto::splitKeyRederivesTo(c.network, *crypto::parsePublicKey(p), k.address().view(), sb));
         }
     }
 
@@ -2066,7 +2120,7 @@ TEST_F(SplitKeyWindowTest, LinesThatFailAreListedWithTheirReasonAndTheRestCombin
                                           "the form to combine it"));
     EXPECT_TRUE(problems[1].startsWith(QStringLiteral("Line 2: holds no whole partial key"))) << problems[1].toStdString();
     ASSERT_EQ(combined(*w).size(), 1u);
-    EXPECT_EQ(std::string(combined(*w)[0].address()), ethLines[1][1]);
+    EXPECT_EQ(std::string(combined(*w)[0].address().view()), ethLines[1][1]);
 
     // Another pair's key file: every line names the address it would give instead.
     const QString otherKey = dir.filePath(QStringLiteral("other.key"));

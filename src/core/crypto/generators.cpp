@@ -110,9 +110,7 @@ namespace {
 
 template <class Result>
 Result resultOf(Network network, std::span<const std::uint8_t, 32> key, const UncompressedPoint& point) {
-    std::array<char, GeneratorResult::kMaxAddress> address;
-    const std::size_t len = addressText(network, addressPayload(network, point), address);
-    return Result{GeneratorResult(std::string_view(address.data(), len), key, network)};
+    return Result{GeneratorResult(addressPayload(network, point), key, network)};
 }
 
 template <class Result>

@@ -22,20 +22,23 @@ constexpr std::size_t kChunk = 1 << 20;         // the pool grows by this much a
 constexpr std::size_t kLargestPooled = 64 << 10;  // larger blocks get mappings of their own
 constexpr std::size_t kSmallestClass = 64;        // also the alignment of every pooled block
 
-// Powers of two up to a page, then whole pages: a batch of 100 results (11,200 bytes) takes
-// three pages instead of the four a power of two would.
+constexpr std::size_t kLargeStep = kPage / 8;     // the step of the classes above a page
+
+// Powers of two up to a page, then steps of an eighth of a page: a batch of 100 results (5,300
+// bytes) takes 5,632 bytes instead of the two pages a step of a page would.
 constexpr std::size_t classOf(std::size_t bytes) {
     if (bytes <= kPage) {
         std::size_t c = 0;
         for (std::size_t size = kSmallestClass; size < bytes; size <<= 1) ++c;
         return c;
     }
-    return 6 + (bytes + kPage - 1) / kPage - 1;
+    return 6 + (bytes - kPage + kLargeStep - 1) / kLargeStep;
 }
-constexpr std::size_t sizeOfClass(std::size_t c) { return c <= 6 ? kSmallestClass << c : (c - 5) * kPage; }
+constexpr std::size_t sizeOfClass(std::size_t c) { return c <= 6 ? kSmallestClass << c : kPage + (c - 6) * kLargeStep; }
 constexpr std::size_t kClasses = classOf(kLargestPooled) + 1;
-static_assert(sizeOfClass(classOf(11200)) == 3 * kPage);
-static_assert(sizeOfClass(classOf(kPage)) == kPage && sizeOfClass(classOf(kPage + 1)) == 2 * kPage);
+static_assert(sizeOfClass(classOf(5300)) == 5632);
+static_assert(sizeOfClass(classOf(kPage)) == kPage && sizeOfClass(classOf(kPage + 1)) == kPage + kLargeStep);
+static_assert(sizeOfClass(classOf(kLargestPooled)) == kLargestPooled);
 
 struct FreeBlock {
     FreeBlock* next;

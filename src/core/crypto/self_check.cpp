@@ -45,14 +45,17 @@ bool rederivesTo(Network network, std::string_view address, std::string_view key
     return keyFromText(network, keyText, key) && derivesTo(network, key, address, keyText);
 }
 
-bool rederivesTo(const GeneratorResult& result) {
+bool rederivesTo(Network network, std::string_view address, std::span<const std::uint8_t, 32> key) {
     // Through the text a person would read, so that a fault in the key's encoder shows too; and
-    // that text must stand for the very key the record holds.
-    const PrivateKeyText text = result.privateKey();
-    PrivateKey key;
-    return keyFromText(result.network(), text.view(), key) &&
-           std::equal(key.begin(), key.end(), result.keyBytes().begin()) &&
-           derivesTo(result.network(), key, result.address(), text.view());
+    // that text must stand for the very key bytes given.
+    const PrivateKeyText text = keyText(network, key);
+    PrivateKey decoded;
+    return keyFromText(network, text.view(), decoded) && std::equal(decoded.begin(), decoded.end(), key.begin()) &&
+           derivesTo(network, decoded, address, text.view());
+}
+
+bool rederivesTo(const GeneratorResult& result) {
+    return rederivesTo(result.network(), result.address().view(), result.keyBytes());
 }
 
 }  // namespace orlim::crypto

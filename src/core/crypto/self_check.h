@@ -22,7 +22,9 @@ namespace orlim::crypto {
  * produced a pair, a user never copies, sees as a QR code, exports or prints one that fails this.
  */
 [[nodiscard]] bool rederivesTo(Network network, std::string_view address, std::string_view keyText);
-/** The same for a result, through its key's text, which must also stand for its key bytes. */
+/** The same for a key's bytes, through its text, which must also stand for those bytes. */
+[[nodiscard]] bool rederivesTo(Network network, std::string_view address, std::span<const std::uint8_t, 32> key);
+/** The same for a result: its address's text, made from its bytes, and its key. */
 [[nodiscard]] bool rederivesTo(const GeneratorResult& result);
 
 }  // namespace orlim::crypto

@@ -146,7 +146,7 @@ CombinedLine combineSplitKeyLine(Network network, const PrivateKey& d, std::stri
         return out;
     }
     GeneratorResult r = derive(network, whole);
-    out.address = r.address();
+    out.address = r.address().view();
     for (const std::string_view expected : {address, lineAddress}) {
         if (!expected.empty() && expected != r.address()) {
             out.status = CombinedLine::Status::otherAddress;

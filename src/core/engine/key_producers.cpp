@@ -5,13 +5,11 @@
 #include <chrono>
 #include <memory>
 #include <stdexcept>
-#include <optional>
 #include <vector>
 
 #include "core/crypto/generators.h"
 #include "core/crypto/secure_random.h"
 #include "core/fastmul/fixed_base.h"
-#include "core/pattern/prefix_ranges.h"
 #include "core/state/match_filter.h"
 
 namespace orlim {
@@ -24,21 +22,7 @@ public:
         : network_(config.network()) {
         ready_.reserve(kKeys);
         if (addend) multiplier_.setAddend(*addend);
-        switch (report) {
-        case Report::all: break;
-        case Report::matches: {
-            exact_ = MatchFilter::shared(config);
-            // Any match is also a match when case is ignored, which the lower-case text of a
-            // hexadecimal address decides without the hash its checksum casing costs.
-            if (networkInfo(network_).addressText == AddressText::eip55Hex)
-                caseless_ = MatchFilter::shared(config.copyWith({.caseSensitive = false}));
-            // A prefix alone is decided, for nearly every key, before the checksum is hashed.
-            const ConfigPatterns& patterns = exact_->patterns();
-            if (patterns.suffix.empty() && patterns.contains.empty())
-                prefixRanges_ = Base58PrefixRanges::of(network_, patterns.prefix);
-            break;
-        }
-        }
+        if (report == Report::matches) filter_ = MatchFilter::shared(config);
     }
 
     bool next(GeneratorResult& out) {
@@ -64,27 +48,17 @@ private:
         ready_.clear();
         nextReport_ = 0;
         keysLeft_ = kKeys;
+        // Only the address's bytes: its text is made when someone reads it, or when the filter
+        // cannot decide without it.
         for (std::size_t i = 0; i < kKeys; ++i) {
-            if (!exact_) {
-                ready_.push_back(crypto::fromPoint(network_, keys_[i], points_[i]));
-                continue;
-            }
             const auto payload = crypto::addressPayload(network_, points_[i]);
-            if (prefixRanges_ && !prefixRanges_->mayMatch(payload)) continue;
-            std::array<char, GeneratorResult::kMaxAddress> text;
-            if (caseless_ &&
-                !caseless_->matchesAddress({text.data(), crypto::addressText(network_, payload, text, false)}))
-                continue;
-            const std::string_view address(text.data(), crypto::addressText(network_, payload, text));
-            if (exact_->matchesAddress(address)) ready_.emplace_back(address, keys_[i], network_);
+            if (!filter_ || filter_->matchesPayload(payload)) ready_.emplace_back(payload, keys_[i], network_);
         }
         crypto::secureWipe(std::span(reinterpret_cast<std::uint8_t*>(keys_.data()), sizeof keys_));
     }
 
     Network network_;
-    std::shared_ptr<const MatchFilter> exact_;     // reporting matches only: the search's own filter
-    std::shared_ptr<const MatchFilter> caseless_;  // and, for hexadecimal addresses, its caseless twin
-    std::optional<Base58PrefixRanges> prefixRanges_;  // and, for a Base58 prefix alone, its ranges
+    std::shared_ptr<const MatchFilter> filter_;  // reporting matches only: the search's own filter
     fastmul::BatchMultiplier multiplier_;
     crypto::Secret<std::array<fastmul::Scalar, kKeys>> keys_;  // wiped once the results exist, and when it goes
     std::array<crypto::UncompressedPoint, kKeys> points_{};

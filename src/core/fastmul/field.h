@@ -160,7 +160,8 @@ inline void reduce(Fe& r, const u64 (&t)[8]) noexcept {
 #if defined(__x86_64__)
 // Folds t0 … t7 into t0 … t3 below 2^256, as detail::reduce does: t4…t7 times 2^256 mod p
 // added in two carry chains, the overflow limb folded again, and a last wrap folded into the
-// low limbs. Leaves rdx = 2^256 mod p.
+// two low limbs, which are all it reaches (what is left after a wrap is below 2^67). Leaves
+// rdx = 2^256 mod p.
 #define ORLIM_FASTMUL_ADX_REDUCE \
     "xorl %k[lo], %k[lo]\n\t"                                                        \
     "movq $0x1000003D1, %%rdx\n\t"                                                   \
@@ -186,9 +187,7 @@ inline void reduce(Fe& r, const u64 (&t)[8]) noexcept {
     "sbbq %[lo], %[lo]\n\t"                                                          \
     "andq %%rdx, %[lo]\n\t"                                                          \
     "addq %[lo], %[t0]\n\t"                                                          \
-    "adcq $0, %[t1]\n\t"                                                             \
-    "adcq $0, %[t2]\n\t"                                                             \
-    "adcq $0, %[t3]\n\t"
+    "adcq $0, %[t1]\n\t"
 #endif
 
 /** Multiplication and squaring in portable C++: 64×64→128-bit products and carry chains. */
@@ -378,50 +377,52 @@ struct Adx {
 #endif
         u64 t0, t1, t2, t3, t4, t5, t6, t7, lo, hi, rdx;
         __asm__(
-            // Cross products a_i·a_j (i < j) in limbs 1 to 6, one CF chain.
+            // Cross products a_i·a_j (i < j) in limbs 1 to 6: a1·a2 in the OF chain beside the
+            // others in the CF chain.
+            "xorl %k[t7], %k[t7]\n\t"
             "movq %[a0], %%rdx\n\t"
             "mulxq %[a1], %[t1], %[t2]\n\t"
             "mulxq %[a2], %[lo], %[t3]\n\t"
-            "addq %[lo], %[t2]\n\t"
+            "adcxq %[lo], %[t2]\n\t"
             "mulxq %[a3], %[lo], %[t4]\n\t"
-            "adcq %[lo], %[t3]\n\t"
+            "adcxq %[lo], %[t3]\n\t"
             "movq %[a1], %%rdx\n\t"
             "mulxq %[a3], %[lo], %[t5]\n\t"
-            "adcq %[lo], %[t4]\n\t"
+            "adcxq %[lo], %[t4]\n\t"
+            "mulxq %[a2], %[lo], %[hi]\n\t"
+            "adoxq %[lo], %[t3]\n\t"
+            "adoxq %[hi], %[t4]\n\t"
             "movq %[a2], %%rdx\n\t"
             "mulxq %[a3], %[lo], %[t6]\n\t"
-            "adcq %[lo], %[t5]\n\t"
-            "adcq $0, %[t6]\n\t"
-            "movq %[a1], %%rdx\n\t"
-            "mulxq %[a2], %[lo], %[hi]\n\t"
-            "addq %[lo], %[t3]\n\t"
-            "adcq %[hi], %[t4]\n\t"
-            "adcq $0, %[t5]\n\t"
-            "adcq $0, %[t6]\n\t"
-            // Doubled, then the squares on the diagonal added.
+            "adcxq %[lo], %[t5]\n\t"
+            "adoxq %[t7], %[t5]\n\t"
+            "adcxq %[t7], %[t6]\n\t"
+            "adoxq %[t7], %[t6]\n\t"
+            // Doubled in the CF chain while the squares on the diagonal go in through the OF
+            // chain; neither carries out of t7, as the square is below 2^512.
             "xorl %k[t7], %k[t7]\n\t"
-            "addq %[t1], %[t1]\n\t"
-            "adcq %[t2], %[t2]\n\t"
-            "adcq %[t3], %[t3]\n\t"
-            "adcq %[t4], %[t4]\n\t"
-            "adcq %[t5], %[t5]\n\t"
-            "adcq %[t6], %[t6]\n\t"
-            "adcq $0, %[t7]\n\t"
             "movq %[a0], %%rdx\n\t"
             "mulxq %%rdx, %[t0], %[hi]\n\t"
-            "addq %[hi], %[t1]\n\t"
+            "adcxq %[t1], %[t1]\n\t"
+            "adoxq %[hi], %[t1]\n\t"
             "movq %[a1], %%rdx\n\t"
             "mulxq %%rdx, %[lo], %[hi]\n\t"
-            "adcq %[lo], %[t2]\n\t"
-            "adcq %[hi], %[t3]\n\t"
+            "adcxq %[t2], %[t2]\n\t"
+            "adoxq %[lo], %[t2]\n\t"
+            "adcxq %[t3], %[t3]\n\t"
+            "adoxq %[hi], %[t3]\n\t"
             "movq %[a2], %%rdx\n\t"
             "mulxq %%rdx, %[lo], %[hi]\n\t"
-            "adcq %[lo], %[t4]\n\t"
-            "adcq %[hi], %[t5]\n\t"
+            "adcxq %[t4], %[t4]\n\t"
+            "adoxq %[lo], %[t4]\n\t"
+            "adcxq %[t5], %[t5]\n\t"
+            "adoxq %[hi], %[t5]\n\t"
             "movq %[a3], %%rdx\n\t"
             "mulxq %%rdx, %[lo], %[hi]\n\t"
-            "adcq %[lo], %[t6]\n\t"
-            "adcq %[hi], %[t7]\n\t"
+            "adcxq %[t6], %[t6]\n\t"
+            "adoxq %[lo], %[t6]\n\t"
+            "adcxq %[t7], %[t7]\n\t"
+            "adoxq %[hi], %[t7]\n\t"
             ORLIM_FASTMUL_ADX_REDUCE
             : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4),
               [t5] "=&r"(t5), [t6] "=&r"(t6), [t7] "=&r"(t7), [lo] "=&r"(lo), [hi] "=&r"(hi),

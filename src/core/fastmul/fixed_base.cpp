@@ -133,29 +133,50 @@ namespace {
 using detail::Lane;
 
 /**
+ * Lanes whose dx products run as separate chains in addBatch. One chain waits a whole
+ * multiplication's latency per lane; independent ones keep the multiplier busy instead, for
+ * a few more multiplications a batch.
+ */
+constexpr std::size_t kProductChains = 4;
+
+/**
  * a[j] += b[j] for all lanes in affine coordinates, with a single field inversion for the batch
  * (Montgomery's trick). A lane where bx = ax (a doubling or a sum at infinity) is marked
- * exceptional and computes garbage with dx = 1, so the other lanes stay correct.
+ * exceptional and computes garbage with dx = 1, so the other lanes stay correct. Lane j's dx
+ * joins the running product of chain j mod kProductChains.
  */
 template <class Ops>
 void addBatch(Lane* lanes, std::size_t count) noexcept {
-    Fe acc = field::kOne;
+    constexpr std::size_t kC = kProductChains;
+    std::array<Fe, kC> chain;
+    chain.fill(field::kOne);
     for (std::size_t j = 0; j < count; ++j) {
         Lane& l = lanes[j];
         const Fe dx = field::sub(l.bx, l.ax);
         const u64 zero = field::isZeroMask(dx);
         l.exceptional |= zero;
         l.dx = field::select(zero, dx, field::kOne);
-        acc = j == 0 ? l.dx : Ops::mul(acc, l.dx);
+        Fe& acc = chain[j % kC];
+        acc = j < kC ? l.dx : Ops::mul(acc, l.dx);
         l.prefix = acc;
     }
-    Fe inv = field::inv<Ops>(acc);
+    // One inversion of the four chains' product, then each chain's inverse from it: the
+    // inverse of c0 is inv(c0·c1·c2·c3)·c1·(c2·c3), and so on.
+    static_assert(kC == 4);
+    const Fe p01 = Ops::mul(chain[0], chain[1]);
+    const Fe p23 = Ops::mul(chain[2], chain[3]);
+    const Fe all = field::inv<Ops>(Ops::mul(p01, p23));
+    const Fe inv01 = Ops::mul(all, p23);
+    const Fe inv23 = Ops::mul(all, p01);
+    std::array<Fe, kC> inv{Ops::mul(inv01, chain[1]), Ops::mul(inv01, chain[0]), Ops::mul(inv23, chain[3]),
+                           Ops::mul(inv23, chain[2])};
     for (std::size_t j = count; j-- > 0;) {
         Lane& l = lanes[j];
-        Fe dxInv = inv;
-        if (j > 0) {
-            dxInv = Ops::mul(inv, lanes[j - 1].prefix);
-            inv = Ops::mul(inv, l.dx);
+        Fe& chainInv = inv[j % kC];
+        Fe dxInv = chainInv;
+        if (j >= kC) {
+            dxInv = Ops::mul(chainInv, lanes[j - kC].prefix);
+            chainInv = Ops::mul(chainInv, l.dx);
         }
         const Fe lambda = Ops::mul(field::sub(l.by, l.ay), dxInv);
         const Fe x3 = field::sub(field::sub(Ops::sqr(lambda), l.ax), l.bx);

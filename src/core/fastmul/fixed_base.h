@@ -113,8 +113,15 @@ public:
  */
 class FixedBaseTable {
 public:
-    /** Window width in bits, chosen by measurement (bench/fastmul_bench.cpp). */
+    /**
+     * Window width in bits, chosen by measurement (bench/fastmul_bench.cpp). A build for
+     * measuring other widths defines ORLIM_FASTMUL_WINDOW_BITS (8 to 20) for every file.
+     */
+#if defined(ORLIM_FASTMUL_WINDOW_BITS)
+    static constexpr unsigned kWindowBits = ORLIM_FASTMUL_WINDOW_BITS;
+#else
     static constexpr unsigned kWindowBits = 16;
+#endif
     /** Windows needed to cover a 256-bit scalar. */
     static constexpr unsigned kWindows = (256 + kWindowBits - 1) / kWindowBits;
     /** Points per window: the odd multiples 1, 3, …, 2^w − 1; negatives come from −Y. */

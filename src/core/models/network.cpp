@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
+#include "core/crypto/encoding.h"
 #include "core/crypto/generators.h"
 
 namespace orlim {
@@ -63,22 +65,73 @@ VanityConfig VanityConfig::copyWith(Changes c) const {
                         c.threadCount.value_or(threadCount_));
 }
 
-GeneratorResult::GeneratorResult(std::string_view address, std::span<const std::uint8_t, 32> key,
-                                 Network network)
+GeneratorResult::GeneratorResult(std::span<const std::uint8_t, 20> payload, std::span<const std::uint8_t, 32> key,
+                                 Network network) noexcept
     : network_(network) {
-    if (address.size() > kMaxAddress)
-        throw std::length_error("GeneratorResult: text longer than any address");
-    std::memcpy(address_.data(), address.data(), address.size());
-    addressLen_ = static_cast<std::uint8_t>(address.size());
+    std::memcpy(payload_.data(), payload.data(), payload.size());
     std::memcpy(key_.data(), key.data(), key.size());
+}
+
+namespace {
+
+/** The 20 bytes an address text carries, if it is one of the network's form; the text's exact spelling is checked after. */
+std::optional<GeneratorResult::Payload> payloadOf(Network network, std::string_view address) {
+    const NetworkInfo& info = networkInfo(network);
+    GeneratorResult::Payload payload{};
+    switch (info.addressText) {
+    case AddressText::base58Check: {
+        const auto bytes = crypto::base58Decode(address);
+        if (!bytes || bytes->size() != 25 || (*bytes)[0] != info.versionByte) return std::nullopt;
+        std::copy(bytes->begin() + 1, bytes->begin() + 21, payload.begin());
+        return payload;
+    }
+    case AddressText::eip55Hex: {
+        if (address.size() != 42 || !address.starts_with("0x")) return std::nullopt;
+        const auto bytes = crypto::hexDecode(address.substr(2));
+        if (!bytes || bytes->size() != payload.size()) return std::nullopt;
+        std::copy(bytes->begin(), bytes->end(), payload.begin());
+        return payload;
+    }
+    case AddressText::bech32: {
+        const auto program = crypto::segwitAddressDecode(info.hrp, address);
+        if (!program || program->witnessVersion != info.versionByte || program->program.size() != payload.size())
+            return std::nullopt;
+        std::copy(program->program.begin(), program->program.end(), payload.begin());
+        return payload;
+    }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+GeneratorResult::GeneratorResult(std::string_view address, std::span<const std::uint8_t, 32> key, Network network)
+    : network_(network) {
+    const auto payload = payloadOf(network, address);
+    if (!payload) throw std::invalid_argument("GeneratorResult: not an address of the network");
+    payload_ = *payload;
+    // A text that decodes but is not the one the network writes (another casing, say) would
+    // come back otherwise: the pair would not show what it was made from.
+    if (this->address() != address) throw std::invalid_argument("GeneratorResult: not the address's own text");
+    std::memcpy(key_.data(), key.data(), key.size());
+}
+
+AddressString GeneratorResult::address() const {
+    AddressString a;
+    a.length_ = static_cast<std::uint8_t>(crypto::addressText(network_, payload_, a.text_));
+    return a;
 }
 
 PrivateKeyText GeneratorResult::privateKey() const { return crypto::keyText(network_, key_); }
 
+GeneratorResult::Texts GeneratorResult::texts() const { return {displayName(network_), address(), privateKey()}; }
+
 std::size_t GeneratorResult::hashCode() const noexcept {
     const std::hash<std::string_view> h;
     const std::string_view keyBytes(reinterpret_cast<const char*>(key_.data()), key_.size());
-    return h(address()) ^ h(keyBytes) ^ std::hash<int>{}(static_cast<int>(network_));
+    const std::string_view payload(reinterpret_cast<const char*>(payload_.data()), payload_.size());
+    return h(payload) ^ h(keyBytes) ^ std::hash<int>{}(static_cast<int>(network_));
 }
 
 }  // namespace orlim
+static_assert(sizeof(orlim::GeneratorResult) == 53, "a held pair is its key, its address bytes and its network");

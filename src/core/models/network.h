@@ -211,39 +211,74 @@ public:
 };
 
 /**
- * One generated key pair: its address text, its private key's 32 bytes and its network. The
- * address is made by the worker, since matching needs it; the key's text is made only when
- * someone reads it (shown, copied, exported or printed), which is rare: most keys are only
- * matched and dropped. Everything lives in inline buffers, so a held result costs no heap block
- * and copies are plain memcpy.
+ * An address in its network's text form, made when someone asks for it. view() points into
+ * this value: keep the value while it is used.
+ */
+class AddressString {
+public:
+    static constexpr std::size_t kMax = 42;  // Ethereum's "0x" + 40 digits; a segwit address
+
+    [[nodiscard]] std::string_view view() const noexcept { return {text_.data(), length_}; }
+    friend bool operator==(const AddressString& a, std::string_view b) noexcept { return a.view() == b; }
+    friend bool operator==(const AddressString& a, const AddressString& b) noexcept { return a.view() == b.view(); }
+
+    // Filled by the address encoder only.
+    std::array<char, kMax> text_{};
+    std::uint8_t length_ = 0;
+};
+
+/**
+ * One generated key pair: the 20 bytes its address carries (a HASH160 or the last Keccak
+ * bytes; for SegWit, the witness program), its private key's 32 bytes and its network. Both
+ * texts are made only when someone reads them (shown, copied, exported, filtered or printed):
+ * the window holds the newest hundred thousand pairs and reads few of them, so a pair costs no
+ * text to make and 53 bytes to hold. Everything lives in inline buffers, so a held result costs
+ * no heap block and copies are plain memcpy.
  */
 class GeneratorResult {
 public:
-    static constexpr std::size_t kMaxAddress = 42;  // Ethereum's "0x" + 40 digits; a segwit address
+    static constexpr std::size_t kMaxAddress = AddressString::kMax;
     using KeyBytes = std::array<std::uint8_t, 32>;
+    using Payload = std::array<std::uint8_t, 20>;
+
+    /** The texts an export writes for a pair, each made once. */
+    struct Texts {
+        std::string_view network;  // the display name: "Bitcoin (BTC)"
+        AddressString address;
+        PrivateKeyText privateKey;
+    };
 
     GeneratorResult() = default;
-    /** An address longer than the buffer is a programming error and throws std::length_error. */
+    GeneratorResult(std::span<const std::uint8_t, 20> payload, std::span<const std::uint8_t, 32> key,
+                    Network network) noexcept;
+    /**
+     * The pair whose address has the text `address`, which must be exactly the text the
+     * network writes for its bytes (for Ethereum, in its checksum casing); anything else
+     * throws std::invalid_argument.
+     */
     GeneratorResult(std::string_view address, std::span<const std::uint8_t, 32> key, Network network);
 
-    [[nodiscard]] std::string_view address() const noexcept { return {address_.data(), addressLen_}; }
+    /** The address as its network writes it. */
+    [[nodiscard]] AddressString address() const;
     /** The key as its network writes it: a compressed-key WIF, or 64 hexadecimal digits. */
     [[nodiscard]] PrivateKeyText privateKey() const;
+    /** Everything a line of an export shows of this pair. */
+    [[nodiscard]] Texts texts() const;
+    [[nodiscard]] std::span<const std::uint8_t, 20> payload() const noexcept { return payload_; }
     [[nodiscard]] std::span<const std::uint8_t, 32> keyBytes() const noexcept { return key_; }
     [[nodiscard]] Network network() const noexcept { return network_; }
 
     friend bool operator==(const GeneratorResult& a, const GeneratorResult& b) noexcept {
-        return &a == &b || (a.network_ == b.network_ && a.address() == b.address() &&
+        return &a == &b || (a.network_ == b.network_ && a.payload_ == b.payload_ &&
                             static_cast<const KeyBytes&>(a.key_) == static_cast<const KeyBytes&>(b.key_));
     }
-    /** Exclusive or of the hashes of the address, the key bytes and the network. */
+    /** Exclusive or of the hashes of the address bytes, the key bytes and the network. */
     [[nodiscard]] std::size_t hashCode() const noexcept;
 
 private:
-    std::array<char, kMaxAddress> address_{};
-    std::uint8_t addressLen_ = 0;
-    Network network_ = Network::btc;
     crypto::Secret<KeyBytes> key_;  // wiped where any copy dies
+    Payload payload_{};
+    Network network_ = Network::btc;
 };
 
 }  // namespace orlim

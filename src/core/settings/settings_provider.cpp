@@ -61,6 +61,7 @@ std::unique_ptr<QSettingsStore> QSettingsStore::open(const QString& path) {
     return store;
 }
 
+QString QSettingsStore::location() const { return settings_->fileName(); }
 
 void QSettingsStore::checkReadable() const {
     // QSettings reads a file it cannot open as an empty store and says nothing, so a settings

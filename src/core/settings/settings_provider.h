@@ -37,6 +37,8 @@ public:
     virtual void writeString(const QString& key, const QString& value) = 0;
     /** Removing a key that is not stored is no error. */
     virtual void remove(const QString& key) = 0;
+    /** The file that keeps the values, for the user to find it; empty when nothing is kept. */
+    [[nodiscard]] virtual QString location() const { return {}; }
 
 protected:
     PreferencesStore() = default;
@@ -69,6 +71,7 @@ public:
     void writeBool(const QString& key, bool value) override;
     void writeString(const QString& key, const QString& value) override;
     void remove(const QString& key) override;
+    [[nodiscard]] QString location() const override;
 
 private:
     void checkReadable() const;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/crypto/generators.h"
+
 namespace orlim {
 
 MatchFilter::MatchFilter(const VanityConfig& config)
@@ -14,7 +16,16 @@ MatchFilter::MatchFilter(const VanityConfig& config)
       suffix_(config.suffix()), contains_(config.contains()), patterns_(config),
       anyPattern_(patterns_.any()),
       hasPattern_(patterns_.prefix.asksForMoreThan(leadingChars(network_)) || !patterns_.suffix.empty() ||
-                  !patterns_.contains.empty()) {}
+                  !patterns_.contains.empty()) {
+    if (!hasPattern_) return;
+    // A prefix alone is decided, for nearly every key, before the checksum is hashed.
+    if (patterns_.suffix.empty() && patterns_.contains.empty())
+        prefixRanges_ = Base58PrefixRanges::of(network_, patterns_.prefix);
+    // Any match is also a match when case is ignored, which the lower-case text of a
+    // hexadecimal address decides without the hash its checksum casing costs.
+    if (caseSensitive_ && networkInfo(network_).addressText == AddressText::eip55Hex)
+        caseless_ = std::make_unique<const MatchFilter>(config.copyWith({.caseSensitive = false}));
+}
 
 std::shared_ptr<const MatchFilter> MatchFilter::shared(const VanityConfig& config) {
     static std::mutex mutex;
@@ -33,8 +44,20 @@ bool MatchFilter::isFor(const VanityConfig& config) const noexcept {
            suffix_ == config.suffix() && contains_ == config.contains();
 }
 
-bool MatchFilter::matches(const GeneratorResult& r) const noexcept {
-    return r.network() == network_ && matchesAddress(r.address());
+bool MatchFilter::matches(const GeneratorResult& r) const {
+    return r.network() == network_ && matchesPayload(r.payload());
+}
+
+bool MatchFilter::matchesPayload(std::span<const std::uint8_t, 20> payload) const {
+    // Without a pattern every address of the network matches: the prefix, if any, is the
+    // leading characters every one of them has.
+    if (!hasPattern_) return true;
+    if (prefixRanges_ && !prefixRanges_->mayMatch(payload)) return false;
+    std::array<char, GeneratorResult::kMaxAddress> text;
+    if (caseless_ &&
+        !caseless_->matchesAddress({text.data(), crypto::addressText(network_, payload, text, false)}))
+        return false;
+    return matchesAddress({text.data(), crypto::addressText(network_, payload, text)});
 }
 
 bool MatchFilter::matchesAddress(std::string_view address) const noexcept {

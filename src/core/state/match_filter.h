@@ -3,10 +3,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "core/models/network.h"
 #include "core/pattern/pattern.h"
+#include "core/pattern/prefix_ranges.h"
 
 namespace orlim {
 
@@ -29,7 +32,14 @@ public:
     [[nodiscard]] static std::shared_ptr<const MatchFilter> shared(const VanityConfig& config);
 
     /** The network must be the configured one; then prefix, suffix and contains, in that order. */
-    [[nodiscard]] bool matches(const GeneratorResult& r) const noexcept;
+    [[nodiscard]] bool matches(const GeneratorResult& r) const;
+    /**
+     * Whether the address of `payload`, in the configured network, matches. The bytes decide
+     * first wherever they can: a Base58 prefix rules nearly every key out before its checksum
+     * is hashed, and a hexadecimal address that fails with case ignored fails before its
+     * checksum casing is hashed. Only the rest has its text made, on the stack.
+     */
+    [[nodiscard]] bool matchesPayload(std::span<const std::uint8_t, 20> payload) const;
     /** The patterns alone, for an address text of the configured network. */
     [[nodiscard]] bool matchesAddress(std::string_view address) const noexcept;
     /**
@@ -51,6 +61,8 @@ private:
     ConfigPatterns patterns_;
     bool anyPattern_;
     bool hasPattern_;
+    std::optional<Base58PrefixRanges> prefixRanges_;  // a Base58 prefix alone: its ranges
+    std::unique_ptr<const MatchFilter> caseless_;     // hexadecimal addresses matched by case: the caseless twin
 };
 
 }  // namespace orlim

@@ -180,7 +180,9 @@ Pane {
         // window is too narrow for both in the interface's language.
         GridLayout {
             Layout.fillWidth: true
-            columns: caseRow.implicitWidth + threadRow.implicitWidth + columnSpacing > width ? 1 : 2
+            // Measured against the form, not its own width: one column wide, the grid is as narrow as
+            // its widest row, and would stay one column at any width.
+            columns: caseRow.implicitWidth + threadRow.implicitWidth + columnSpacing > parent.width ? 1 : 2
             columnSpacing: 12
             rowSpacing: 4
             RowLayout {

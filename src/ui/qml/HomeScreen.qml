@@ -207,7 +207,7 @@ Page {
                     y: parent.height
                     // As wide as its longest entry: the Thai security entry is long.
                     width: Math.max(200, languageItem.implicitWidth, securityItem.implicitWidth,
-                                    notifyItem.implicitWidth, splitKeyItem.implicitWidth)
+                                    notifyItem.implicitWidth, splitKeyItem.implicitWidth, aboutItem.implicitWidth)
                     MenuItem {
                         id: languageItem
                         objectName: "languageItem"
@@ -243,6 +243,14 @@ Page {
                             AppSettings.settings.requestNotifyOnMatch(!AppSettings.settings.notifyOnMatch)
                             checked = Qt.binding(() => AppSettings.settings.notifyOnMatch)
                         }
+                    }
+                    MenuItem {
+                        id: aboutItem
+                        objectName: "aboutItem"
+                        height: 48
+                        icon.source: "qrc:/qt/qml/Orlim/icons/info.svg"
+                        text: AppSettings.strings.about
+                        onTriggered: aboutDialog.open()
                     }
                 }
             }
@@ -311,6 +319,10 @@ Page {
 
     LanguageDialog {
         id: languageDialog
+    }
+
+    AboutDialog {
+        id: aboutDialog
     }
 
     PassphraseDialog {

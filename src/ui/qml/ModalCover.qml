@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a modal dialog lays over the window: a dark shade, and while it is up the window's keys
 // are hidden (see Secrecy). The shade alone left a key legible, grey 38 on 8.
 import QtQuick

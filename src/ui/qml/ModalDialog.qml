@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A modal dialog of the window. It is as large as its content where the window has room and
 // never larger than the window; where the content does not fit, it scrolls, with its scroll bar
 // in sight and the keyboard's focus kept in view. No key can be read behind it.
