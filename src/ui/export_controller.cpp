@@ -11,6 +11,7 @@
 #include <QMessageBox>
 
 #include "core/crypto/self_check.h"
+#include "core/crypto/split_key.h"
 #include "core/state/state_scope.h"
 #include "l10n/catalogue.h"
 #include "ui/encrypted_export.h"
@@ -35,6 +36,7 @@ struct ExportController::Job {
     Kind kind = Kind::tsv;
     QString defaultName = QStringLiteral("orlim_export.tsv");
     ResultVector results;
+    std::optional<crypto::UncompressedPoint> partialFor;  // the results are partial keys for this P
     TsvExport::Text text;
     crypto::SecretText passphrase;                     // encrypted exports: UTF-8
     std::vector<EncryptedExport::Item> encrypted;      // one per result, each filled by one thread
@@ -82,7 +84,7 @@ ExportController* ExportController::create(QQmlEngine*, QJSEngine*) {
 bool ExportController::prepare() {
     cancel();  // an export the user left without choosing a file
     // The rows are chosen once, for the file and for its check together.
-    return startChecks(TsvExport::rows(scope_.resultsListProvider()));
+    return startChecks(TsvExport::rows(scope_.resultsListProvider()), scope_.resultsListProvider().partialFor());
 }
 
 bool ExportController::prepareMatches() {
@@ -91,7 +93,7 @@ bool ExportController::prepareMatches() {
     ResultVector rows;
     rows.reserve(held.filteredSize());
     for (std::size_t i = 0; i < held.filteredSize(); ++i) rows.push_back(held.filteredAt(i));
-    if (!startChecks(std::move(rows))) return false;
+    if (!startChecks(std::move(rows), held.partialFor())) return false;
     job_->defaultName = QStringLiteral("orlim_matches.tsv");
     return true;
 }
@@ -99,6 +101,8 @@ bool ExportController::prepareMatches() {
 QString ExportController::prepareEncrypted(const QString& passphrase) {
     cancel();
     const ResultsNotifier& held = scope_.resultsListProvider();
+    // Encrypted as if it were a key, s would decrypt to a "key" of no address: it is refused.
+    if (held.partialFor()) return QStringLiteral("partial");
     ResultVector rows;
     rows.reserve(held.filteredSize());
     for (std::size_t i = 0; i < held.filteredSize(); ++i) rows.push_back(held.filteredAt(i));
@@ -140,12 +144,13 @@ QString ExportController::prepareEncrypted(ResultVector rows, const QString& pas
     return folder ? QStringLiteral("folder") : QStringLiteral("file");
 }
 
-bool ExportController::startChecks(ResultVector rows) {
+bool ExportController::startChecks(ResultVector rows, const std::optional<crypto::UncompressedPoint>& partialFor) {
     if (rows.empty()) return false;
     auto job = std::make_unique<Job>();
     job->id = ++lastId_;
     job->results = std::move(rows);
-    job->text = TsvExport::build(job->results);
+    job->partialFor = partialFor;
+    job->text = TsvExport::build(job->results, partialFor.has_value());
 
     constexpr std::size_t kThreads = 2;
     Job* j = job.get();
@@ -156,7 +161,11 @@ bool ExportController::startChecks(ResultVector rows) {
         const std::size_t end = std::min(j->results.size(), begin + part);
         j->threads.emplace_back([this, j, begin, end](std::stop_token stop) {
             for (std::size_t i = begin; i < end && j->ok && !stop.stop_requested(); ++i) {
-                if (!crypto::rederivesTo(j->results[i])) j->ok = false;
+                const GeneratorResult& r = j->results[i];
+                const bool real = j->partialFor ? crypto::splitKeyRederivesTo(r.network(), *j->partialFor,
+                                                                              r.address().view(), r.keyBytes())
+                                                : crypto::rederivesTo(r);
+                if (!real) j->ok = false;
                 ++j->checked;
             }
             // The last checker to finish tells the GUI thread, naming the job by its id.

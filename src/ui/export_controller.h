@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <QObject>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include "core/crypto/generators.h"
 #include "core/crypto/key_encryption.h"
 #include "core/engine/vanity_engine.h"
 
@@ -53,8 +55,8 @@ public:
     /**
      * Starts encrypting every match under `passphrase` in the background, each one decrypted
      * again and re-derived to its address before it counts. Returns where the export will go:
-     * "file" (Bitcoin alone: a BIP38 TSV), "folder" (keystore files, one per key), or "" when
-     * there are no matches.
+     * "file" (Bitcoin alone: a BIP38 TSV), "folder" (keystore files, one per key), "" when
+     * there are no matches, or "partial" when the matches are partial keys, which are refused.
      */
     Q_INVOKABLE QString prepareEncrypted(const QString& passphrase);
     /** The same for `rows`, keys the window holds elsewhere (combined split keys). */
@@ -91,7 +93,7 @@ Q_SIGNALS:
 
 private:
     struct Job;
-    bool startChecks(ResultVector rows);
+    bool startChecks(ResultVector rows, const std::optional<crypto::UncompressedPoint>& partialFor);
     void onChecked(std::uint64_t id);
     void finish(const QVariantMap& result);
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/crypto/split_key.h"
 #include "core/engine/key_producers.h"
 #include "core/pattern/pattern.h"
 #include "core/settings/settings_provider.h"
@@ -329,6 +330,26 @@ QString SearchController::selectNetwork(int index, const QString& prefixField) {
     return catalogue_.compatibilityHint(fromUtf8(shortName(*n)), names.join(QStringLiteral(", ")));
 }
 
+QString SearchController::publicKeyNote() const {
+    if (!splitKey_) return {};
+    if (publicKey_.trimmed().isEmpty()) return catalogue_.publicKeyMissing();
+    return crypto::parsePublicKey(publicKey_.trimmed().toStdString()) ? QString() : catalogue_.publicKeyInvalid();
+}
+
+bool SearchController::resultsPartial() const { return scope_.resultsListProvider().partialFor().has_value(); }
+
+void SearchController::setSplitKey(bool on) {
+    if (splitKey_ == on || scope_.isRunning()) return;
+    splitKey_ = on;
+    Q_EMIT splitKeyChanged();
+}
+
+void SearchController::setPublicKey(const QString& hex) {
+    if (publicKey_ == hex || scope_.isRunning()) return;
+    publicKey_ = hex;
+    Q_EMIT splitKeyChanged();
+}
+
 void SearchController::setCaseSensitive(bool value) { storeConfig(config().copyWith({.caseSensitive = value})); }
 
 void SearchController::setThreadCount(int value) {
@@ -349,11 +370,23 @@ void SearchController::toggleStart() {
         Q_EMIT kernelsChecked(catalogue_.noKernelFit(refusedKernelsText()), true);
         return;
     }
-    scope_.resultsListProvider().clear();
+    std::optional<crypto::UncompressedPoint> p;
+    if (splitKey_) {
+        if (const QString why = publicKeyNote(); !why.isEmpty()) {
+            Q_EMIT startRefused(why);
+            return;
+        }
+        p = crypto::parsePublicKey(publicKey_.trimmed().toStdString());
+    }
+    const bool wasPartial = resultsPartial();
+    // The held results are all of one kind: a run with P holds partial keys alone.
+    scope_.resultsListProvider().clear(p);
+    if (wasPartial != p.has_value()) Q_EMIT resultsPartialChanged();
     scope_.resultsListProvider().setMatchLimit(static_cast<std::size_t>(stopAfter_));
     scope_.totalHashesProvider().set(0);
     chanceFrom_ = 0;
-    engine.start(*scope_.vanityConfigProvider().read());
+    if (p) engine.start(*scope_.vanityConfigProvider().read(), splitKeyProducers(Report::all, *p));
+    else engine.start(*scope_.vanityConfigProvider().read());
     scope_.isRunningProvider().set(true);
 }
 

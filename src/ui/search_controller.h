@@ -57,6 +57,13 @@ class SearchController : public QObject {
     Q_PROPERTY(QString prefixNote READ prefixNote NOTIFY notesChanged)
     Q_PROPERTY(QString suffixNote READ suffixNote NOTIFY notesChanged)
     Q_PROPERTY(QString containsNote READ containsNote NOTIFY notesChanged)
+    /** A split-key search: the search runs with the public key P instead of whole keys. */
+    Q_PROPERTY(bool splitKey READ splitKey NOTIFY splitKeyChanged)
+    Q_PROPERTY(QString publicKey READ publicKey NOTIFY splitKeyChanged)
+    /** Why the public key cannot be searched with; "" when it can (or is not asked for). */
+    Q_PROPERTY(QString publicKeyNote READ publicKeyNote NOTIFY splitKeyChanged)
+    /** The held results are partial keys: the last search ran with a public key. */
+    Q_PROPERTY(bool resultsPartial READ resultsPartial NOTIFY resultsPartialChanged)
 public:
     SearchController(StateScope& scope, const Catalogue& catalogue, QObject* parent = nullptr);
     ~SearchController() override;
@@ -110,8 +117,15 @@ public:
     /** Matches after which a search stops itself; 0: never. */
     [[nodiscard]] int stopAfter() const { return stopAfter_; }
     Q_INVOKABLE void setStopAfter(int value);
+    [[nodiscard]] bool splitKey() const { return splitKey_; }
+    [[nodiscard]] QString publicKey() const { return publicKey_; }
+    [[nodiscard]] QString publicKeyNote() const;
+    [[nodiscard]] bool resultsPartial() const;
+    Q_INVOKABLE void setSplitKey(bool on);
+    Q_INVOKABLE void setPublicKey(const QString& hex);
     /**
-     * Start: clear, total 0, start the engine, running. Stop: stop the engine, the total of every
+     * Start: clear, total 0, start the engine, running. In a split-key search without a usable
+     * public key nothing starts and `startRefused` says why. Stop: stop the engine, the total of every
      * key it delivered, not running.
      */
     Q_INVOKABLE void toggleStart();
@@ -132,6 +146,10 @@ Q_SIGNALS:
      */
     void kernelsChecked(const QString& text, bool error);
     void notesChanged();
+    void splitKeyChanged();
+    void resultsPartialChanged();
+    /** Start did nothing: `text` says why. */
+    void startRefused(const QString& text);
 
 private:
     [[nodiscard]] double currentSpeed() const;
@@ -175,6 +193,8 @@ private:
     QTimer speedTick_;  // the measured speed is refreshed about once a second
     QTimer totalTick_;  // the total changes every 100 keys; the window hears of it once a frame
     int stopAfter_ = 0;
+    bool splitKey_ = false;
+    QString publicKey_;
     qint64 chanceFrom_ = 0;  // the total at which the pattern shown began to be searched
     Subscription configListener_;
     Subscription statsListener_;

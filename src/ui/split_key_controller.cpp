@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 
+#include "core/crypto/encoding.h"
 #include "core/crypto/split_key.h"
 #include "core/crypto/split_key_file.h"
 #include "core/pattern/pattern.h"
@@ -21,6 +22,7 @@
 #include "ui/qml_instance.h"
 #include "ui/result_list_model.h"
 #include "ui/search_controller.h"
+#include "ui/tsv_export.h"
 
 namespace orlim {
 
@@ -185,12 +187,49 @@ void SplitKeyController::chooseLinesFile(const QString& title) {
 }
 
 QVariantMap SplitKeyController::combine(const QString& lines) {
-    const Network network = scope_.vanityConfigProvider().read()->network();
-    const QString shownNetwork = networkName();
     const QStringList all = lines.split(QLatin1Char('\n'));
-    bool any = false;
-    for (const QString& line : all) any = any || !line.trimmed().isEmpty();
-    if (!any) return {{QStringLiteral("error"), catalogue_.splitKeyNothingToCombine()}};
+    std::vector<QByteArray> utf8;
+    utf8.reserve(static_cast<std::size_t>(all.size()));
+    for (const QString& line : all) utf8.push_back(line.toUtf8());
+    std::vector<std::string_view> views;
+    views.reserve(utf8.size());
+    for (const QByteArray& line : utf8) views.emplace_back(line.data(), static_cast<std::size_t>(line.size()));
+    return combineLines(scope_.vanityConfigProvider().read()->network(), views);
+}
+
+QVariantMap SplitKeyController::combineMatches() {
+    const ResultsNotifier& held = scope_.resultsListProvider();
+    if (!held.partialFor() || held.filteredSize() == 0)
+        return {{QStringLiteral("error"), catalogue_.splitKeyNoPartialMatches()}};
+    // Every line in one wiped buffer: a partial key with the key file is a whole key.
+    crypto::SecretText text;
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    crypto::Secret<std::array<char, 64>> hex;
+    for (std::size_t i = 0; i < held.filteredSize(); ++i) {
+        const GeneratorResult& r = held.filteredAt(i);
+        const AddressString address = r.address();
+        crypto::hexEncode(r.keyBytes(), hex.data());
+        const std::size_t start = text.size();
+        text.insert(text.end(), address.view().begin(), address.view().end());
+        text.push_back('\t');
+        text.insert(text.end(), hex.begin(), hex.end());
+        spans.emplace_back(start, text.size() - start);
+    }
+    std::vector<std::string_view> views;
+    views.reserve(spans.size());
+    for (const auto& [start, size] : spans) views.emplace_back(text.data() + start, size);
+    return combineLines(held.filteredAt(0).network(), views);
+}
+
+QVariantMap SplitKeyController::combineLines(Network network, const std::vector<std::string_view>& lines) {
+    const QString shownNetwork = fromView(displayName(network));
+    // The header of the window's export of partial keys is no line to combine.
+    const auto isLine = [](std::string_view line) {
+        const std::string_view t = crypto::trimmedText(line);
+        return !t.empty() && t != TsvExport::kPartialKeyHeader;
+    };
+    if (std::none_of(lines.begin(), lines.end(), isLine))
+        return {{QStringLiteral("error"), catalogue_.splitKeyNothingToCombine()}};
     if (keyFile_.isEmpty()) return {{QStringLiteral("error"), catalogue_.splitKeyNoKeyFile()}};
 
     // d exists only for this call, in memory that is wiped when it ends.
@@ -207,11 +246,9 @@ QVariantMap SplitKeyController::combine(const QString& lines) {
         problems << catalogue_.splitKeyKeyFileOpen(keyFile_, QStringLiteral("%1").arg(read.mode, 4, 8, QLatin1Char('0')));
     ResultVector whole;
     using Status = crypto::CombinedLine::Status;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const QByteArray text = all[i].toUtf8();
-        if (crypto::trimmedText({text.data(), static_cast<std::size_t>(text.size())}).empty()) continue;
-        const crypto::CombinedLine c =
-            crypto::combineSplitKeyLine(network, d, {text.data(), static_cast<std::size_t>(text.size())});
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!isLine(lines[i])) continue;
+        const crypto::CombinedLine c = crypto::combineSplitKeyLine(network, d, lines[i]);
         QString reason;
         switch (c.status) {
         case Status::combined:

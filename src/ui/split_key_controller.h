@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -100,6 +102,12 @@ public:
      *  "error": a text when the key file could not be used and nothing was combined}.
      */
     Q_INVOKABLE QVariantMap combine(const QString& lines);
+    /**
+     * The same for the window's own matches of a search with a public key, each as "address TAB
+     * partial key", so each is checked against the address it was found for; their network is
+     * the one they were found on. {"error"} when the window holds no partial keys.
+     */
+    Q_INVOKABLE QVariantMap combineMatches();
     /** P on the clipboard: public, so it stays there. */
     Q_INVOKABLE bool copyText(const QString& text);
     /** Starts an encrypted export of the combined keys, as the export menu does for matches. */
@@ -116,6 +124,8 @@ Q_SIGNALS:
 
 private:
     [[nodiscard]] QString command(bool mpi) const;
+    /** combine's work for `lines` of `network`; the line numbers count from 1. */
+    [[nodiscard]] QVariantMap combineLines(Network network, const std::vector<std::string_view>& lines);
     void openDialog(const QString& title, bool save, const std::function<void(const QString&)>& chosen);
 
     StateScope& scope_;

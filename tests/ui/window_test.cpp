@@ -2163,3 +2163,182 @@ TEST_F(SplitKeyWindowTest, LinesThatFailAreListedWithTheirReasonAndTheRestCombin
     EXPECT_EQ(combined(*w).size(), 2u);
     EXPECT_EQ(text(*w, QStringLiteral("combineSummary")), QStringLiteral("2 whole keys combined and checked"));
 }
+
+namespace {
+
+/** The compressed public key of the private key 1: the generator G, as SEC 2 publishes it. */
+constexpr const char* kGeneratorHex = "0279be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798";
+
+/** The partial key s of a result held from a search with a public key, as the card shows it. */
+std::string partialHex(const GeneratorResult& r) { return crypto::hexEncode(r.keyBytes()); }
+
+}  // namespace
+
+// The owner's whole way, in the window alone: a new pair, the window's own search with its P,
+// and the matches combined into whole keys that re-derive to the addresses found.
+TEST_F(SplitKeyWindowTest, TheWindowsSearchWithPFindsPartialKeysThatCombineToKeysOfTheirAddresses) {
+    auto w = openDialog();
+    const QString keyPath = dir.filePath(QStringLiteral("owner.key"));
+    clickInDialog(*w, QStringLiteral("makePairButton"));
+    Window::saveAs(keyPath);
+    ASSERT_TRUE(waitUntil([&] { return !w->splitKey().publicKey().isEmpty(); }));
+    const QString p = w->splitKey().publicKey();
+    clickInDialog(*w, QStringLiteral("searchWithKeyButton"));
+    ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("splitKeyDialog")); }));
+    EXPECT_TRUE(w->search().splitKey());
+    EXPECT_EQ(text(*w, QStringLiteral("publicKeyField")), p);
+
+    const struct {
+        Network network;
+        const char* prefix;
+    } cases[] = {{Network::btc, "A"}, {Network::segwit, "x"}, {Network::eth, "a"}, {Network::tron, "A"}};
+    std::size_t combinedSoFar = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(displayName(c.network));
+        chooseNetwork(*w, c.network);
+        w->replaceText(w->item(QStringLiteral("prefixField")), QString::fromLatin1(c.prefix));
+        searchUntilMatches(*w, 2);
+        const ResultsNotifier& held = w->scope().resultsListProvider();
+        ASSERT_EQ(held.partialFor(), crypto::parsePublicKey(p.toStdString()));
+        std::vector<std::string> addresses;
+        for (std::size_t i = 0; i < held.filteredSize(); ++i)
+            addresses.emplace_back(held.filteredAt(i).address().view());
+
+        openFromMenu(*w, QStringLiteral("splitKeyItem"), QStringLiteral("splitKeyDialog"));
+        clickInDialog(*w, QStringLiteral("combineMatchesButton"));
+        ASSERT_TRUE(w->visibleItems(QStringLiteral("combineProblem")).isEmpty())
+            << w->visibleItems(QStringLiteral("combineProblem"))[0]->property("text").toString().toStdString();
+        const auto keys = combined(*w);
+        ASSERT_EQ(keys.size(), combinedSoFar + addresses.size());
+        for (std::size_t i = 0; i < addresses.size(); ++i) {
+            const GeneratorResult& k = keys[i];
+            EXPECT_EQ(k.network(), c.network);
+            EXPECT_EQ(std::string(k.address().view()), addresses[i]);
+            EXPECT_TRUE(crypto::rederivesTo(k));  // through libsecp256k1, from the whole key alone
+        }
+        combinedSoFar = keys.size();
+        w->click(QStringLiteral("splitKeyClose"));
+        ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("splitKeyDialog")); }));
+    }
+}
+
+// A partial key is never shown, copied, coded or exported as if it were the address's key: it
+// stays 64 hexadecimal digits under its own label, where a WIF would pass for a whole key.
+TEST_F(SplitKeyWindowTest, PartialKeysAreLabelledAsSuchWhereverTheyGo) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    chooseNetwork(*w, Network::btc);
+    w->click(QStringLiteral("splitKeySwitch"));
+    w->replaceText(w->item(QStringLiteral("publicKeyField")), QString::fromLatin1(kGeneratorHex));
+    w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("A"));
+    searchUntilMatches(*w, 1);
+    const ResultsNotifier& held = w->scope().resultsListProvider();
+    const GeneratorResult newest = held.filteredAt(0);
+    const std::string s = partialHex(newest);
+    // P is G, so the whole key is s + 1: independent of the search, P + s·G is that key's point.
+    crypto::PrivateKey one{}, whole;
+    one[31] = 1;
+    crypto::PrivateKey sKey;
+    ASSERT_TRUE(crypto::parseKeyHex(s, sKey));
+    ASSERT_TRUE(crypto::combineKeys(one, sKey, whole));
+    EXPECT_EQ(crypto::derive(Network::btc, whole).address().view(), newest.address().view());
+
+    // The card: the digits under the partial key's label, and a note above the list.
+    QTest::qWait(100);
+    showNewestCards(*w);
+    EXPECT_EQ(w->visibleItems(QStringLiteral("valueText")).value(1)->property("text").toString().toStdString(), s);
+    const QString label = QStringLiteral("Partial key (no private key without the key file)");
+    EXPECT_TRUE(w->visibleItems(QStringLiteral("partialNote")).size() == 1);
+
+    // The copy says what it took, and the clipboard forgets it as it forgets a key.
+    w->results().setClipboardKeyLifetime(std::chrono::milliseconds(200));
+    Status::clear(*w);
+    w->click(w->visibleItems(QStringLiteral("copyButton")).value(1));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), s);
+    EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Copied ") + label +
+                                                          QStringLiteral(". The clipboard forgets it in 60 seconds."));
+    EXPECT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text().isEmpty(); }));
+
+    // Its QR code: the digits, under the partial key's own warning.
+    w->click(w->visibleItems(QStringLiteral("qrButton")).value(1));
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("qrDialog")); }));
+    EXPECT_EQ(w->find(QStringLiteral("qrCode"))->property("text").toString().toStdString(), s);
+    EXPECT_TRUE(text(*w, QStringLiteral("qrTitle")).startsWith(label));
+    EXPECT_TRUE(text(*w, QStringLiteral("qrSecretNote")).startsWith(QStringLiteral("This code is a partial key, not a private key")));
+    QTest::keyClick(w->window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("qrDialog")); }));
+
+    // The export of the matches: its key column says partial key, each row P + s·G's address.
+    exportVia(*w, QStringLiteral("exportMatchesItem"));
+    ASSERT_TRUE(waitUntil([] { return Window::saveDialog() != nullptr; }));
+    Window::saveAs(dir.filePath(QStringLiteral("found")));
+    ASSERT_TRUE(waitUntil([&] { return text(*w, QStringLiteral("statusText")).startsWith(QStringLiteral("Exported")); }));
+    const auto rows = tabFields(fileText(dir.filePath(QStringLiteral("found.tsv"))));
+    ASSERT_EQ(rows.size(), held.filteredSize() + 1);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Network", "Address", "PartialKey"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"Bitcoin (BTC)", std::string(newest.address().view()), s}));
+
+    // Encrypted, a partial key would pass for a key: refused, with the way to whole keys.
+    Status::clear(*w);
+    exportVia(*w, QStringLiteral("exportEncryptedItem"));
+    EXPECT_TRUE(waitUntil([&] { return errors(*w).startsWith(QStringLiteral("Partial keys are not exported encrypted")); }))
+        << errors(*w).toStdString();
+    EXPECT_FALSE(w->isOpen(QStringLiteral("passphraseDialog")));
+    EXPECT_EQ(w->exporter().prepareEncrypted(QStringLiteral("pass")), QStringLiteral("partial"));
+
+    // The exported file combines with the key of P, its header left aside.
+    const QString keyPath = dir.filePath(QStringLiteral("one.key"));
+    {
+        QFile f(keyPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(63, '0') + "1\n");
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    w->splitKey().setKeyFile(keyPath);
+    const QVariantMap r =
+        w->splitKey().combine(QString::fromStdString(fileText(dir.filePath(QStringLiteral("found.tsv")))));
+    EXPECT_EQ(r.value(QStringLiteral("combined")).toInt(), static_cast<int>(held.filteredSize()));
+    EXPECT_TRUE(r.value(QStringLiteral("problems")).toStringList().isEmpty())
+        << r.value(QStringLiteral("problems")).toStringList().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(combined(*w).front().privateKey().view(), crypto::derive(Network::btc, whole).privateKey().view());
+
+    // A search of whole keys again: the cards show whole keys in the network's form.
+    w->search().setSplitKey(false);
+    searchUntilMatches(*w, 1);
+    EXPECT_FALSE(held.partialFor());
+    QTest::qWait(100);
+    showNewestCards(*w);
+    EXPECT_EQ(w->visibleItems(QStringLiteral("valueText")).value(1)->property("text").toString().size(), 52);
+    EXPECT_TRUE(w->visibleItems(QStringLiteral("partialNote")).isEmpty());
+}
+
+// Without a public key to search with, Start says why and nothing runs.
+TEST_F(SplitKeyWindowTest, AnUnusablePublicKeyStartsNoSearch) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    w->click(QStringLiteral("splitKeySwitch"));
+    const struct {
+        std::string key;
+        const char* says;
+    } cases[] = {
+        {"", "Enter the public key P to search with"},
+        {"02abc", "Not a secp256k1 public key"},
+        {std::string(kGeneratorHex) + "0", "Not a secp256k1 public key"},
+        {"02" + std::string(64, '0'), "Not a secp256k1 public key"},  // x = 0 lies on no point of the curve
+        {std::string("04") + (kGeneratorHex + 2) + std::string(64, '1'), "Not a secp256k1 public key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Status::clear(*w);
+        w->search().setPublicKey(QString::fromStdString(c.key));
+        w->click(QStringLiteral("startButton"));
+        EXPECT_TRUE(waitUntil([&] { return errors(*w).startsWith(QString::fromLatin1(c.says)); })) << errors(*w).toStdString();
+        EXPECT_FALSE(w->search().isRunning());
+        EXPECT_EQ(w->search().totalHashes(), 0);
+    }
+    // Typed into the field, the reason shows under it before Start.
+    w->replaceText(w->item(QStringLiteral("publicKeyField")), QStringLiteral("03xyz"));
+    EXPECT_TRUE(text(*w, QStringLiteral("publicKeyNote")).startsWith(QStringLiteral("Not a secp256k1 public key")));
+    w->replaceText(w->item(QStringLiteral("publicKeyField")), QString::fromLatin1(kGeneratorHex));
+    EXPECT_FALSE(w->item(QStringLiteral("publicKeyNote"))->isVisible());
+}

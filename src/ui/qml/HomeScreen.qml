@@ -56,6 +56,10 @@ Page {
             Status.show(AppSettings.strings.noMatchesToExport)
             return
         }
+        if (Search.resultsPartial) {
+            Status.showError(AppSettings.strings.partialNotEncrypted)
+            return
+        }
         passphraseDialog.open()
     }
 
@@ -63,6 +67,10 @@ Page {
         const target = Export.prepareEncrypted(passphrase)
         if (target === "") {
             Status.show(AppSettings.strings.noMatchesToExport)
+            return
+        }
+        if (target === "partial") {
+            Status.showError(AppSettings.strings.partialNotEncrypted)
             return
         }
         _exportEncrypts = true
@@ -337,6 +345,7 @@ Page {
     Connections {
         target: Search
         function onStoppedAfter(n) { Status.show(AppSettings.strings.stoppedAfterMatches(n)) }
+        function onStartRefused(text) { Status.showError(text) }
         function onKernelsChecked(text, error) {
             if (error)
                 Status.showError(text)

@@ -13,6 +13,8 @@ Pane {
     required property int network
     required property string networkName
     required property string keyLabelKey
+    /** The key is a split-key search's partial key: no key to the address on its own. */
+    required property bool partial
     /** The card the arrow keys are on, while the list has the keyboard's focus. */
     property bool keyboardCurrent: false
     /** The list's current card: its buttons are Tab stops, no other card's are. */
@@ -49,6 +51,7 @@ Pane {
             pairAddress: card.address
             pairKey: card.privateKey
             pairNetwork: card.network
+            pairPartial: card.partial
             buttonsTakeFocus: card.current
         }
         RowItem {
@@ -64,6 +67,7 @@ Pane {
             pairAddress: card.address
             pairKey: card.privateKey
             pairNetwork: card.network
+            pairPartial: card.partial
             buttonsTakeFocus: card.current
         }
     }

@@ -18,8 +18,8 @@ ModalDialog {
     property string _summary
     property var _problems: []
 
-    function _combine() {
-        const r = SplitKey.combine(linesField.text)
+    function _combine(matches) {
+        const r = matches ? SplitKey.combineMatches() : SplitKey.combine(linesField.text)
         if (r.error !== undefined) {
             _summary = ""
             _problems = []
@@ -162,6 +162,7 @@ ModalDialog {
         qr: true
         copyName: "publicKey"
     }
+    Step { text: AppSettings.strings.splitKeySearchStep }
     Label {
         text: AppSettings.strings.splitKeyCommandTitle
         font.bold: true
@@ -183,6 +184,23 @@ ModalDialog {
         label: AppSettings.strings.splitKeyManyMachines
         value: SplitKey.mpiCommand
         copyName: "mpiCommand"
+    }
+    Label {
+        text: AppSettings.strings.splitKeySearchHere
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+    Button {
+        objectName: "searchWithKeyButton"
+        text: AppSettings.strings.splitKeySearchWith
+        font.capitalization: Font.MixedCase
+        enabled: SplitKey.publicKey !== "" && !Search.isRunning
+        // The form takes P and shows it; Start is the user's, as for any search.
+        onClicked: {
+            Search.setPublicKey(SplitKey.publicKey)
+            Search.setSplitKey(true)
+            dialog.close()
+        }
     }
 
     Step { text: AppSettings.strings.splitKeyCombineStep }
@@ -236,8 +254,16 @@ ModalDialog {
             font.capitalization: Font.MixedCase
             highlighted: true
             enabled: linesField.text.trim() !== "" && SplitKey.keyFile !== ""
-            onClicked: dialog._combine()
+            onClicked: dialog._combine(false)
         }
+    }
+    Button {
+        objectName: "combineMatchesButton"
+        visible: Search.resultsPartial
+        text: AppSettings.strings.splitKeyCombineMatches
+        font.capitalization: Font.MixedCase
+        enabled: Results.list.count > 0 && SplitKey.keyFile !== "" && !Search.isRunning
+        onClicked: dialog._combine(true)
     }
     Label {
         objectName: "combineSummary"
