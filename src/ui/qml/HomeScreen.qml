@@ -236,6 +236,7 @@ Page {
                         id: splitKeyItem
                         objectName: "splitKeyItem"
                         height: 48
+                        icon.source: "qrc:/qt/qml/Orlim/icons/split-key.svg"
                         text: AppSettings.strings.splitKeyMenu
                         onTriggered: splitKeyDialog.open()
                     }
