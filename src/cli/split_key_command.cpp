@@ -17,6 +17,7 @@
 #include "core/crypto/encoding.h"
 #include "core/crypto/split_key.h"
 #include "core/crypto/split_key_file.h"
+#include "core/text/trim.h"
 
 namespace orlim::cli {
 
@@ -36,6 +37,8 @@ int fail(const std::string& message, int status = kBadInput) {
     std::fprintf(stderr, "orlim-cli split-key: %s\n", message.c_str());
     return status;
 }
+
+int complain(const std::string& message) { return fail(message); }
 
 void printSplitKeyHelp() {
     std::printf(
@@ -63,11 +66,7 @@ int runNew(int argc, char** argv) {
         {{OptionRule::Kind::required, "--out", {}, "split-key new needs --out FILE, the file that will hold the private key"}},
         "unknown argument ", " for split-key new; try --help");
     CommandLine args;
-    if (const std::string error = parser.parse(argc, argv, args); !error.empty()) return fail(error);
-    if (args.help) {
-        printSplitKeyHelp();
-        return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("split-key", errno);
-    }
+    if (const auto end = parser.read(argc, argv, args, complain, printSplitKeyHelp, "split-key")) return *end;
     if (const std::string error = parser.checkRules(args); !error.empty()) return fail(error);
     const std::string out(*args.value("--out"));
 
@@ -190,11 +189,7 @@ int runCombine(int argc, char** argv) {
          {OptionRule::Kind::required, "--key-file", {}, "missing --key-file, the file that 'split-key new' wrote"}},
         "unknown option ", " for split-key combine; try --help", true);
     CommandLine args;
-    if (const std::string error = parser.parse(argc, argv, args); !error.empty()) return fail(error);
-    if (args.help) {
-        printSplitKeyHelp();
-        return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("split-key", errno);
-    }
+    if (const auto end = parser.read(argc, argv, args, complain, printSplitKeyHelp, "split-key")) return *end;
     CombineOptions o;
     if (const auto network = args.value("--network"); network && !parseNetwork(*network, o.network))
         return fail("--network needs one of " + networkCodes());
@@ -228,9 +223,9 @@ int runCombine(int argc, char** argv) {
                                    : fail(where + lines.reason() + "; nothing after it was read");
             return worst == kMismatch ? worst : status;
         }
-        const std::string_view text(line.data(), line.size());
-        if (crypto::trimmedText(text).empty()) continue;
-        const int status = combiner.combine(text, where);
+        const std::string_view input(line.data(), line.size());
+        if (text::trimmed(input).empty()) continue;
+        const int status = combiner.combine(input, where);
         if (status == kOutputFailed) return status;
         if (status == kMismatch || (status != 0 && worst == 0)) worst = status;
     }

@@ -2,6 +2,10 @@
 #include "ui/export_controller.h"
 
 #include <atomic>
+#include <chrono>
+#include <iterator>
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -15,10 +19,88 @@
 #include "core/state/state_scope.h"
 #include "l10n/catalogue.h"
 #include "ui/encrypted_export.h"
+#include "ui/json_lines_export.h"
 #include "ui/qml_instance.h"
 #include "ui/tsv_export.h"
 
 namespace orlim {
+
+namespace {
+
+/** What a writer takes from its export: the clear text, or the encrypted keys. */
+struct Prepared {
+    const TsvExport::Text& text;
+    const std::vector<EncryptedExport::Item>& encrypted;
+};
+
+/** Everything that differs between the kinds: what they write, and how the save dialog offers them. */
+struct KindInfo {
+    /**
+     * The clear text of the rows, in the kind's columns, with each key a partial key where asked;
+     * null where each key is encrypted instead.
+     */
+    TsvExport::Text (*build)(const ResultVector& rows, bool partial);
+    TsvExport::WriteResult (*write)(const QString& path, const Prepared& what, std::stop_token stop);
+    std::string_view nameFilter;  // empty: the target is a folder
+    std::string_view suffix;      // what a chosen name without it gets; empty for a folder
+};
+
+TsvExport::WriteResult writeText(const QString& path, const Prepared& what, std::stop_token stop) {
+    return TsvExport::write(path, QByteArrayView(what.text.data(), static_cast<qsizetype>(what.text.size())), stop);
+}
+
+const KindInfo& kindInfo(ExportKind kind) {
+    static constexpr KindInfo tsv{[](const ResultVector& rows, bool partial) { return TsvExport::build(rows, partial); },
+                                  &writeText,
+                                  "TSV (*.tsv)", "tsv"};
+    static constexpr KindInfo jsonLines{&JsonLinesExport::build, &writeText, "JSON Lines (*.jsonl)", "jsonl"};
+    static constexpr KindInfo bip38File{
+        nullptr,
+        [](const QString& path, const Prepared& what, std::stop_token stop) {
+            return EncryptedExport::write(path, EncryptedExport::Target::file, what.encrypted,
+                                          std::chrono::system_clock::now(), stop);
+        },
+        "TSV (*.tsv)", "tsv"};
+    static constexpr KindInfo keystoreFolder{
+        nullptr,
+        [](const QString& path, const Prepared& what, std::stop_token stop) {
+            return EncryptedExport::write(path, EncryptedExport::Target::folder, what.encrypted,
+                                          std::chrono::system_clock::now(), stop);
+        },
+        {}, {}};
+    switch (kind) {
+    case ExportKind::tsv: return tsv;
+    case ExportKind::jsonLines: return jsonLines;
+    case ExportKind::bip38File: return bip38File;
+    case ExportKind::keystoreFolder: return keystoreFolder;
+    }
+    Q_UNREACHABLE();
+    return tsv;
+}
+
+QString fromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+/**
+ * The export menu, in its order: which rows go in what kind. An entry without a kind asks for
+ * a passphrase first, and its kind follows from the matches' chains.
+ */
+struct MenuEntry {
+    const char* item;   // the menu item's objectName
+    const char* text;   // the message key of its text
+    const char* title;  // the message key of the save dialog's title
+    std::optional<ExportKind> kind;
+    bool matchesOnly;
+};
+constexpr MenuEntry kMenu[] = {
+    {"exportAllItem", "exportAllHeld", "exportTsv", ExportKind::tsv, false},
+    {"exportMatchesItem", "exportMatchesTsv", "exportMatchesTsv", ExportKind::tsv, true},
+    {"exportJsonLinesItem", "exportMatchesJsonLines", "exportMatchesJsonLines", ExportKind::jsonLines, true},
+    {"exportEncryptedItem", "exportEncrypted", "exportEncrypted", std::nullopt, true},
+};
+
+}  // namespace
 
 /**
  * One export, from the moment the export button prepares it until its file is written or it is
@@ -31,10 +113,9 @@ namespace orlim {
  * core dumps and wiped when the job ends, however it ends.
  */
 struct ExportController::Job {
-    enum class Kind { tsv, encryptedFile, encryptedFolder };
     std::uint64_t id = 0;  // messages from its threads name it: a new job may reuse its address
-    Kind kind = Kind::tsv;
-    QString defaultName = QStringLiteral("orlim_export.tsv");
+    ExportKind kind = ExportKind::tsv;
+    QString defaultName;
     ResultVector results;
     std::optional<crypto::UncompressedPoint> partialFor;  // the results are partial keys for this P
     TsvExport::Text text;
@@ -81,20 +162,35 @@ ExportController* ExportController::create(QQmlEngine*, QJSEngine*) {
     return QmlInstance<ExportController>::get();
 }
 
-bool ExportController::prepare() {
-    cancel();  // an export the user left without choosing a file
-    // The rows are chosen once, for the file and for its check together.
-    return startChecks(TsvExport::rows(scope_.resultsListProvider()), scope_.resultsListProvider().partialFor());
+QVariantList ExportController::menu() {
+    QVariantList out;
+    for (const MenuEntry& e : kMenu)
+        out.append(QVariantMap{{QStringLiteral("item"), QString::fromLatin1(e.item)},
+                               {QStringLiteral("text"), QString::fromLatin1(e.text)},
+                               {QStringLiteral("title"), QString::fromLatin1(e.title)},
+                               {QStringLiteral("encrypted"), !e.kind.has_value()},
+                               {QStringLiteral("matchesOnly"), e.matchesOnly}});
+    return out;
 }
 
-bool ExportController::prepareMatches() {
-    cancel();
-    const ResultsNotifier& held = scope_.resultsListProvider();
+bool ExportController::prepare(int entry) {
+    cancel();  // an export the user left without choosing a file
+    if (entry < 0 || entry >= static_cast<int>(std::size(kMenu)) || !kMenu[entry].kind ||
+        !kindInfo(*kMenu[entry].kind).build)
+        return false;
+    const MenuEntry& e = kMenu[entry];
+    // The rows are chosen once, for the file and for its check together.
     ResultVector rows;
-    rows.reserve(held.filteredSize());
-    for (std::size_t i = 0; i < held.filteredSize(); ++i) rows.push_back(held.filteredAt(i));
-    if (!startChecks(std::move(rows), held.partialFor())) return false;
-    job_->defaultName = QStringLiteral("orlim_matches.tsv");
+    const ResultsNotifier& held = scope_.resultsListProvider();
+    if (e.matchesOnly) {
+        rows.reserve(held.filteredSize());
+        for (std::size_t i = 0; i < held.filteredSize(); ++i) rows.push_back(held.filteredAt(i));
+    } else {
+        rows = TsvExport::rows(held);
+    }
+    if (!startChecks(std::move(rows), *e.kind, held.partialFor())) return false;
+    job_->defaultName = (e.matchesOnly ? QStringLiteral("orlim_matches.") : QStringLiteral("orlim_export.")) +
+                        fromView(kindInfo(*e.kind).suffix);
     return true;
 }
 
@@ -116,9 +212,8 @@ QString ExportController::prepareEncrypted(ResultVector rows, const QString& pas
     job->id = ++lastId_;
     job->results = std::move(rows);
     const bool folder = EncryptedExport::targetFor(job->results) == EncryptedExport::Target::folder;
-    job->kind = folder ? Job::Kind::encryptedFolder : Job::Kind::encryptedFile;
-    job->defaultName = QString::fromUtf8(EncryptedExport::kBip38FileName.data(),
-                                         static_cast<qsizetype>(EncryptedExport::kBip38FileName.size()));
+    job->kind = folder ? ExportKind::keystoreFolder : ExportKind::bip38File;
+    job->defaultName = fromView(EncryptedExport::kBip38FileName);
     const QByteArray utf8 = passphrase.toUtf8();
     job->passphrase.assign(utf8.begin(), utf8.end());
     job->encrypted.resize(job->results.size());
@@ -144,13 +239,15 @@ QString ExportController::prepareEncrypted(ResultVector rows, const QString& pas
     return folder ? QStringLiteral("folder") : QStringLiteral("file");
 }
 
-bool ExportController::startChecks(ResultVector rows, const std::optional<crypto::UncompressedPoint>& partialFor) {
+bool ExportController::startChecks(ResultVector rows, ExportKind kind,
+                                   const std::optional<crypto::UncompressedPoint>& partialFor) {
     if (rows.empty()) return false;
     auto job = std::make_unique<Job>();
     job->id = ++lastId_;
+    job->kind = kind;
     job->results = std::move(rows);
     job->partialFor = partialFor;
-    job->text = TsvExport::build(job->results, partialFor.has_value());
+    job->text = kindInfo(kind).build(job->results, partialFor.has_value());
 
     constexpr std::size_t kThreads = 2;
     Job* j = job.get();
@@ -183,7 +280,9 @@ void ExportController::chooseFile(const QString& title) {
     dialog->setObjectName(QStringLiteral("saveDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
-    if (job_->kind == Job::Kind::encryptedFolder) {
+    const KindInfo& kind = kindInfo(job_->kind);
+    const bool folderTarget = kind.nameFilter.empty();
+    if (folderTarget) {
         // Keystore files go one per key into a folder, under the names wallets look for.
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly);
@@ -191,22 +290,22 @@ void ExportController::chooseFile(const QString& title) {
     } else {
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
-        dialog->setNameFilter(QStringLiteral("TSV (*.tsv)"));
-        // A name without an extension gets ".tsv" before the dialog checks for a file to replace.
-        dialog->setDefaultSuffix(QStringLiteral("tsv"));
+        dialog->setNameFilter(fromView(kind.nameFilter));
+        // A name without an extension gets it before the dialog checks for a file to replace.
+        dialog->setDefaultSuffix(fromView(kind.suffix));
         dialog->selectFile(job_->defaultName);
     }
-    const bool folderTarget = job_->kind == Job::Kind::encryptedFolder;
     const std::uint64_t id = job_->id;
-    connect(dialog, &QFileDialog::fileSelected, this, [this, id, folderTarget](const QString& path) {
+    const QString suffix = fromView(kind.suffix);
+    connect(dialog, &QFileDialog::fileSelected, this, [this, id, folderTarget, suffix](const QString& path) {
         if (!job_ || job_->id != id) return;
         if (folderTarget) {
             folder_ = path;
             write(QUrl::fromLocalFile(path));
             return;
         }
-        const QString target = TsvExport::withExtension(path);
-        // The dialog asked about the name it was given; ".tsv" appended here makes another.
+        const QString target = TsvExport::withExtension(path, suffix);
+        // The dialog asked about the name it was given; the extension appended here makes another.
         if (target != path && QFileInfo::exists(target) &&
             QMessageBox::question(nullptr, QString(),
                                   QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(target)) !=
@@ -230,7 +329,8 @@ void ExportController::chooseFile(const QString& title) {
 void ExportController::write(const QUrl& chosen) {
     if (!job_ || !job_->path.isEmpty()) return;
     const QString path = chosen.isLocalFile() ? chosen.toLocalFile() : chosen.toString();
-    job_->path = job_->kind == Job::Kind::encryptedFolder ? path : TsvExport::withExtension(path);
+    const KindInfo& kind = kindInfo(job_->kind);
+    job_->path = kind.suffix.empty() ? path : TsvExport::withExtension(path, fromView(kind.suffix));
     progressTick_.start();
     Q_EMIT busyChanged();
     if (job_->checkersLeft == 0) onChecked(job_->id);
@@ -254,16 +354,7 @@ void ExportController::onChecked(std::uint64_t id) {
     }
     job->writing = true;
     job->threads.emplace_back([this, job](std::stop_token stop) {
-        TsvExport::WriteResult written;
-        if (job->kind == Job::Kind::tsv) {
-            written = TsvExport::write(job->path,
-                                       QByteArrayView(job->text.data(), static_cast<qsizetype>(job->text.size())), stop);
-        } else {
-            written = EncryptedExport::write(job->path,
-                                             job->kind == Job::Kind::encryptedFolder ? EncryptedExport::Target::folder
-                                                                                     : EncryptedExport::Target::file,
-                                             job->encrypted, std::chrono::system_clock::now(), stop);
-        }
+        const TsvExport::WriteResult written = kindInfo(job->kind).write(job->path, {job->text, job->encrypted}, stop);
         QMetaObject::invokeMethod(this, [this, id = job->id, path = job->path, written] {
             if (!job_ || job_->id != id) return;  // cancelled meanwhile
             QVariantMap r{{QStringLiteral("path"), path}};

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
+#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -26,6 +27,9 @@ namespace orlim {
 class Catalogue;
 class StateScope;
 
+/** The forms an export is written in; each one's writer, file name and dialog stand in one table. */
+enum class ExportKind : std::uint8_t { tsv, jsonLines, bip38File, keystoreFolder };
+
 /** The QML singleton `Export`. */
 class ExportController : public QObject {
     Q_OBJECT
@@ -36,6 +40,12 @@ class ExportController : public QObject {
     /** The chains whose keys an encrypted export writes as BIP38, and as keystore files. */
     Q_PROPERTY(QStringList bip38Chains READ bip38Chains CONSTANT)
     Q_PROPERTY(QStringList keystoreChains READ keystoreChains CONSTANT)
+    /**
+     * The export menu's entries, in order: {item: objectName, text and title: the message keys
+     * of the entry and of its save dialog, encrypted: whether it asks for a passphrase first,
+     * matchesOnly: whether it writes the matches alone or everything held}.
+     */
+    Q_PROPERTY(QVariantList menu READ menu CONSTANT)
 public:
     ExportController(StateScope& scope, const Catalogue& catalogue, QObject* parent = nullptr);
     ~ExportController() override;
@@ -44,14 +54,14 @@ public:
 
     [[nodiscard]] static QStringList bip38Chains();
     [[nodiscard]] static QStringList keystoreChains();
+    [[nodiscard]] static QVariantList menu();
 
     /**
-     * Builds the export text from everything held and starts re-deriving every pair in the
-     * background; false when nothing is held.
+     * Builds the text of the menu's clear export `entry` (everything held, or the matches alone
+     * in the result list's order) and starts re-deriving every pair in the background; false
+     * when it has no rows, or is an encrypted entry (see prepareEncrypted).
      */
-    Q_INVOKABLE bool prepare();
-    /** The same for the matches alone: the rows of the result list, in its order. */
-    Q_INVOKABLE bool prepareMatches();
+    Q_INVOKABLE bool prepare(int entry);
     /**
      * Starts encrypting every match under `passphrase` in the background, each one decrypted
      * again and re-derived to its address before it counts. Returns where the export will go:
@@ -69,7 +79,7 @@ public:
      */
     Q_INVOKABLE void chooseFile(const QString& title);
     /**
-     * Writes the prepared text to the chosen file (".tsv" appended when missing) once every
+     * Writes the prepared text to the chosen file (its kind's extension appended when missing) once every
      * pair has passed its check, without blocking: `busy` holds meanwhile, and `finished`
      * tells the end.
      */
@@ -93,7 +103,7 @@ Q_SIGNALS:
 
 private:
     struct Job;
-    bool startChecks(ResultVector rows, const std::optional<crypto::UncompressedPoint>& partialFor);
+    bool startChecks(ResultVector rows, ExportKind kind, const std::optional<crypto::UncompressedPoint>& partialFor);
     void onChecked(std::uint64_t id);
     void finish(const QVariantMap& result);
 

@@ -15,6 +15,7 @@
 #include "core/crypto/encoding.h"
 #include "core/crypto/split_key.h"
 #include "core/crypto/split_key_file.h"
+#include "core/text/trim.h"
 #include "core/pattern/pattern.h"
 #include "core/state/state_scope.h"
 #include "l10n/catalogue.h"
@@ -225,7 +226,7 @@ QVariantMap SplitKeyController::combineLines(Network network, const std::vector<
     const QString shownNetwork = fromView(displayName(network));
     // The header of the window's export of partial keys is no line to combine.
     const auto isLine = [](std::string_view line) {
-        const std::string_view t = crypto::trimmedText(line);
+        const std::string_view t = text::trimmed(line);
         return !t.empty() && t != TsvExport::kPartialKeyHeader;
     };
     if (std::none_of(lines.begin(), lines.end(), isLine))

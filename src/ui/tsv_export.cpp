@@ -50,9 +50,9 @@ TsvExport::Text TsvExport::build(const ResultVector& rows, bool partial) {
     return out;
 }
 
-QString TsvExport::withExtension(const QString& path) {
-    static const QLatin1String kExtension(".tsv");
-    return path.endsWith(kExtension, Qt::CaseSensitive) ? path : path + kExtension;
+QString TsvExport::withExtension(const QString& path, const QString& suffix) {
+    const QString extension = u'.' + suffix;
+    return path.endsWith(extension, Qt::CaseSensitive) ? path : path + extension;
 }
 
 TsvExport::WriteResult TsvExport::write(const QString& path, QByteArrayView text, std::stop_token cancel) {

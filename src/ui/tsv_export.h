@@ -31,8 +31,8 @@ struct TsvExport {
      */
     [[nodiscard]] static Text build(const ResultVector& rows, bool partial = false);
     [[nodiscard]] static Text build(const ResultsNotifier& results);
-    /** Appends ".tsv" unless the path already ends with exactly ".tsv" (case matters). */
-    [[nodiscard]] static QString withExtension(const QString& path);
+    /** Appends "." and `suffix` unless the path already ends with exactly that (case matters). */
+    [[nodiscard]] static QString withExtension(const QString& path, const QString& suffix);
     /** How a write ended: the file is written when both are empty. */
     struct WriteResult {
         QString error;  // the reason, in the system's words

@@ -14,6 +14,9 @@
 #include <sstream>
 #include <thread>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -347,19 +350,38 @@ TEST_F(CliSplitKeyTest, MpiJobPrintsExactlyTheCountOnceAndStopsEveryProcess) {
 }
 
 // With --output, the first process alone makes and writes the file (the others would find it
-// taken): the job's matches are in it, whole, and nothing goes to standard output.
+// taken): the job's matches are in it, whole, and nothing goes to standard output; as JSON Lines
+// too, which the first process writes for the others' matches as for its own.
 TEST_F(CliSplitKeyTest, MpiJobWritesItsOutputFileFromTheFirstProcess) {
-    const fs::path file = dir_ / "job.tsv";
-    const CliRun r = runCli("search --mpi --network tron --prefix AB --count 25 --threads 1 --public-key " + publicKey_ +
-                                " --output " + file.string(),
-                            mpirun(3));
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.find("exists already"), std::string::npos) << r.err;
-    const std::string text = readFile(file);
-    const auto lines = fieldsOfLines(text);
-    ASSERT_EQ(lines.size(), 25u) << r.err;
-    expectCombinesToRealKeys("tron", "Tron (TRX)", text);
+    for (const std::string format : {"tsv", "jsonl"}) {
+        SCOPED_TRACE(format);
+        const fs::path file = dir_ / ("job." + format);
+        const CliRun r = runCli("search --mpi --network tron --prefix AB --count 25 --threads 1 --public-key " +
+                                    publicKey_ + " --format " + format + " --output " + file.string(),
+                                mpirun(3));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.find("exists already"), std::string::npos) << r.err;
+        std::string text = readFile(file);
+        if (format == "jsonl") {
+            // Each line as the TSV line with the same fields, which combine reads.
+            std::string asTsv;
+            std::istringstream lines(text);
+            for (std::string line; std::getline(lines, line);) {
+                const QJsonDocument d = QJsonDocument::fromJson(QByteArray::fromStdString(line));
+                ASSERT_TRUE(d.isObject()) << line;
+                const QJsonObject o = d.object();
+                EXPECT_EQ(o.size(), 3) << line;
+                EXPECT_EQ(o[QStringLiteral("network")].toString(), QStringLiteral("tron"));
+                asTsv += "Tron (TRX)\t" + o[QStringLiteral("address")].toString().toStdString() + "\t" +
+                         o[QStringLiteral("partialKey")].toString().toStdString() + "\n";
+            }
+            text = asTsv;
+        }
+        const auto lines = fieldsOfLines(text);
+        ASSERT_EQ(lines.size(), 25u) << r.err;
+        expectCombinesToRealKeys("tron", "Tron (TRX)", text);
+    }
 }
 
 // A build without MPI (ORLIM_WITH_MPI off) links no MPI library, refuses --mpi with status 2

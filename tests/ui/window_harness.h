@@ -65,6 +65,7 @@ public:
     [[nodiscard]] QQuickWindow* window() const { return window_; }
     [[nodiscard]] StateScope& scope() { return scope_; }
     [[nodiscard]] SearchController& search() { return objects_.search; }
+    [[nodiscard]] RunController& run() { return objects_.run; }
     [[nodiscard]] ExportController& exporter() { return objects_.exporter; }
     [[nodiscard]] ResultsController& results() { return objects_.results; }
     [[nodiscard]] MatchNotifier& notifier() { return objects_.notifier; }

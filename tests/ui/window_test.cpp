@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
@@ -90,16 +92,16 @@ protected:
     /** Starts a search with the form as it is and stops it once `keys` have been checked. */
     static void searchFor(Window& w, qint64 keys, int limitMs = 20000) {
         w.click(QStringLiteral("startButton"));
-        ASSERT_TRUE(waitUntil([&] { return w.search().totalHashes() >= keys; }, limitMs));
+        ASSERT_TRUE(waitUntil([&] { return w.run().totalHashes() >= keys; }, limitMs));
         w.click(QStringLiteral("startButton"));
-        ASSERT_FALSE(w.search().isRunning());
+        ASSERT_FALSE(w.run().isRunning());
     }
     /** Starts a search and stops it once at least `matches` results match the form. */
     static void searchUntilMatches(Window& w, std::size_t matches) {
         w.click(QStringLiteral("startButton"));
         ASSERT_TRUE(waitUntil([&] { return w.scope().resultsListProvider().filteredSize() >= matches; }, 30000));
         w.click(QStringLiteral("startButton"));
-        ASSERT_FALSE(w.search().isRunning());
+        ASSERT_FALSE(w.run().isRunning());
     }
     /** Whether all of `item` can be seen: inside the page's view and the list's. */
     static bool inSight(Window& w, QQuickItem* item) {
@@ -517,7 +519,7 @@ TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
     auto w = open();
     w->type(QStringLiteral("prefixField"), QStringLiteral("1"));  // a prefix of "11": rare but quick
     w->click(QStringLiteral("startButton"));
-    EXPECT_TRUE(w->search().isRunning());
+    EXPECT_TRUE(w->run().isRunning());
     EXPECT_EQ(text(*w, QStringLiteral("startButton")), QStringLiteral("Stop"));
     EXPECT_FALSE(w->item(QStringLiteral("networkBox"))->isEnabled());
     EXPECT_FALSE(w->item(QStringLiteral("caseSwitch"))->isEnabled());
@@ -528,17 +530,17 @@ TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
     QQuickItem* prefix = w->item(QStringLiteral("prefixField"));
     prefix->forceActiveFocus();
     QTest::keyClick(w->window(), Qt::Key_Backspace);
-    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= 300; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return w->run().totalHashes() >= 300; }, 20000));
     w->click(QStringLiteral("startButton"));
-    EXPECT_FALSE(w->search().isRunning());
-    const qint64 total = w->search().totalHashes();
+    EXPECT_FALSE(w->run().isRunning());
+    const qint64 total = w->run().totalHashes();
     QTest::qWait(100);
     const int found = w->scope().foundCount();
     EXPECT_GE(found, 300);
     const QLocale english(QLocale::English);
     EXPECT_EQ(text(*w, QStringLiteral("foundLabel")), QStringLiteral("Found: ") + english.toString(found));
     EXPECT_EQ(text(*w, QStringLiteral("totalLabel")), QStringLiteral("Total Checked: ") + english.toString(total));
-    EXPECT_EQ(w->search().totalHashes(), total);  // Stop keeps the total and the list
+    EXPECT_EQ(w->run().totalHashes(), total);  // Stop keeps the total and the list
 
     // Cards: their address rows and key rows, and the count beside them. The newest are on top.
     showNewestCards(*w);
@@ -598,8 +600,8 @@ TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
     GeneratorResult oldestHeld;
     w->scope().resultsListProvider().forEachHeld([&](const GeneratorResult& r) { oldestHeld = r; });
     w->click(QStringLiteral("startButton"), 0);  // Start again: the old results and total are gone
-    EXPECT_TRUE(w->search().isRunning());
-    EXPECT_LT(w->search().totalHashes(), total);
+    EXPECT_TRUE(w->run().isRunning());
+    EXPECT_LT(w->run().totalHashes(), total);
     bool oldStillHeld = false;
     w->scope().resultsListProvider().forEachHeld([&](const GeneratorResult& r) { oldStillHeld |= r == oldestHeld; });
     EXPECT_FALSE(oldStillHeld);
@@ -675,7 +677,7 @@ TEST_F(WindowTest, AKernelThatFailsItsStartUpCheckIsToldOnceAndNotUsed) {
         Status::clear(*w);
         w->click(QStringLiteral("startButton"));
         QTest::qWait(200);
-        if (w->search().isRunning() || w->search().totalHashes() != 0) failures += "a search started\n";
+        if (w->run().isRunning() || w->run().totalHashes() != 0) failures += "a search started\n";
         if (Status::error(*w) != refused) failures += "Start did not say why\n";
         for (const QString& warning : w->takeQmlWarnings()) failures += warning.toStdString() + "\n";
         return failures;
@@ -688,7 +690,8 @@ TEST_F(WindowTest, ExportWithNothingHeldSaysSoAndOpensNoDialog) {
     exportVia(*w, QStringLiteral("exportAllItem"));
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("No addresses to export."));
     EXPECT_FALSE(Window::saveDialog());
-    for (const QString& item : {QStringLiteral("exportMatchesItem"), QStringLiteral("exportEncryptedItem")}) {
+    for (const QString& item : {QStringLiteral("exportMatchesItem"), QStringLiteral("exportJsonLinesItem"),
+                                QStringLiteral("exportEncryptedItem")}) {
         Status::clear(*w);
         exportVia(*w, item);
         EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("No matches to export."));
@@ -803,7 +806,7 @@ TEST_F(WindowTest, TheCountsAreGroupedAsTheLanguageWritesNumbers) {
     EXPECT_EQ(text(*w, QStringLiteral("foundLabel")), QStringLiteral("Found: ") + english.toString(found));
     EXPECT_TRUE(text(*w, QStringLiteral("foundLabel")).contains(u','));
     EXPECT_EQ(text(*w, QStringLiteral("totalLabel")),
-              QStringLiteral("Total Checked: ") + english.toString(w->search().totalHashes()));
+              QStringLiteral("Total Checked: ") + english.toString(w->run().totalHashes()));
 }
 
 // The save dialog is a mature one (the desktop's, or Qt Widgets' here): it says "Save", takes a
@@ -926,6 +929,60 @@ TEST_F(WindowTest, ExportOfMatchesWritesTheResultListByteForByte) {
     QFile file(dir.filePath(QStringLiteral("matches.tsv")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), expected);
+}
+
+// "Matches (JSON Lines)" writes the result list as one JSON object a line, in its order, on every
+// network: each line parses, names the network by its code, and holds a key that derives to
+// its address. The file is as private as the TSV export's.
+TEST_F(WindowTest, ExportOfMatchesAsJsonLinesGivesKeysThatDeriveToTheirAddresses) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    for (const NetworkInfo& network : kNetworks) {
+        SCOPED_TRACE(std::string(network.code));
+        chooseNetwork(*w, network.id);
+        // A second character that about one address in 30 has (no Tron address has "Ta").
+        w->replaceText(w->item(QStringLiteral("prefixField")),
+                       network.id == Network::tron ? QStringLiteral("A") : QStringLiteral("a"));
+        searchUntilMatches(*w, 2);
+        const ResultsNotifier& held = w->scope().resultsListProvider();
+        ASSERT_LT(held.filteredSize(), held.heldSize());
+
+        ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("exportProgressDialog")); }));
+        Status::clear(*w);  // the network's compatibility hint
+        exportVia(*w, QStringLiteral("exportJsonLinesItem"));
+        ASSERT_TRUE(waitUntil([] { return Window::saveDialog() != nullptr; }));
+        QFileDialog* d = Window::saveDialog();
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Matches (JSON Lines)"));
+        EXPECT_EQ(d->nameFilters(), QStringList{QStringLiteral("JSON Lines (*.jsonl)")});
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), QStringLiteral("orlim_matches.jsonl"));
+        const QString target = dir.filePath(QStringLiteral("matches_") + QLatin1String(network.code.data()));
+        Window::saveAs(target);
+        ASSERT_TRUE(waitUntil([&] { return !text(*w, QStringLiteral("statusText")).isEmpty(); }));
+        EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Exported to ") + target + QStringLiteral(".jsonl"));
+
+        QFile file(target + QStringLiteral(".jsonl"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+        const QByteArray content = file.readAll();
+        ASSERT_TRUE(content.endsWith('\n'));
+        const QList<QByteArray> lines = content.chopped(1).split('\n');
+        ASSERT_EQ(static_cast<std::size_t>(lines.size()), held.filteredSize());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(lines[i].toStdString());
+            QJsonParseError error;
+            const QJsonDocument line = QJsonDocument::fromJson(lines[i], &error);
+            ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+            ASSERT_TRUE(line.isObject());
+            const QJsonObject o = line.object();
+            EXPECT_EQ(o.keys(), (QStringList{QStringLiteral("address"), QStringLiteral("key"), QStringLiteral("network")}));
+            EXPECT_EQ(o[QStringLiteral("network")].toString().toStdString(), network.code);
+            const std::string address = o[QStringLiteral("address")].toString().toStdString();
+            EXPECT_EQ(address, held.filteredAt(static_cast<std::size_t>(i)).address().view());
+            std::array<std::uint8_t, 32> key{};
+            ASSERT_TRUE(crypto::keyFromText(network.id, o[QStringLiteral("key")].toString().toStdString(), key));
+            EXPECT_EQ(crypto::derive(network.id, key).address().view(), address);
+        }
+    }
 }
 
 /** Types the passphrase twice into the open dialog and accepts it. */
@@ -1298,13 +1355,13 @@ TEST_F(WindowTest, TheKeyboardStartsStopsAndTabsThroughTheListOnce) {
     auto w = open();
     w->type(QStringLiteral("suffixField"), QStringLiteral("a"));
     QTest::keyClick(w->window(), Qt::Key_Return);
-    ASSERT_TRUE(w->search().isRunning());
+    ASSERT_TRUE(w->run().isRunning());
     QTest::keyClick(w->window(), Qt::Key_Return);  // running: Enter in a field changes nothing
-    EXPECT_TRUE(w->search().isRunning());
+    EXPECT_TRUE(w->run().isRunning());
     ASSERT_TRUE(waitUntil([&] { return w->scope().foundCount() >= 20; }, 20000));
     w->item(QStringLiteral("startButton"))->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(w->window(), Qt::Key_Enter);
-    EXPECT_FALSE(w->search().isRunning());
+    EXPECT_FALSE(w->run().isRunning());
     QTest::qWait(100);
 
     QStringList stops;
@@ -1422,9 +1479,9 @@ TEST_F(WindowTest, ShortcutsStartStopExportHelpAndQuit) {
     QQuickWindow* win = w->window();
     w->item(QStringLiteral("suffixField"))->forceActiveFocus();
     QTest::keyClick(win, Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_TRUE(w->search().isRunning());
+    EXPECT_TRUE(w->run().isRunning());
     QTest::keyClick(win, Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_FALSE(w->search().isRunning());
+    EXPECT_FALSE(w->run().isRunning());
 
     QTest::keyClick(win, Qt::Key_E, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("exportMenu")); }));
@@ -1660,9 +1717,9 @@ TEST_F(WindowTest, EveryDialogFitsTheSmallestWindowAndScrollsToItsEnd) {
     // The others in the usual letters, and the key's QR code whole. The start button is further
     // down the page now.
     win->setProperty("font", usual);
-    w->search().toggleStart();
+    w->run().toggleStart();
     ASSERT_TRUE(waitUntil([&] { return w->scope().foundCount() >= 20; }, 20000));
-    w->search().toggleStart();
+    w->run().toggleStart();
     QTest::qWait(100);
     const auto within = [&](const QString& name) {
         SCOPED_TRACE(name.toStdString());
@@ -1734,7 +1791,7 @@ TEST_F(WindowTest, StopAfterEndsTheSearchAtThatManyMatches) {
     EXPECT_EQ(w->search().stopAfter(), 3);
     Status::clear(*w);
     w->click(QStringLiteral("startButton"));
-    ASSERT_TRUE(waitUntil([&] { return !w->search().isRunning(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !w->run().isRunning(); }, 30000));
     const std::size_t found = w->scope().resultsListProvider().filteredSize();
     EXPECT_EQ(found, 3u);
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Stopped after %1 matches").arg(found));
@@ -1749,7 +1806,7 @@ TEST_F(WindowTest, StopAfterEndsTheSearchAtThatManyMatches) {
     EXPECT_FALSE(w->item(QStringLiteral("stopAfterField"))->isEnabled());  // not while it runs
     ASSERT_TRUE(waitUntil([&] { return w->scope().resultsListProvider().filteredSize() > 3; }, 30000))
         << w->scope().vanityConfigProvider().read()->prefix();
-    EXPECT_TRUE(w->search().isRunning());
+    EXPECT_TRUE(w->run().isRunning());
     w->click(QStringLiteral("startButton"));
 }
 
@@ -1772,14 +1829,14 @@ TEST_F(WindowTest, StopAfterShowsExactlyThatManyMatchesAndTheKeysChecked) {
         w->replaceText(w->item(QStringLiteral("stopAfterField")), QString::fromLatin1(c.stopAfter));
         Status::clear(*w);
         w->click(QStringLiteral("startButton"));
-        ASSERT_TRUE(waitUntil([&] { return !w->search().isRunning(); }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return !w->run().isRunning(); }, 30000));
         QTest::qWait(100);  // the list hears of its rows on the next frame
         EXPECT_EQ(w->scope().resultsListProvider().filteredSize(), c.matches);
         EXPECT_EQ(w->find(QStringLiteral("resultList"))->property("count").toInt(), static_cast<int>(c.matches));
         EXPECT_EQ(text(*w, QStringLiteral("foundLabel")), QStringLiteral("Found: %1").arg(c.matches));
         EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Stopped after %1 matches").arg(c.matches));
-        EXPECT_GT(w->search().totalHashes(), 0);
-        EXPECT_EQ(w->search().totalHashes(), w->scope().vanityEngineProvider().totalHashes());
+        EXPECT_GT(w->run().totalHashes(), 0);
+        EXPECT_EQ(w->run().totalHashes(), w->scope().vanityEngineProvider().totalHashes());
         EXPECT_NE(text(*w, QStringLiteral("totalLabel")), QStringLiteral("Total Checked: 0"));
     }
 
@@ -1795,10 +1852,10 @@ TEST_F(WindowTest, StopAfterShowsExactlyThatManyMatchesAndTheKeysChecked) {
     w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("zzz"));
     w->replaceText(w->item(QStringLiteral("stopAfterField")), QStringLiteral("5"));
     w->click(QStringLiteral("startButton"));
-    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= 1000; }, 20000));
-    ASSERT_TRUE(w->search().isRunning());
+    ASSERT_TRUE(waitUntil([&] { return w->run().totalHashes() >= 1000; }, 20000));
+    ASSERT_TRUE(w->run().isRunning());
     empty("prefixField");
-    ASSERT_TRUE(waitUntil([&] { return !w->search().isRunning(); }));
+    ASSERT_TRUE(waitUntil([&] { return !w->run().isRunning(); }));
     const std::size_t found = w->scope().resultsListProvider().filteredSize();
     EXPECT_GE(found, 1000u);
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Stopped after %1 matches").arg(found));
@@ -1813,19 +1870,19 @@ TEST_F(WindowTest, TheChanceShownIsThatOfTheSearchInTheForm) {
     const QString none = QStringLiteral("Probability: 0.00 %");
     w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
     searchFor(*w, 2000);
-    const qint64 total = w->search().totalHashes();
-    ASSERT_GT(w->search().probability(), 0.01);
+    const qint64 total = w->run().totalHashes();
+    ASSERT_GT(w->run().probability(), 0.01);
     const QString chance = text(*w, QStringLiteral("probabilityLabel"));
     w->item(QStringLiteral("prefixField"))->forceActiveFocus();
     QTest::keyClick(w->window(), Qt::Key_Left);  // a new record of the same search
     QTest::qWait(50);
     EXPECT_EQ(text(*w, QStringLiteral("probabilityLabel")), chance);
-    EXPECT_EQ(w->search().totalHashes(), total);
+    EXPECT_EQ(w->run().totalHashes(), total);
 
     chooseNetwork(*w, Network::eth);  // nothing has been checked for it
     QTest::qWait(50);
     EXPECT_EQ(text(*w, QStringLiteral("probabilityLabel")), none);
-    EXPECT_EQ(w->search().totalHashes(), 0);
+    EXPECT_EQ(w->run().totalHashes(), 0);
     EXPECT_EQ(text(*w, QStringLiteral("totalLabel")), QStringLiteral("Total Checked: 0"));
     chooseNetwork(*w, Network::btc);
     w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("ab"));
@@ -1835,17 +1892,17 @@ TEST_F(WindowTest, TheChanceShownIsThatOfTheSearchInTheForm) {
     // During a search: the total runs on, the chance starts again at the edit.
     w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
     w->click(QStringLiteral("startButton"));
-    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= 3000; }, 20000));
-    ASSERT_GT(w->search().probability(), 0.5);
+    ASSERT_TRUE(waitUntil([&] { return w->run().totalHashes() >= 3000; }, 20000));
+    ASSERT_GT(w->run().probability(), 0.5);
     // Set as the field's text, not typed: a typed key lets the batches waiting meanwhile in.
     w->item(QStringLiteral("prefixField"))->setProperty("text", QStringLiteral("ab"));
-    const qint64 atEdit = w->search().totalHashes();
+    const qint64 atEdit = w->run().totalHashes();
     EXPECT_GE(atEdit, 3000);
-    EXPECT_EQ(w->search().probability(), 0.0);
-    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= atEdit + 1000; }, 20000));
-    EXPECT_GT(w->search().probability(), 0);
+    EXPECT_EQ(w->run().probability(), 0.0);
+    ASSERT_TRUE(waitUntil([&] { return w->run().totalHashes() >= atEdit + 1000; }, 20000));
+    EXPECT_GT(w->run().probability(), 0);
     w->click(QStringLiteral("startButton"));
-    EXPECT_GE(w->search().totalHashes(), atEdit + 1000);
+    EXPECT_GE(w->run().totalHashes(), atEdit + 1000);
 }
 
 // The form comes back as it was left: network, fields, case, workers and "Stop after"; a value
@@ -2277,6 +2334,15 @@ TEST_F(SplitKeyWindowTest, PartialKeysAreLabelledAsSuchWhereverTheyGo) {
     ASSERT_EQ(rows.size(), held.filteredSize() + 1);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"Network", "Address", "PartialKey"}));
     EXPECT_EQ(rows[1], (std::vector<std::string>{"Bitcoin (BTC)", std::string(newest.address().view()), s}));
+    // And as JSON Lines: the key member is "partialKey".
+    Status::clear(*w);
+    exportVia(*w, QStringLiteral("exportJsonLinesItem"));
+    ASSERT_TRUE(waitUntil([] { return Window::saveDialog() != nullptr; }));
+    Window::saveAs(dir.filePath(QStringLiteral("found.jsonl")));
+    ASSERT_TRUE(waitUntil([&] { return text(*w, QStringLiteral("statusText")).startsWith(QStringLiteral("Exported")); }));
+    const std::string json = fileText(dir.filePath(QStringLiteral("found.jsonl")));
+    EXPECT_EQ(json.substr(0, json.find('\n')), "{\"network\":\"btc\",\"address\":\"" + std::string(newest.address().view()) +
+                                                    "\",\"partialKey\":\"" + s + "\"}");
 
     // Encrypted, a partial key would pass for a key: refused, with the way to whole keys.
     Status::clear(*w);
@@ -2333,8 +2399,8 @@ TEST_F(SplitKeyWindowTest, AnUnusablePublicKeyStartsNoSearch) {
         w->search().setPublicKey(QString::fromStdString(c.key));
         w->click(QStringLiteral("startButton"));
         EXPECT_TRUE(waitUntil([&] { return errors(*w).startsWith(QString::fromLatin1(c.says)); })) << errors(*w).toStdString();
-        EXPECT_FALSE(w->search().isRunning());
-        EXPECT_EQ(w->search().totalHashes(), 0);
+        EXPECT_FALSE(w->run().isRunning());
+        EXPECT_EQ(w->run().totalHashes(), 0);
     }
     // Typed into the field, the reason shows under it before Start.
     w->replaceText(w->item(QStringLiteral("publicKeyField")), QStringLiteral("03xyz"));

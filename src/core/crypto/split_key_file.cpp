@@ -11,6 +11,7 @@
 
 #include "core/crypto/encoding.h"
 #include "core/crypto/split_key.h"
+#include "core/text/trim.h"
 
 namespace orlim::crypto {
 
@@ -78,12 +79,6 @@ bool parseKeyHex(std::string_view text, PrivateKey& out) {
     return isValidPrivateKey(out);
 }
 
-std::string_view trimmedText(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 KeyFileRead readSplitKeyFile(const std::string& path, PrivateKey& d) {
     KeyFileRead read;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -106,7 +101,7 @@ KeyFileRead readSplitKeyFile(const std::string& path, PrivateKey& d) {
         read.openToOthers = (st.st_mode & (S_IRWXG | S_IRWXO)) != 0;
     }
     ::close(fd);
-    read.status = n < buf.size() && parseKeyHex(trimmedText({buf.data(), n}), d) ? KeyFileRead::Status::read
+    read.status = n < buf.size() && parseKeyHex(text::trimmed({buf.data(), n}), d) ? KeyFileRead::Status::read
                                                                                  : KeyFileRead::Status::notAKey;
     return read;
 }
@@ -117,7 +112,7 @@ CombinedLine combineSplitKeyLine(Network network, const PrivateKey& d, std::stri
     std::vector<std::string_view> fields;
     for (std::size_t start = 0;;) {
         const auto tab = input.find('\t', start);
-        fields.push_back(trimmedText(input.substr(start, tab - start)));
+        fields.push_back(text::trimmed(input.substr(start, tab - start)));
         if (tab == std::string_view::npos) break;
         start = tab + 1;
     }

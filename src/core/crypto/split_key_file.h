@@ -42,9 +42,6 @@ struct KeyFileRead {
 /** A 64-digit hexadecimal key in 1 … n−1. */
 [[nodiscard]] bool parseKeyHex(std::string_view text, PrivateKey& out);
 
-/** `text` without leading and trailing spaces, tabs and line ends. */
-[[nodiscard]] std::string_view trimmedText(std::string_view text);
-
 /** One line a split-key search printed, with d added to its partial key. */
 struct CombinedLine {
     enum class Status {

@@ -28,12 +28,12 @@ Pane {
 
     // Enter in a pattern field starts the search; while one runs it does nothing.
     function _startFromField() {
-        if (!Search.isRunning)
+        if (!Run.isRunning)
             _toggleStart()
     }
 
     function _toggleStart() {
-        Search.toggleStart()
+        Run.toggleStart()
     }
 
     property bool _ready: false
@@ -59,7 +59,7 @@ Pane {
                 Layout.fillWidth: true
                 model: Search.networkNames
                 currentIndex: Search.network
-                enabled: !Search.isRunning
+                enabled: !Run.isRunning
                 onActivated: (index) => form._onNetworkChosen(index)
                 FocusRing { shown: networkBox.visualFocus }
             }
@@ -191,7 +191,7 @@ Pane {
                 Switch {
                     objectName: "caseSwitch"
                     checked: Search.caseSensitive
-                    enabled: !Search.isRunning
+                    enabled: !Run.isRunning
                     onToggled: Search.setCaseSensitive(checked)
                     FocusRing { shown: parent.visualFocus }
                 }
@@ -224,7 +224,7 @@ Pane {
                     stepSize: 1
                     snapMode: Slider.SnapAlways
                     value: Search.threadCount
-                    enabled: !Search.isRunning
+                    enabled: !Run.isRunning
                     onMoved: Search.setThreadCount(Math.trunc(value))
                     FocusRing { shown: parent.visualFocus }
                 }
@@ -242,7 +242,7 @@ Pane {
                     id: splitKeySwitch
                     objectName: "splitKeySwitch"
                     checked: Search.splitKey
-                    enabled: !Search.isRunning
+                    enabled: !Run.isRunning
                     onToggled: Search.setSplitKey(checked)
                     FocusRing { shown: parent.visualFocus }
                 }
@@ -264,7 +264,7 @@ Pane {
                 visible: Search.splitKey
                 Layout.fillWidth: true
                 text: Search.publicKey
-                readOnly: Search.isRunning
+                readOnly: Run.isRunning
                 placeholderText: AppSettings.strings.publicKeyPlaceholder
                 font.family: "DejaVu Sans Mono"
                 inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
@@ -298,7 +298,7 @@ Pane {
                 placeholderText: AppSettings.strings.never
                 inputMethodHints: Qt.ImhDigitsOnly
                 validator: IntValidator { bottom: 0; top: 1000000 }
-                enabled: !Search.isRunning
+                enabled: !Run.isRunning
                 // Empty or 0: the search runs until it is stopped.
                 text: Search.stopAfter > 0 ? Search.stopAfter.toString() : ""
                 onTextEdited: Search.setStopAfter(text === "" ? 0 : parseInt(text))
@@ -313,10 +313,10 @@ Pane {
             highlighted: true
             font.capitalization: Font.MixedCase
             font.pixelSize: 16
-            Material.background: Search.isRunning ? "#d32f2f" : Material.color(Material.DeepPurple, Material.Shade400)
+            Material.background: Run.isRunning ? "#d32f2f" : Material.color(Material.DeepPurple, Material.Shade400)
             Material.foreground: "#ffffff"
-            icon.source: Search.isRunning ? "qrc:/qt/qml/Orlim/icons/stop.svg" : "qrc:/qt/qml/Orlim/icons/play.svg"
-            text: Search.isRunning ? AppSettings.strings.stop : AppSettings.strings.start
+            icon.source: Run.isRunning ? "qrc:/qt/qml/Orlim/icons/stop.svg" : "qrc:/qt/qml/Orlim/icons/play.svg"
+            text: Run.isRunning ? AppSettings.strings.stop : AppSettings.strings.start
             onClicked: form._toggleStart()
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()

@@ -33,22 +33,14 @@ Page {
     /** What the running export does, for the progress dialog: check, or encrypt and check. */
     property bool _exportEncrypts: false
 
-    function _exportTsv() {
-        if (!Export.prepare()) {
-            Status.show(AppSettings.strings.noAddressesToExport)
+    /** Exports the clear entry `index` of Export.menu, `entry`, to a file the user chooses. */
+    function _exportClear(index, entry) {
+        if (!Export.prepare(index)) {
+            Status.show(entry.matchesOnly ? AppSettings.strings.noMatchesToExport : AppSettings.strings.noAddressesToExport)
             return
         }
         _exportEncrypts = false
-        Export.chooseFile(AppSettings.strings.exportTsv)
-    }
-
-    function _exportMatches() {
-        if (!Export.prepareMatches()) {
-            Status.show(AppSettings.strings.noMatchesToExport)
-            return
-        }
-        _exportEncrypts = false
-        Export.chooseFile(AppSettings.strings.exportMatchesTsv)
+        Export.chooseFile(AppSettings.strings[entry.title])
     }
 
     function _exportEncrypted() {
@@ -56,7 +48,7 @@ Page {
             Status.show(AppSettings.strings.noMatchesToExport)
             return
         }
-        if (Search.resultsPartial) {
+        if (Run.resultsPartial) {
             Status.showError(AppSettings.strings.partialNotEncrypted)
             return
         }
@@ -176,27 +168,24 @@ Page {
                     id: exportMenu
                     objectName: "exportMenu"
                     y: parent.height
-                    width: Math.max(220, allItem.implicitWidth, matchesItem.implicitWidth, encryptedItem.implicitWidth)
-                    MenuItem {
-                        id: allItem
-                        objectName: "exportAllItem"
-                        height: 48
-                        text: AppSettings.strings.exportAllHeld
-                        onTriggered: home._exportTsv()
+                    // As wide as its longest entry.
+                    width: {
+                        let widest = 220
+                        for (let i = 0; i < count; ++i)
+                            widest = Math.max(widest, itemAt(i).implicitWidth)
+                        return widest
                     }
-                    MenuItem {
-                        id: matchesItem
-                        objectName: "exportMatchesItem"
-                        height: 48
-                        text: AppSettings.strings.exportMatchesTsv
-                        onTriggered: home._exportMatches()
-                    }
-                    MenuItem {
-                        id: encryptedItem
-                        objectName: "exportEncryptedItem"
-                        height: 48
-                        text: AppSettings.strings.exportEncrypted
-                        onTriggered: home._exportEncrypted()
+                    // One entry per row of the export table, in its order.
+                    Repeater {
+                        model: Export.menu
+                        MenuItem {
+                            required property var modelData
+                            required property int index
+                            objectName: modelData.item
+                            height: 48
+                            text: AppSettings.strings[modelData.text]
+                            onTriggered: modelData.encrypted ? home._exportEncrypted() : home._exportClear(index, modelData)
+                        }
                     }
                 }
             }
@@ -344,7 +333,7 @@ Page {
     }
 
     Connections {
-        target: Search
+        target: Run
         function onStoppedAfter(n) { Status.show(AppSettings.strings.stoppedAfterMatches(n)) }
         function onStartRefused(text) { Status.showError(text) }
         function onKernelsChecked(text, error) {

@@ -20,7 +20,7 @@ Item {
     Label {
         id: partialNote
         objectName: "partialNote"
-        visible: Search.resultsPartial && Results.list.count > 0
+        visible: Run.resultsPartial && Results.list.count > 0
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top

@@ -194,7 +194,7 @@ ModalDialog {
         objectName: "searchWithKeyButton"
         text: AppSettings.strings.splitKeySearchWith
         font.capitalization: Font.MixedCase
-        enabled: SplitKey.publicKey !== "" && !Search.isRunning
+        enabled: SplitKey.publicKey !== "" && !Run.isRunning
         // The form takes P and shows it; Start is the user's, as for any search.
         onClicked: {
             Search.setPublicKey(SplitKey.publicKey)
@@ -259,10 +259,10 @@ ModalDialog {
     }
     Button {
         objectName: "combineMatchesButton"
-        visible: Search.resultsPartial
+        visible: Run.resultsPartial
         text: AppSettings.strings.splitKeyCombineMatches
         font.capitalization: Font.MixedCase
-        enabled: Results.list.count > 0 && SplitKey.keyFile !== "" && !Search.isRunning
+        enabled: Results.list.count > 0 && SplitKey.keyFile !== "" && !Run.isRunning
         onClicked: dialog._combine(true)
     }
     Label {
