@@ -15,6 +15,7 @@
 #include <QMessageBox>
 
 #include "core/crypto/self_check.h"
+#include "core/crypto/split_key.h"
 #include "core/state/state_scope.h"
 #include "l10n/catalogue.h"
 #include "ui/encrypted_export.h"
@@ -34,8 +35,11 @@ struct Prepared {
 
 /** Everything that differs between the kinds: what they write, and how the save dialog offers them. */
 struct KindInfo {
-    /** The clear text of the rows, in the kind's columns; null where each key is encrypted instead. */
-    TsvExport::Text (*build)(const ResultVector& rows);
+    /**
+     * The clear text of the rows, in the kind's columns, with each key a partial key where asked;
+     * null where each key is encrypted instead.
+     */
+    TsvExport::Text (*build)(const ResultVector& rows, bool partial);
     TsvExport::WriteResult (*write)(const QString& path, const Prepared& what, std::stop_token stop);
     std::string_view nameFilter;  // empty: the target is a folder
     std::string_view suffix;      // what a chosen name without it gets; empty for a folder
@@ -46,7 +50,8 @@ TsvExport::WriteResult writeText(const QString& path, const Prepared& what, std:
 }
 
 const KindInfo& kindInfo(ExportKind kind) {
-    static constexpr KindInfo tsv{[](const ResultVector& rows) { return TsvExport::build(rows); }, &writeText,
+    static constexpr KindInfo tsv{[](const ResultVector& rows, bool partial) { return TsvExport::build(rows, partial); },
+                                  &writeText,
                                   "TSV (*.tsv)", "tsv"};
     static constexpr KindInfo jsonLines{&JsonLinesExport::build, &writeText, "JSON Lines (*.jsonl)", "jsonl"};
     static constexpr KindInfo bip38File{
@@ -112,6 +117,7 @@ struct ExportController::Job {
     ExportKind kind = ExportKind::tsv;
     QString defaultName;
     ResultVector results;
+    std::optional<crypto::UncompressedPoint> partialFor;  // the results are partial keys for this P
     TsvExport::Text text;
     crypto::SecretText passphrase;                     // encrypted exports: UTF-8
     std::vector<EncryptedExport::Item> encrypted;      // one per result, each filled by one thread
@@ -182,7 +188,7 @@ bool ExportController::prepare(int entry) {
     } else {
         rows = TsvExport::rows(held);
     }
-    if (!startChecks(std::move(rows), *e.kind)) return false;
+    if (!startChecks(std::move(rows), *e.kind, held.partialFor())) return false;
     job_->defaultName = (e.matchesOnly ? QStringLiteral("orlim_matches.") : QStringLiteral("orlim_export.")) +
                         fromView(kindInfo(*e.kind).suffix);
     return true;
@@ -191,10 +197,20 @@ bool ExportController::prepare(int entry) {
 QString ExportController::prepareEncrypted(const QString& passphrase) {
     cancel();
     const ResultsNotifier& held = scope_.resultsListProvider();
-    if (held.filteredSize() == 0 || passphrase.isEmpty()) return {};
+    // Encrypted as if it were a key, s would decrypt to a "key" of no address: it is refused.
+    if (held.partialFor()) return QStringLiteral("partial");
+    ResultVector rows;
+    rows.reserve(held.filteredSize());
+    for (std::size_t i = 0; i < held.filteredSize(); ++i) rows.push_back(held.filteredAt(i));
+    return prepareEncrypted(std::move(rows), passphrase);
+}
+
+QString ExportController::prepareEncrypted(ResultVector rows, const QString& passphrase) {
+    cancel();
+    if (rows.empty() || passphrase.isEmpty()) return {};
     auto job = std::make_unique<Job>();
     job->id = ++lastId_;
-    for (std::size_t i = 0; i < held.filteredSize(); ++i) job->results.push_back(held.filteredAt(i));
+    job->results = std::move(rows);
     const bool folder = EncryptedExport::targetFor(job->results) == EncryptedExport::Target::folder;
     job->kind = folder ? ExportKind::keystoreFolder : ExportKind::bip38File;
     job->defaultName = fromView(EncryptedExport::kBip38FileName);
@@ -223,13 +239,15 @@ QString ExportController::prepareEncrypted(const QString& passphrase) {
     return folder ? QStringLiteral("folder") : QStringLiteral("file");
 }
 
-bool ExportController::startChecks(ResultVector rows, ExportKind kind) {
+bool ExportController::startChecks(ResultVector rows, ExportKind kind,
+                                   const std::optional<crypto::UncompressedPoint>& partialFor) {
     if (rows.empty()) return false;
     auto job = std::make_unique<Job>();
     job->id = ++lastId_;
     job->kind = kind;
     job->results = std::move(rows);
-    job->text = kindInfo(kind).build(job->results);
+    job->partialFor = partialFor;
+    job->text = kindInfo(kind).build(job->results, partialFor.has_value());
 
     constexpr std::size_t kThreads = 2;
     Job* j = job.get();
@@ -240,7 +258,11 @@ bool ExportController::startChecks(ResultVector rows, ExportKind kind) {
         const std::size_t end = std::min(j->results.size(), begin + part);
         j->threads.emplace_back([this, j, begin, end](std::stop_token stop) {
             for (std::size_t i = begin; i < end && j->ok && !stop.stop_requested(); ++i) {
-                if (!crypto::rederivesTo(j->results[i])) j->ok = false;
+                const GeneratorResult& r = j->results[i];
+                const bool real = j->partialFor ? crypto::splitKeyRederivesTo(r.network(), *j->partialFor,
+                                                                              r.address().view(), r.keyBytes())
+                                                : crypto::rederivesTo(r);
+                if (!real) j->ok = false;
                 ++j->checked;
             }
             // The last checker to finish tells the GUI thread, naming the job by its id.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <QObject>
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include "core/crypto/generators.h"
 #include "core/crypto/key_encryption.h"
 #include "core/engine/vanity_engine.h"
 
@@ -65,10 +67,12 @@ public:
     /**
      * Starts encrypting every match under `passphrase` in the background, each one decrypted
      * again and re-derived to its address before it counts. Returns where the export will go:
-     * "file" (Bitcoin alone: a BIP38 TSV), "folder" (keystore files, one per key), or "" when
-     * there are no matches.
+     * "file" (Bitcoin alone: a BIP38 TSV), "folder" (keystore files, one per key), "" when
+     * there are no matches, or "partial" when the matches are partial keys, which are refused.
      */
     Q_INVOKABLE QString prepareEncrypted(const QString& passphrase);
+    /** The same for `rows`, keys the window holds elsewhere (combined split keys). */
+    QString prepareEncrypted(ResultVector rows, const QString& passphrase);
     /**
      * Asks where to save a prepared export, in the desktop's own save dialog where the
      * platform has one and otherwise Qt's: it asks before replacing a file, takes a typed
@@ -103,7 +107,7 @@ Q_SIGNALS:
 
 private:
     struct Job;
-    bool startChecks(ResultVector rows, ExportKind kind);
+    bool startChecks(ResultVector rows, ExportKind kind, const std::optional<crypto::UncompressedPoint>& partialFor);
     void onChecked(std::uint64_t id);
     void finish(const QVariantMap& result);
 

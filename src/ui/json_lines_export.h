@@ -10,9 +10,10 @@ namespace orlim {
 struct JsonLinesExport {
     /**
      * {"network":"btc","address":"1…","key":"5…"} and LF for each row, in order, and nothing
-     * else: the format has no header line. The key is the one the TSV export writes.
+     * else: the format has no header line. The key is the one the TSV export writes; a partial
+     * key goes in "partialKey" instead, as 64 hexadecimal digits.
      */
-    [[nodiscard]] static TsvExport::Text build(const ResultVector& rows);
+    [[nodiscard]] static TsvExport::Text build(const ResultVector& rows, bool partial = false);
 };
 
 }  // namespace orlim

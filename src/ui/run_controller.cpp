@@ -210,12 +210,23 @@ void RunController::toggleStart() {
         Q_EMIT kernelsChecked(catalogue_.noKernelFit(refusedKernelsText()), true);
         return;
     }
-    scope_.resultsListProvider().clear();
+    const std::optional<crypto::UncompressedPoint> p = search_.searchPublicKey();
+    if (search_.splitKey() && !p) {
+        Q_EMIT startRefused(search_.publicKeyNote());
+        return;
+    }
+    const bool wasPartial = resultsPartial();
+    // The held results are all of one kind: a run with P holds partial keys alone.
+    scope_.resultsListProvider().clear(p);
+    if (wasPartial != p.has_value()) Q_EMIT resultsPartialChanged();
     scope_.resultsListProvider().setMatchLimit(static_cast<std::size_t>(search_.stopAfter()));
     scope_.totalHashesProvider().set(0);
     chanceFrom_ = 0;
-    engine.start(*scope_.vanityConfigProvider().read());
+    if (p) engine.start(*scope_.vanityConfigProvider().read(), splitKeyProducers(Report::all, *p));
+    else engine.start(*scope_.vanityConfigProvider().read());
     scope_.isRunningProvider().set(true);
 }
+
+bool RunController::resultsPartial() const { return scope_.resultsListProvider().partialFor().has_value(); }
 
 }  // namespace orlim

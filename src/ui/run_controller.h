@@ -40,6 +40,8 @@ class RunController : public QObject {
     Q_PROPERTY(QString expectedTimeText READ expectedTimeText NOTIFY estimateChanged)
     Q_PROPERTY(double probability READ probability NOTIFY estimateChanged)
     Q_PROPERTY(QString probabilityText READ probabilityText NOTIFY estimateChanged)
+    /** The held results are partial keys: the last search ran with a public key. */
+    Q_PROPERTY(bool resultsPartial READ resultsPartial NOTIFY resultsPartialChanged)
 public:
     RunController(StateScope& scope, const SearchController& search, const Catalogue& catalogue,
                   QObject* parent = nullptr);
@@ -60,9 +62,12 @@ public:
     [[nodiscard]] double probability() const;
     [[nodiscard]] QString probabilityText() const;
 
+    [[nodiscard]] bool resultsPartial() const;
     /**
-     * Start: clear, total 0, start the engine, running. Stop: stop the engine, the total of every
-     * key it delivered, not running.
+     * Start: clear, total 0, start the engine, running; with the form's public key P in a
+     * split-key search, whose results are partial keys, and without a usable one nothing starts
+     * and `startRefused` says why. Stop: stop the engine, the total of every key it delivered,
+     * not running.
      */
     Q_INVOKABLE void toggleStart();
 
@@ -80,6 +85,9 @@ Q_SIGNALS:
      * says so again and does nothing.
      */
     void kernelsChecked(const QString& text, bool error);
+    void resultsPartialChanged();
+    /** Start did nothing: `text` says why. */
+    void startRefused(const QString& text);
 
 private:
     [[nodiscard]] double currentSpeed() const;

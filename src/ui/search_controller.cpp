@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/crypto/split_key.h"
 #include "core/pattern/pattern.h"
 #include "core/settings/settings_provider.h"
 #include "l10n/catalogue.h"
@@ -160,6 +161,29 @@ QString SearchController::selectNetwork(int index, const QString& prefixField) {
     QStringList names;
     for (const auto& c : chains) names << fromUtf8(c);
     return catalogue_.compatibilityHint(fromUtf8(shortName(*n)), names.join(QStringLiteral(", ")));
+}
+
+QString SearchController::publicKeyNote() const {
+    if (!splitKey_) return {};
+    if (publicKey_.trimmed().isEmpty()) return catalogue_.publicKeyMissing();
+    return crypto::parsePublicKey(publicKey_.trimmed().toStdString()) ? QString() : catalogue_.publicKeyInvalid();
+}
+
+std::optional<crypto::UncompressedPoint> SearchController::searchPublicKey() const {
+    if (!splitKey_) return std::nullopt;
+    return crypto::parsePublicKey(publicKey_.trimmed().toStdString());
+}
+
+void SearchController::setSplitKey(bool on) {
+    if (splitKey_ == on || scope_.isRunning()) return;
+    splitKey_ = on;
+    Q_EMIT splitKeyChanged();
+}
+
+void SearchController::setPublicKey(const QString& hex) {
+    if (publicKey_ == hex || scope_.isRunning()) return;
+    publicKey_ = hex;
+    Q_EMIT splitKeyChanged();
 }
 
 void SearchController::setCaseSensitive(bool value) { storeConfig(config().copyWith({.caseSensitive = value})); }

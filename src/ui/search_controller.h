@@ -5,11 +5,14 @@
 
 #include <array>
 
+#include <optional>
+
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include "core/crypto/generators.h"
 #include "core/difficulty/difficulty.h"
 #include "core/state/containers.h"
 #include "core/state/state_scope.h"
@@ -47,6 +50,11 @@ class SearchController : public QObject {
     Q_PROPERTY(QString prefixNote READ prefixNote NOTIFY notesChanged)
     Q_PROPERTY(QString suffixNote READ suffixNote NOTIFY notesChanged)
     Q_PROPERTY(QString containsNote READ containsNote NOTIFY notesChanged)
+    /** A split-key search: the search runs with the public key P instead of whole keys. */
+    Q_PROPERTY(bool splitKey READ splitKey NOTIFY splitKeyChanged)
+    Q_PROPERTY(QString publicKey READ publicKey NOTIFY splitKeyChanged)
+    /** Why the public key cannot be searched with; "" when it can (or is not asked for). */
+    Q_PROPERTY(QString publicKeyNote READ publicKeyNote NOTIFY splitKeyChanged)
 public:
     SearchController(StateScope& scope, const Catalogue& catalogue, QObject* parent = nullptr);
     ~SearchController() override;
@@ -90,12 +98,23 @@ public:
     /** Matches after which a search stops itself; 0: never. */
     [[nodiscard]] int stopAfter() const { return stopAfter_; }
     Q_INVOKABLE void setStopAfter(int value);
+    [[nodiscard]] bool splitKey() const { return splitKey_; }
+    [[nodiscard]] QString publicKey() const { return publicKey_; }
+    [[nodiscard]] QString publicKeyNote() const;
+    Q_INVOKABLE void setSplitKey(bool on);
+    Q_INVOKABLE void setPublicKey(const QString& hex);
+    /**
+     * P when the form asks for a split-key search with a usable public key; none otherwise,
+     * and then publicKeyNote says why when split-key search is on.
+     */
+    [[nodiscard]] std::optional<crypto::UncompressedPoint> searchPublicKey() const;
 
 Q_SIGNALS:
     void configChanged();
     /** The difficulty text changed: a new pattern, or a new language. */
     void difficultyChanged();
     void notesChanged();
+    void splitKeyChanged();
 
 private:
     [[nodiscard]] const VanityConfig& config() const;
@@ -112,6 +131,8 @@ private:
     Difficulty caselessDifficulty_;  // the same pattern with case ignored, for the notes
     std::array<std::size_t, 3> alternativeCounts_{};  // prefix, suffix, contains
     int stopAfter_ = 0;
+    bool splitKey_ = false;
+    QString publicKey_;
     Subscription configListener_;
 };
 

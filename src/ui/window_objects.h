@@ -11,6 +11,7 @@
 #include "ui/run_controller.h"
 #include "ui/search_controller.h"
 #include "ui/settings_controller.h"
+#include "ui/split_key_controller.h"
 
 namespace orlim {
 
@@ -18,7 +19,7 @@ struct WindowObjects {
     WindowObjects(StateScope& scope, Catalogue& catalogue, QStringList systemLanguages)
         : settings(scope, catalogue, std::move(systemLanguages)), search(scope, catalogue),
           run(scope, search, catalogue), results(scope), exporter(scope, catalogue),
-          notifier(run, scope.settingsProvider(), catalogue) {}
+          notifier(run, scope.settingsProvider(), catalogue), splitKey(scope, catalogue, search, exporter) {}
 
     SettingsController settings;  // first: the others format in the language it resolves
     SearchController search;
@@ -26,6 +27,7 @@ struct WindowObjects {
     ResultsController results;
     ExportController exporter;
     MatchNotifier notifier;
+    SplitKeyController splitKey;
 };
 
 }  // namespace orlim

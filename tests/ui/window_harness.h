@@ -120,6 +120,7 @@ public:
     [[nodiscard]] ExportController& exporter() { return objects_.exporter; }
     [[nodiscard]] ResultsController& results() { return objects_.results; }
     [[nodiscard]] MatchNotifier& notifier() { return objects_.notifier; }
+    [[nodiscard]] SplitKeyController& splitKey() { return objects_.splitKey; }
     [[nodiscard]] Catalogue& strings() { return catalogue_; }
 
     /** Any object of the window by objectName, in the object tree or the item tree. */
@@ -205,6 +206,21 @@ public:
         ASSERT_TRUE(waitUntil([] { return saveDialog() != nullptr; }));
         QFileDialog* d = saveDialog();
         ASSERT_EQ(d->fileMode(), QFileDialog::Directory);
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        name->setText(path);
+        auto* box = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_TRUE(box);
+        QPushButton* accept = box->button(QDialogButtonBox::Open);
+        ASSERT_TRUE(accept);
+        accept->click();
+    }
+
+    /** Answers the open file dialog that picks an existing file: types `path`, presses "Open". */
+    static void openFile(const QString& path) {
+        ASSERT_TRUE(waitUntil([] { return saveDialog() != nullptr; }));
+        QFileDialog* d = saveDialog();
+        ASSERT_EQ(d->fileMode(), QFileDialog::ExistingFile);
         auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_TRUE(name);
         name->setText(path);

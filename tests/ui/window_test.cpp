@@ -20,8 +20,12 @@
 #include "core/crypto/encrypted_keys.h"
 #include "core/crypto/key_encryption.h"
 #include "core/crypto/self_check.h"
+#include "core/crypto/encoding.h"
+#include "core/crypto/split_key.h"
+#include "core/crypto/split_key_file.h"
 #include "fresh_process.h"
 #include "kernel_faults.h"
+#include "test_support.h"
 #include "ui/tsv_export.h"
 #include "ui/window_placement.h"
 #include "window_harness.h"
@@ -2106,4 +2110,434 @@ TEST_F(WindowTest, MatchNoticesNameTheAddressNeverTheKeyAndCanBeTurnedOff) {
     w->notifier().setBackgroundForTesting(true);
     searchUntilMatches(*w, 1);  // the remembered prefix
     EXPECT_EQ(w->notifier().lastNotice().title, QString());
+}
+
+namespace {
+
+/** The split-key dialog, opened from the settings menu, and what it shows. */
+class SplitKeyWindowTest : public WindowTest {
+protected:
+    std::unique_ptr<Window> openDialog() {
+        save(QStringLiteral("show_security_warning"), false);
+        auto w = open();
+        openFromMenu(*w, QStringLiteral("splitKeyItem"), QStringLiteral("splitKeyDialog"));
+        return w;
+    }
+    /** Scrolls the dialog to `name` and clicks it, as a user reaches a button further down. */
+    static void clickInDialog(Window& w, const QString& name) { clickInDialog(w, w.item(name)); }
+    static void clickInDialog(Window& w, QQuickItem* target) {
+        ASSERT_TRUE(target);
+        auto* scroll = qvariant_cast<QQuickItem*>(w.find(QStringLiteral("splitKeyDialog"))->property("contentItem"));
+        ASSERT_TRUE(scroll);
+        auto* flick = qvariant_cast<QQuickItem*>(scroll->property("contentItem"));
+        ASSERT_TRUE(flick);
+        const QPointF at = target->mapToItem(flick->property("contentItem").value<QQuickItem*>(), QPointF(0, 0));
+        flick->setProperty("contentY", std::max(0.0, at.y() - 40));
+        QTest::qWait(30);
+        w.click(target);
+    }
+    static QString status(Window& w) { return text(w, QStringLiteral("statusText")); }
+    /** The errors on show, which stay until the user dismisses them. */
+    static QString errors(Window& w) {
+        QStringList all;
+        for (QQuickItem* e : w.visibleItems(QStringLiteral("statusErrorText"))) all << e->property("text").toString();
+        return all.join(QLatin1Char('\n'));
+    }
+    static std::string fileText(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+    }
+    /** Pastes `lines` and presses Combine; returns what the dialog lists as failed lines. */
+    static QStringList combine(Window& w, const std::string& lines) {
+        w.find(QStringLiteral("linesField"))->setProperty("text", QString::fromStdString(lines));
+        clickInDialog(w, QStringLiteral("combineButton"));
+        QStringList problems;
+        for (QQuickItem* p : w.visibleItems(QStringLiteral("combineProblem"))) problems << p->property("text").toString();
+        return problems;
+    }
+    /** The whole keys the dialog holds, newest first. */
+    static std::vector<GeneratorResult> combined(Window& w) {
+        auto* list = qobject_cast<CombinedKeyList*>(w.splitKey().combined());
+        return {list->rows().begin(), list->rows().end()};
+    }
+};
+
+std::vector<std::vector<std::string>> tabFields(const std::string& out) {
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::istringstream f(line);
+        for (std::string field; std::getline(f, field, '\t');) fields.push_back(field);
+        lines.push_back(fields);
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(SplitKeyWindowTest, ANewPairGoesToANewFileAloneAndItsCommandCarriesP) {
+    auto w = openDialog();
+    chooseNetwork(*w, Network::eth);
+    w->search().updateConfig(QStringLiteral("c0ffee"), QString(), QString());
+    const QString keyPath = dir.filePath(QStringLiteral("owner.key"));
+    clickInDialog(*w, QStringLiteral("makePairButton"));
+    Window::saveAs(keyPath);
+    ASSERT_TRUE(waitUntil([&] { return !w->splitKey().publicKey().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return status(*w) == QStringLiteral("Private key saved to ") + keyPath; }))
+        << status(*w).toStdString();
+
+    // The file holds d as split-key new writes it, for its owner alone, and P is d's.
+    const std::string written = fileText(keyPath);
+    ASSERT_EQ(written.size(), 65u);
+    EXPECT_EQ(written.back(), '\n');
+    crypto::PrivateKey d;
+    ASSERT_EQ(crypto::readSplitKeyFile(keyPath.toStdString(), d).status, crypto::KeyFileRead::Status::read);
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_FALSE(QFileInfo(keyPath).permissions() & others);
+    const QString p = w->splitKey().publicKey();
+    EXPECT_EQ(p.toStdString(), crypto::compressedHex(crypto::publicKey(d)));
+    EXPECT_EQ(text(*w, QStringLiteral("publicKeyText")), p);
+    EXPECT_EQ(w->splitKey().keyFile(), keyPath);  // ready to combine with
+
+    // The commands for the form's search, as the command line takes them.
+    EXPECT_EQ(text(*w, QStringLiteral("searchCommandText")).toStdString(),
+              "orlim-cli search --network eth --prefix c0ffee --count 1 --public-key " + p.toStdString() + " > found.txt");
+    EXPECT_TRUE(text(*w, QStringLiteral("mpiCommandText")).startsWith(QStringLiteral("mpirun ")));
+    EXPECT_TRUE(text(*w, QStringLiteral("mpiCommandText"))
+                    .contains(QStringLiteral("orlim-cli search --mpi --network eth --prefix c0ffee")));
+    clickInDialog(*w, QStringLiteral("publicKeyCopy"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), p.toStdString());
+
+    // The same name again, and a link planted at a new name: nothing is written, P stays.
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.key"));
+    const QString link = dir.filePath(QStringLiteral("link.key"));
+    ASSERT_TRUE(QFile::link(elsewhere, link));
+    const struct {
+        QString path;
+        QString says;
+    } refusals[] = {{keyPath, QStringLiteral("is never overwritten")}, {link, QStringLiteral("symbolic link")}};
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.path.toStdString());
+        clickInDialog(*w, QStringLiteral("makePairButton"));
+        Window::saveAs(r.path);
+        EXPECT_TRUE(waitUntil([&] { return errors(*w).contains(r.says); })) << errors(*w).toStdString();
+        EXPECT_EQ(w->splitKey().publicKey(), p);
+    }
+    EXPECT_EQ(fileText(keyPath), written);
+    EXPECT_FALSE(QFileInfo::exists(elsewhere));
+}
+
+TEST_F(SplitKeyWindowTest, LinesOfTheCommandLineSearchCombineToKeysOfTheirAddresses) {
+    auto w = openDialog();
+    const QString keyPath = dir.filePath(QStringLiteral("owner.key"));
+    ASSERT_TRUE(w->splitKey().makeKeyPair(keyPath).contains(QStringLiteral("publicKey")));
+    const std::string p = w->splitKey().publicKey().toStdString();
+    w->results().setClipboardKeyLifetime(std::chrono::milliseconds(200));
+
+    const struct {
+        Network network;
+        const char* args;
+    } cases[] = {{Network::btc, "--network btc --prefix A"},
+                 {Network::segwit, "--network segwit --prefix x"},
+                 {Network::eth, "--network eth --prefix a"},
+                 {Network::tron, "--network tron --prefix A"}};
+    std::size_t expected = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const orlim::test::CliRun found =
+            orlim::test::runCli(std::string("search ") + c.args + " --count 3 --threads 1 --public-key " + p);
+        ASSERT_EQ(found.status, 0) << found.err;
+        const auto lines = tabFields(found.out);
+        ASSERT_EQ(lines.size(), 3u);
+        chooseNetwork(*w, c.network);
+        // The search's own lines, one as "address TAB partial", one a bare partial key.
+        const std::string input = found.out + lines[1][1] + "\t" + lines[1][2] + "\n" + lines[2][2] + "\n";
+        const QStringList problems = combine(*w, input);
+        // The bare key went unchecked and says so; everything else combined silently.
+        ASSERT_EQ(problems.size(), 1) << problems.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(problems[0].startsWith(QStringLiteral("Line 5: combined without its address")));
+        expected += 3;  // the same three keys, each listed once
+        const auto keys = combined(*w);
+        ASSERT_EQ(keys.size(), expected);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const GeneratorResult& k = keys[i];
+            EXPECT_EQ(k.network(), c.network);
+            EXPECT_EQ(std::string(k.address().view()), lines[i][1]);
+            EXPECT_TRUE(crypto::rederivesTo(k));
+            // Whoever holds P and the partial key gets the same address, without the key.
+            const auto s = crypto::hexDecode(lines[i][2]);
+            std::array<std::uint8_t, 32> sb{};
+            std::copy(s->begin(), s->end(), sb.begin());
+            EXPECT_TRUE(crypto::splitKeyRederivesTo(c.network, *crypto::parsePublicKey(p), k.address().view(), sb));
+        }
+    }
+
+    // A combined key is a result card like any: its key copies through the checked copy and
+    // leaves the clipboard again.
+    QTest::qWait(50);
+    const QList<QQuickItem*> cards = w->visibleItems(QStringLiteral("combinedCard"));
+    ASSERT_EQ(static_cast<std::size_t>(cards.size()), expected);
+    const std::string newest(combined(*w)[0].privateKey().view());
+    QList<QQuickItem*> copies;
+    for (QQuickItem* b : w->visibleItems(QStringLiteral("copyButton")))
+        if (cards[0]->isAncestorOf(b)) copies << b;
+    ASSERT_EQ(copies.size(), 2);
+    clickInDialog(*w, copies[1]);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), newest);
+    EXPECT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text().isEmpty(); }));
+}
+
+TEST_F(SplitKeyWindowTest, LinesThatFailAreListedWithTheirReasonAndTheRestCombine) {
+    auto w = openDialog();
+    const QString keyPath = dir.filePath(QStringLiteral("owner.key"));
+    ASSERT_TRUE(w->splitKey().makeKeyPair(keyPath).contains(QStringLiteral("publicKey")));
+    const std::string p = w->splitKey().publicKey().toStdString();
+    const std::string eth = orlim::test::runCli("search --network eth --prefix a --count 2 --threads 1 --public-key " + p).out;
+    const std::string tron = orlim::test::runCli("search --network tron --prefix A --count 1 --threads 1 --public-key " + p).out;
+    const auto ethLines = tabFields(eth);
+    ASSERT_EQ(ethLines.size(), 2u);
+    ASSERT_EQ(tabFields(tron).size(), 1u);
+    chooseNetwork(*w, Network::eth);
+
+    // A line of another network, a line cut short, and a good one after them.
+    const std::string cut = eth.substr(0, eth.find('\n') - 10) + "\n";
+    const std::string secondLine = eth.substr(eth.find('\n') + 1);
+    QStringList problems = combine(*w, tron + cut + secondLine);
+    ASSERT_EQ(problems.size(), 2) << problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(problems[0], QStringLiteral("Line 1: a result for Tron (TRX), not for Ethereum (ETH); choose Tron (TRX) in "
+                                          "the form to combine it"));
+    EXPECT_TRUE(problems[1].startsWith(QStringLiteral("Line 2: holds no whole partial key"))) << problems[1].toStdString();
+    ASSERT_EQ(combined(*w).size(), 1u);
+    EXPECT_EQ(std::string(combined(*w)[0].address().view()), ethLines[1][1]);
+
+    // Another pair's key file: every line names the address it would give instead.
+    const QString otherKey = dir.filePath(QStringLiteral("other.key"));
+    ASSERT_EQ(crypto::makeSplitKeyFile(otherKey.toStdString()).status, crypto::KeyFileMade::Status::made);
+    w->splitKey().setKeyFile(otherKey);
+    problems = combine(*w, eth);
+    ASSERT_EQ(problems.size(), 2);
+    for (const QString& problem : problems)
+        EXPECT_TRUE(problem.contains(QStringLiteral(": the key file is not the one whose public key was searched with")))
+            << problem.toStdString();
+    EXPECT_EQ(combined(*w).size(), 1u);
+
+    // A file that holds no key: nothing is combined, and the status says why.
+    const QString notAKey = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile f(notAKey);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("hello\n");
+    }
+    w->splitKey().setKeyFile(notAKey);
+    combine(*w, eth);
+    EXPECT_TRUE(waitUntil([&] { return errors(*w).contains(QStringLiteral("does not hold a private key")); }))
+        << errors(*w).toStdString();
+    EXPECT_EQ(combined(*w).size(), 1u);
+
+    // The key file chosen in the open dialog, and the lines opened from a file.
+    clickInDialog(*w, QStringLiteral("keyFileButton"));
+    Window::openFile(keyPath);
+    ASSERT_TRUE(waitUntil([&] { return w->splitKey().keyFile() == keyPath; }));
+    const QString linesPath = dir.filePath(QStringLiteral("found.txt"));
+    {
+        QFile f(linesPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(eth));
+    }
+    clickInDialog(*w, QStringLiteral("openLinesButton"));
+    Window::openFile(linesPath);
+    ASSERT_TRUE(waitUntil([&] { return text(*w, QStringLiteral("linesField")).toStdString() == eth; }));
+    clickInDialog(*w, QStringLiteral("combineButton"));
+    EXPECT_EQ(combined(*w).size(), 2u);
+    EXPECT_EQ(text(*w, QStringLiteral("combineSummary")), QStringLiteral("2 whole keys combined and checked"));
+}
+
+namespace {
+
+/** The compressed public key of the private key 1: the generator G, as SEC 2 publishes it. */
+constexpr const char* kGeneratorHex = "0279be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798";
+
+/** The partial key s of a result held from a search with a public key, as the card shows it. */
+std::string partialHex(const GeneratorResult& r) { return crypto::hexEncode(r.keyBytes()); }
+
+}  // namespace
+
+// The owner's whole way, in the window alone: a new pair, the window's own search with its P,
+// and the matches combined into whole keys that re-derive to the addresses found.
+TEST_F(SplitKeyWindowTest, TheWindowsSearchWithPFindsPartialKeysThatCombineToKeysOfTheirAddresses) {
+    auto w = openDialog();
+    const QString keyPath = dir.filePath(QStringLiteral("owner.key"));
+    clickInDialog(*w, QStringLiteral("makePairButton"));
+    Window::saveAs(keyPath);
+    ASSERT_TRUE(waitUntil([&] { return !w->splitKey().publicKey().isEmpty(); }));
+    const QString p = w->splitKey().publicKey();
+    clickInDialog(*w, QStringLiteral("searchWithKeyButton"));
+    ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("splitKeyDialog")); }));
+    EXPECT_TRUE(w->search().splitKey());
+    EXPECT_EQ(text(*w, QStringLiteral("publicKeyField")), p);
+
+    const struct {
+        Network network;
+        const char* prefix;
+    } cases[] = {{Network::btc, "A"}, {Network::segwit, "x"}, {Network::eth, "a"}, {Network::tron, "A"}};
+    std::size_t combinedSoFar = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(displayName(c.network));
+        chooseNetwork(*w, c.network);
+        w->replaceText(w->item(QStringLiteral("prefixField")), QString::fromLatin1(c.prefix));
+        searchUntilMatches(*w, 2);
+        const ResultsNotifier& held = w->scope().resultsListProvider();
+        ASSERT_EQ(held.partialFor(), crypto::parsePublicKey(p.toStdString()));
+        std::vector<std::string> addresses;
+        for (std::size_t i = 0; i < held.filteredSize(); ++i)
+            addresses.emplace_back(held.filteredAt(i).address().view());
+
+        openFromMenu(*w, QStringLiteral("splitKeyItem"), QStringLiteral("splitKeyDialog"));
+        clickInDialog(*w, QStringLiteral("combineMatchesButton"));
+        ASSERT_TRUE(w->visibleItems(QStringLiteral("combineProblem")).isEmpty())
+            << w->visibleItems(QStringLiteral("combineProblem"))[0]->property("text").toString().toStdString();
+        const auto keys = combined(*w);
+        ASSERT_EQ(keys.size(), combinedSoFar + addresses.size());
+        for (std::size_t i = 0; i < addresses.size(); ++i) {
+            const GeneratorResult& k = keys[i];
+            EXPECT_EQ(k.network(), c.network);
+            EXPECT_EQ(std::string(k.address().view()), addresses[i]);
+            EXPECT_TRUE(crypto::rederivesTo(k));  // through libsecp256k1, from the whole key alone
+        }
+        combinedSoFar = keys.size();
+        w->click(QStringLiteral("splitKeyClose"));
+        ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("splitKeyDialog")); }));
+    }
+}
+
+// A partial key is never shown, copied, coded or exported as if it were the address's key: it
+// stays 64 hexadecimal digits under its own label, where a WIF would pass for a whole key.
+TEST_F(SplitKeyWindowTest, PartialKeysAreLabelledAsSuchWhereverTheyGo) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    chooseNetwork(*w, Network::btc);
+    w->click(QStringLiteral("splitKeySwitch"));
+    w->replaceText(w->item(QStringLiteral("publicKeyField")), QString::fromLatin1(kGeneratorHex));
+    w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("A"));
+    searchUntilMatches(*w, 1);
+    const ResultsNotifier& held = w->scope().resultsListProvider();
+    const GeneratorResult newest = held.filteredAt(0);
+    const std::string s = partialHex(newest);
+    // P is G, so the whole key is s + 1: independent of the search, P + s·G is that key's point.
+    crypto::PrivateKey one{}, whole;
+    one[31] = 1;
+    crypto::PrivateKey sKey;
+    ASSERT_TRUE(crypto::parseKeyHex(s, sKey));
+    ASSERT_TRUE(crypto::combineKeys(one, sKey, whole));
+    EXPECT_EQ(crypto::derive(Network::btc, whole).address().view(), newest.address().view());
+
+    // The card: the digits under the partial key's label, and a note above the list.
+    QTest::qWait(100);
+    showNewestCards(*w);
+    EXPECT_EQ(w->visibleItems(QStringLiteral("valueText")).value(1)->property("text").toString().toStdString(), s);
+    const QString label = QStringLiteral("Partial key (no private key without the key file)");
+    EXPECT_TRUE(w->visibleItems(QStringLiteral("partialNote")).size() == 1);
+
+    // The copy says what it took, and the clipboard forgets it as it forgets a key.
+    w->results().setClipboardKeyLifetime(std::chrono::milliseconds(200));
+    Status::clear(*w);
+    w->click(w->visibleItems(QStringLiteral("copyButton")).value(1));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), s);
+    EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Copied ") + label +
+                                                          QStringLiteral(". The clipboard forgets it in 60 seconds."));
+    EXPECT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text().isEmpty(); }));
+
+    // Its QR code: the digits, under the partial key's own warning.
+    w->click(w->visibleItems(QStringLiteral("qrButton")).value(1));
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("qrDialog")); }));
+    EXPECT_EQ(w->find(QStringLiteral("qrCode"))->property("text").toString().toStdString(), s);
+    EXPECT_TRUE(text(*w, QStringLiteral("qrTitle")).startsWith(label));
+    EXPECT_TRUE(text(*w, QStringLiteral("qrSecretNote")).startsWith(QStringLiteral("This code is a partial key, not a private key")));
+    QTest::keyClick(w->window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("qrDialog")); }));
+
+    // The export of the matches: its key column says partial key, each row P + s·G's address.
+    exportVia(*w, QStringLiteral("exportMatchesItem"));
+    ASSERT_TRUE(waitUntil([] { return Window::saveDialog() != nullptr; }));
+    Window::saveAs(dir.filePath(QStringLiteral("found")));
+    ASSERT_TRUE(waitUntil([&] { return text(*w, QStringLiteral("statusText")).startsWith(QStringLiteral("Exported")); }));
+    const auto rows = tabFields(fileText(dir.filePath(QStringLiteral("found.tsv"))));
+    ASSERT_EQ(rows.size(), held.filteredSize() + 1);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Network", "Address", "PartialKey"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"Bitcoin (BTC)", std::string(newest.address().view()), s}));
+    // And as JSON Lines: the key member is "partialKey".
+    Status::clear(*w);
+    exportVia(*w, QStringLiteral("exportJsonLinesItem"));
+    ASSERT_TRUE(waitUntil([] { return Window::saveDialog() != nullptr; }));
+    Window::saveAs(dir.filePath(QStringLiteral("found.jsonl")));
+    ASSERT_TRUE(waitUntil([&] { return text(*w, QStringLiteral("statusText")).startsWith(QStringLiteral("Exported")); }));
+    const std::string json = fileText(dir.filePath(QStringLiteral("found.jsonl")));
+    EXPECT_EQ(json.substr(0, json.find('\n')), "{\"network\":\"btc\",\"address\":\"" + std::string(newest.address().view()) +
+                                                    "\",\"partialKey\":\"" + s + "\"}");
+
+    // Encrypted, a partial key would pass for a key: refused, with the way to whole keys.
+    Status::clear(*w);
+    exportVia(*w, QStringLiteral("exportEncryptedItem"));
+    EXPECT_TRUE(waitUntil([&] { return errors(*w).startsWith(QStringLiteral("Partial keys are not exported encrypted")); }))
+        << errors(*w).toStdString();
+    EXPECT_FALSE(w->isOpen(QStringLiteral("passphraseDialog")));
+    EXPECT_EQ(w->exporter().prepareEncrypted(QStringLiteral("pass")), QStringLiteral("partial"));
+
+    // The exported file combines with the key of P, its header left aside.
+    const QString keyPath = dir.filePath(QStringLiteral("one.key"));
+    {
+        QFile f(keyPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(63, '0') + "1\n");
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    w->splitKey().setKeyFile(keyPath);
+    const QVariantMap r =
+        w->splitKey().combine(QString::fromStdString(fileText(dir.filePath(QStringLiteral("found.tsv")))));
+    EXPECT_EQ(r.value(QStringLiteral("combined")).toInt(), static_cast<int>(held.filteredSize()));
+    EXPECT_TRUE(r.value(QStringLiteral("problems")).toStringList().isEmpty())
+        << r.value(QStringLiteral("problems")).toStringList().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(combined(*w).front().privateKey().view(), crypto::derive(Network::btc, whole).privateKey().view());
+
+    // A search of whole keys again: the cards show whole keys in the network's form.
+    w->search().setSplitKey(false);
+    searchUntilMatches(*w, 1);
+    EXPECT_FALSE(held.partialFor());
+    QTest::qWait(100);
+    showNewestCards(*w);
+    EXPECT_EQ(w->visibleItems(QStringLiteral("valueText")).value(1)->property("text").toString().size(), 52);
+    EXPECT_TRUE(w->visibleItems(QStringLiteral("partialNote")).isEmpty());
+}
+
+// Without a public key to search with, Start says why and nothing runs.
+TEST_F(SplitKeyWindowTest, AnUnusablePublicKeyStartsNoSearch) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    w->click(QStringLiteral("splitKeySwitch"));
+    const struct {
+        std::string key;
+        const char* says;
+    } cases[] = {
+        {"", "Enter the public key P to search with"},
+        {"02abc", "Not a secp256k1 public key"},
+        {std::string(kGeneratorHex) + "0", "Not a secp256k1 public key"},
+        {"02" + std::string(64, '0'), "Not a secp256k1 public key"},  // x = 0 lies on no point of the curve
+        {std::string("04") + (kGeneratorHex + 2) + std::string(64, '1'), "Not a secp256k1 public key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Status::clear(*w);
+        w->search().setPublicKey(QString::fromStdString(c.key));
+        w->click(QStringLiteral("startButton"));
+        EXPECT_TRUE(waitUntil([&] { return errors(*w).startsWith(QString::fromLatin1(c.says)); })) << errors(*w).toStdString();
+        EXPECT_FALSE(w->run().isRunning());
+        EXPECT_EQ(w->run().totalHashes(), 0);
+    }
+    // Typed into the field, the reason shows under it before Start.
+    w->replaceText(w->item(QStringLiteral("publicKeyField")), QStringLiteral("03xyz"));
+    EXPECT_TRUE(text(*w, QStringLiteral("publicKeyNote")).startsWith(QStringLiteral("Not a secp256k1 public key")));
+    w->replaceText(w->item(QStringLiteral("publicKeyField")), QString::fromLatin1(kGeneratorHex));
+    EXPECT_FALSE(w->item(QStringLiteral("publicKeyNote"))->isVisible());
 }

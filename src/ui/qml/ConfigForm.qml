@@ -231,6 +231,57 @@ Pane {
             }
         }
 
+        // A split-key search: the keys found are partial keys for the public key P, whose
+        // owner alone can make whole keys of them.
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            RowLayout {
+                spacing: 8
+                Switch {
+                    id: splitKeySwitch
+                    objectName: "splitKeySwitch"
+                    checked: Search.splitKey
+                    enabled: !Run.isRunning
+                    onToggled: Search.setSplitKey(checked)
+                    FocusRing { shown: parent.visualFocus }
+                }
+                Label {
+                    text: AppSettings.strings.searchSplitKey
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                }
+            }
+            Label {
+                visible: Search.splitKey
+                text: AppSettings.strings.splitKeyPublicKeyQr
+                font.pixelSize: 12
+                opacity: 0.75
+            }
+            TextField {
+                id: publicKeyField
+                objectName: "publicKeyField"
+                visible: Search.splitKey
+                Layout.fillWidth: true
+                text: Search.publicKey
+                readOnly: Run.isRunning
+                placeholderText: AppSettings.strings.publicKeyPlaceholder
+                font.family: "DejaVu Sans Mono"
+                inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                onTextEdited: Search.setPublicKey(text)
+                onAccepted: form._startFromField()
+            }
+            Label {
+                objectName: "publicKeyNote"
+                visible: Search.splitKey && Search.publicKeyNote !== "" && publicKeyField.text !== ""
+                text: Search.publicKeyNote
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                color: Material.color(Material.Red, Material.Shade300)
+                font.pixelSize: 12
+            }
+        }
+
         // Beside the workers, on a line of its own so that the narrowest window keeps it whole.
         RowLayout {
             Layout.fillWidth: true

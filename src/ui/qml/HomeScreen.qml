@@ -48,6 +48,10 @@ Page {
             Status.show(AppSettings.strings.noMatchesToExport)
             return
         }
+        if (Run.resultsPartial) {
+            Status.showError(AppSettings.strings.partialNotEncrypted)
+            return
+        }
         passphraseDialog.open()
     }
 
@@ -55,6 +59,10 @@ Page {
         const target = Export.prepareEncrypted(passphrase)
         if (target === "") {
             Status.show(AppSettings.strings.noMatchesToExport)
+            return
+        }
+        if (target === "partial") {
+            Status.showError(AppSettings.strings.partialNotEncrypted)
             return
         }
         _exportEncrypts = true
@@ -231,7 +239,7 @@ Page {
                     y: parent.height
                     // As wide as its longest entry: the Thai security entry is long.
                     width: Math.max(200, languageItem.implicitWidth, securityItem.implicitWidth,
-                                    notifyItem.implicitWidth, aboutItem.implicitWidth)
+                                    notifyItem.implicitWidth, splitKeyItem.implicitWidth, aboutItem.implicitWidth)
                     MenuItem {
                         id: languageItem
                         objectName: "languageItem"
@@ -247,6 +255,14 @@ Page {
                         icon.source: "qrc:/qt/qml/Orlim/icons/shield.svg"
                         text: AppSettings.strings.securityWarningTitle
                         onTriggered: securityDialog.show(false)
+                    }
+                    MenuItem {
+                        id: splitKeyItem
+                        objectName: "splitKeyItem"
+                        height: 48
+                        icon.source: "qrc:/qt/qml/Orlim/icons/split-key.svg"
+                        text: AppSettings.strings.splitKeyMenu
+                        onTriggered: splitKeyDialog.open()
                     }
                     MenuItem {
                         id: notifyItem
@@ -382,9 +398,14 @@ Page {
         onChosen: (passphrase) => home._encryptWith(passphrase)
     }
 
+    SplitKeyDialog {
+        id: splitKeyDialog
+    }
+
     Connections {
         target: Run
         function onStoppedAfter(n) { Status.show(AppSettings.strings.stoppedAfterMatches(n)) }
+        function onStartRefused(text) { Status.showError(text) }
         function onKernelsChecked(text, error) {
             if (error)
                 Status.showError(text)

@@ -14,6 +14,8 @@ ModalDialog {
     property string value
     /** The code is a private key: whoever scans it can spend what its address holds. */
     property bool secret: false
+    /** The secret is a split-key search's partial key: said so, lest it be taken for the key. */
+    property bool partial: false
 
     /** The button the keyboard opened it from, and goes back to when it closes. */
     property Item opener: null
@@ -49,7 +51,7 @@ ModalDialog {
         objectName: "qrSecretNote"
         visible: dialog.secret
         Layout.fillWidth: true
-        text: AppSettings.strings.keyQrWarning
+        text: dialog.partial ? AppSettings.strings.partialKeyQrWarning : AppSettings.strings.keyQrWarning
         color: dialog._warning
         wrapMode: Text.Wrap
     }

@@ -18,10 +18,26 @@ Item {
         text: AppSettings.strings.noAddressesFound
         opacity: 0.7
     }
+    // The keys of a search with a public key are partial keys: said above them, as on each card.
+    Label {
+        id: partialNote
+        objectName: "partialNote"
+        visible: Run.resultsPartial && Results.list.count > 0
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 8
+        text: AppSettings.strings.partialResults
+        wrapMode: Text.Wrap
+        color: "#ffcc80"
+    }
     ListView {
         id: list
         objectName: "resultList"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.top: partialNote.visible ? partialNote.bottom : parent.top
         anchors.margins: 8
         clip: true
         spacing: 8
