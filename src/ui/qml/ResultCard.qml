@@ -55,8 +55,8 @@ Pane {
             buttonsTakeFocus: card.current
         }
         RowItem {
-            // Not shown while a modal dialog covers the window; its place is kept.
-            opacity: Secrecy.covers > card.coversBelow ? 0 : 1
+            // Not shown while a modal dialog or the save dialog covers it; its place is kept.
+            opacity: Secrecy.keysHiddenOver(card.coversBelow) ? 0 : 1
             Layout.fillWidth: true
             // A delegate the list is letting go of reads no row any more: no key to look up.
             label: card.keyLabelKey ? AppSettings.strings[card.keyLabelKey] : ""

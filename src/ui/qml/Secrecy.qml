@@ -9,5 +9,11 @@ import Orlim
 QtObject {
     /** The modal dialogs' shades now up. */
     property int covers: 0
-    readonly property bool keysHidden: covers > 0 || Export.choosingFile
+    /**
+     * Whether a key shown under `shadesBelow` shades (0 on the window, 1 in a dialog) is hidden:
+     * another shade over it, or the save dialog over the window.
+     */
+    function keysHiddenOver(shadesBelow) {
+        return covers > shadesBelow || Export.choosingFile
+    }
 }
