@@ -202,10 +202,13 @@ public:
     }
 
     /** Answers the open folder dialog: types `path` and presses its accept button ("Choose"). */
-    static void chooseFolder(const QString& path) {
+    static void chooseFolder(const QString& path) { answerOpenDialog(path, QFileDialog::Directory); }
+
+    /** Answers an open dialog of `mode`: types `path` and presses its accept button. */
+    static void answerOpenDialog(const QString& path, QFileDialog::FileMode mode) {
         ASSERT_TRUE(waitUntil([] { return saveDialog() != nullptr; }));
         QFileDialog* d = saveDialog();
-        ASSERT_EQ(d->fileMode(), QFileDialog::Directory);
+        ASSERT_EQ(d->fileMode(), mode);
         auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_TRUE(name);
         name->setText(path);
@@ -217,19 +220,7 @@ public:
     }
 
     /** Answers the open file dialog that picks an existing file: types `path`, presses "Open". */
-    static void openFile(const QString& path) {
-        ASSERT_TRUE(waitUntil([] { return saveDialog() != nullptr; }));
-        QFileDialog* d = saveDialog();
-        ASSERT_EQ(d->fileMode(), QFileDialog::ExistingFile);
-        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_TRUE(name);
-        name->setText(path);
-        auto* box = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-        ASSERT_TRUE(box);
-        QPushButton* accept = box->button(QDialogButtonBox::Open);
-        ASSERT_TRUE(accept);
-        accept->click();
-    }
+    static void openFile(const QString& path) { answerOpenDialog(path, QFileDialog::ExistingFile); }
 
     static int& saveCount() {
         static int count = 0;

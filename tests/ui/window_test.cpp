@@ -33,6 +33,7 @@
 Q_IMPORT_QML_PLUGIN(OrlimPlugin)
 
 using namespace orlim;
+using orlim::test::tabFields;
 using orlim::test::waitUntil;
 using orlim::test::Window;
 
@@ -2161,18 +2162,6 @@ protected:
         return {list->rows().begin(), list->rows().end()};
     }
 };
-
-std::vector<std::vector<std::string>> tabFields(const std::string& out) {
-    std::vector<std::vector<std::string>> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> fields;
-        std::istringstream f(line);
-        for (std::string field; std::getline(f, field, '\t');) fields.push_back(field);
-        lines.push_back(fields);
-    }
-    return lines;
-}
 
 }  // namespace
 
