@@ -54,15 +54,9 @@ void tableMiB(benchmark::State& state) {
                                                     benchmark::Counter::kAvgThreads);
 }
 
-// Arguments: keys per multiply() call, then the kernel.
-void batchedPublicKey(benchmark::State& state) {
-    const std::size_t perCall = static_cast<std::size_t>(state.range(0));
-    const auto kernel = static_cast<Kernel>(state.range(1));
-    if (!kernelSupported(kernel)) {
-        state.SkipWithError("kernel not supported on this processor");
-        return;
-    }
-    BatchMultiplier m(FixedBaseTable::shared(), kernel);
+// Multiplies fresh slices of 4096 random keys, `perCall` at a time, for as long as the state
+// runs, and counts the keys.
+void timeBatches(benchmark::State& state, BatchMultiplier& m, std::size_t perCall) {
     const auto keys = randomKeys(4096);
     std::vector<Point65> out(perCall);
     std::size_t at = 0;
@@ -73,6 +67,18 @@ void batchedPublicKey(benchmark::State& state) {
         at += perCall;
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(perCall));
+}
+
+// Arguments: keys per multiply() call, then the kernel.
+void batchedPublicKey(benchmark::State& state) {
+    const std::size_t perCall = static_cast<std::size_t>(state.range(0));
+    const auto kernel = static_cast<Kernel>(state.range(1));
+    if (!kernelSupported(kernel)) {
+        state.SkipWithError("kernel not supported on this processor");
+        return;
+    }
+    BatchMultiplier m(FixedBaseTable::shared(), kernel);
+    timeBatches(state, m, perCall);
     if (m.kernel() == Kernel::vector) state.SetLabel(std::string(vector::targetName()));
     tableMiB(state);
 }
@@ -103,16 +109,7 @@ void vectorTarget(benchmark::State& state) {
     }
     hwy::SetSupportedTargetsForTest(target);
     BatchMultiplier m(FixedBaseTable::shared(), Kernel::vector);
-    const auto keys = randomKeys(4096);
-    std::vector<Point65> out(BatchMultiplier::kBatch);
-    std::size_t at = 0;
-    for (auto _ : state) {
-        if (at + out.size() > keys.size()) at = 0;
-        m.multiply(std::span(keys).subspan(at, out.size()), out);
-        benchmark::DoNotOptimize(out.data());
-        at += out.size();
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(out.size()));
+    timeBatches(state, m, BatchMultiplier::kBatch);
     state.SetLabel(std::string(vector::targetName()));
     hwy::SetSupportedTargetsForTest(0);
 }
@@ -122,21 +119,13 @@ BENCHMARK(vectorTarget)->ArgName("target")->Arg(HWY_SSE4)->Arg(HWY_AVX2)->Arg(HW
 // addition per key, with the default kernel and batch.
 void withAddend(benchmark::State& state) {
     BatchMultiplier m;
-    const auto keys = randomKeys(4096);
     if (state.range(0)) {
         Point65 p{};
-        m.multiply(std::span(keys).first(1), std::span(&p, 1));
+        const auto addendKey = randomKeys(1);
+        m.multiply(addendKey, std::span(&p, 1));
         m.setAddend(p);
     }
-    std::vector<Point65> out(BatchMultiplier::kBatch);
-    std::size_t at = 0;
-    for (auto _ : state) {
-        if (at + out.size() > keys.size()) at = 0;
-        m.multiply(std::span(keys).subspan(at, out.size()), out);
-        benchmark::DoNotOptimize(out.data());
-        at += out.size();
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(out.size()));
+    timeBatches(state, m, BatchMultiplier::kBatch);
 }
 BENCHMARK(withAddend)->ArgName("addend")->Arg(0)->Arg(1);
 

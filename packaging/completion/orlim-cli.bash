@@ -18,7 +18,11 @@ _orlim_cli() {
             COMPREPLY=($(compgen -W 'btc segwit eth tron' -- "$cur"))
             return
             ;;
-        --prefix-file | --suffix-file | --contains-file | --passphrase-file | --out | --key-file)
+        --format)
+            COMPREPLY=($(compgen -W 'tsv jsonl' -- "$cur"))
+            return
+            ;;
+        --prefix-file | --suffix-file | --contains-file | --passphrase-file | --out | --output | --key-file)
             compopt -o filenames 2>/dev/null
             COMPREPLY=($(compgen -f -- "$cur"))
             return
@@ -34,7 +38,7 @@ _orlim_cli() {
         search)
             options='--network --prefix --suffix --contains --prefix-file --suffix-file
                      --contains-file --ignore-case --threads --count --duration --public-key
-                     --mpi --encrypt --passphrase-file --help'
+                     --mpi --encrypt --passphrase-file --output --format --help'
             ;;
         decrypt) options='--network --passphrase-file --help' ;;
         split-key)

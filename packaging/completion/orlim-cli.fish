@@ -29,6 +29,8 @@ complete -c orlim-cli -n "__fish_seen_subcommand_from search" -l duration -x -d 
 complete -c orlim-cli -n "__fish_seen_subcommand_from search" -l public-key -x -d 'Split-key search for public key P'
 complete -c orlim-cli -n "__fish_seen_subcommand_from search" -l mpi -d 'One search over an MPI job'
 complete -c orlim-cli -n "__fish_seen_subcommand_from search" -l encrypt -d 'Encrypt each key under a passphrase'
+complete -c orlim-cli -n "__fish_seen_subcommand_from search" -l output -r -F -d 'Write the matches to a new private file'
+complete -c orlim-cli -n "__fish_seen_subcommand_from search" -l format -x -a 'tsv jsonl' -d 'How each match is written'
 complete -c orlim-cli -n "__fish_seen_subcommand_from search decrypt" -l passphrase-file -r -F -d 'The passphrase file, or - for the terminal'
 
 complete -c orlim-cli -n "__fish_seen_subcommand_from split-key; and not __fish_seen_subcommand_from new combine" -a new -d 'Make a key pair, print the public key'

@@ -19,6 +19,7 @@
 #include "core/crypto/generators.h"
 #include "core/crypto/key_encryption.h"
 #include "core/crypto/self_check.h"
+#include "core/text/trim.h"
 
 namespace orlim::cli {
 
@@ -55,12 +56,6 @@ void printDecryptHelp() {
         "(it is not printed); 4 when standard output could not take a line.\n",
         networkChoices().c_str(), chainList(EncryptedForm::bip38).c_str(),
         chainList(EncryptedForm::keystore).c_str());
-}
-
-std::string_view trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \r");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \r") - first + 1);
 }
 
 /** What a line holds: the encrypted key, and the address it must derive to if the line names one. */
@@ -109,11 +104,7 @@ int runDecrypt(int argc, char** argv) {
         {{OptionRule::Kind::required, "--network", {}, "missing --network (" + networkCodes() + ")"}},
         "unknown argument ", "; try --help");
     CommandLine args;
-    if (const std::string error = parser.parse(argc, argv, args); !error.empty()) return fail(error);
-    if (args.help) {
-        printDecryptHelp();
-        return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("decrypt", errno);
-    }
+    if (const auto end = parser.read(argc, argv, args, fail, printDecryptHelp, "decrypt")) return *end;
     if (const std::string error = parser.checkRules(args); !error.empty()) return fail(error);
     const std::string_view networkText = *args.value("--network");
     const std::string passphraseFile(args.value("--passphrase-file").value_or("-"));
@@ -146,7 +137,7 @@ int runDecrypt(int argc, char** argv) {
                                                  "; nothing after it was read"));
             break;
         }
-        const std::string_view trimmedText = trimmed({text.data(), text.size()});
+        const std::string_view trimmedText = text::trimmed({text.data(), text.size()}, " \r");
         if (trimmedText.empty() || (number == 1 && trimmedText == kExportHeader)) continue;
         ++keys;
         Line line;

@@ -17,6 +17,8 @@
 #include "core/crypto/generators.h"
 #include "core/crypto/secure_random.h"
 #include "core/crypto/self_check.h"
+#include "core/text/trim.h"
+#include "core/text/utf8.h"
 
 namespace orlim::cli {
 
@@ -42,10 +44,7 @@ std::string readKeyLine(crypto::SecretText& out) {
     case LineReader::Result::tooLong:
     case LineReader::Result::nulByte: return "the first line of standard input " + lines.reason() + ", so it is no key";
     }
-    const std::string_view text(line.data(), line.size());
-    const auto first = text.find_first_not_of(" \t\r");
-    const auto last = text.find_last_not_of(" \t\r");
-    const std::string_view key = first == std::string_view::npos ? std::string_view() : text.substr(first, last - first + 1);
+    const std::string_view key = text::trimmed({line.data(), line.size()}, " \t\r");
     out.assign(key.begin(), key.end());
     return {};
 }
@@ -89,9 +88,7 @@ std::string flawBeforeDecoding(std::string_view text, KeyText form) {
         const bool hex = std::isxdigit(static_cast<unsigned char>(c)) != 0;
         const bool base58 = form == KeyText::compressedWif && crypto::kBase58Alphabet.find(c) != std::string_view::npos;
         if (hex || base58) continue;
-        std::size_t length = 1;  // the whole UTF-8 character, for the message
-        while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80) ++length;
-        return "character " + std::to_string(i + 1) + " ('" + printable(text.substr(i, length)) +
+        return "character " + std::to_string(i + 1) + " ('" + printable(utf8::characterAt(text, i)) +
                "') cannot stand in a key: " + keyFormsAccepted(form);
     }
     return {};
@@ -104,11 +101,7 @@ int runDerive(int argc, char** argv) {
                               {{OptionRule::Kind::required, "--network", {}, "missing --network (" + networkCodes() + ")"}},
                               "unknown option ", "", true);
     CommandLine args;
-    if (const std::string error = parser.parse(argc, argv, args); !error.empty()) return fail(error);
-    if (args.help) {
-        printDeriveHelp();
-        return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("derive", errno);
-    }
+    if (const auto end = parser.read(argc, argv, args, fail, printDeriveHelp, "derive")) return *end;
     if (args.operands.size() > 1) return fail("more than one key given");
     if (const std::string error = parser.checkRules(args); !error.empty()) return fail(error);
     const std::string_view networkText = *args.value("--network");

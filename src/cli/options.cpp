@@ -2,6 +2,8 @@
 #include "cli/options.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <utility>
 
 #include "cli/output.h"
@@ -66,6 +68,15 @@ std::string OptionParser::parse(int argc, char** argv, CommandLine& out) const {
         out.options.push_back({arg, value});
     }
     return {};
+}
+
+std::optional<int> OptionParser::read(int argc, char** argv, CommandLine& out,
+                                     const std::function<int(const std::string&)>& fail, void (*printHelp)(),
+                                     const char* command) const {
+    if (const std::string error = parse(argc, argv, out); !error.empty()) return fail(error);
+    if (!out.help) return std::nullopt;
+    printHelp();
+    return std::fflush(stdout) == 0 ? 0 : reportOutputFailure(command, errno);
 }
 
 std::string OptionParser::checkRules(const CommandLine& line) const {

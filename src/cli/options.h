@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -70,6 +71,17 @@ public:
      * empty. A value is always the next argument, whatever it looks like ("--passphrase-file -").
      */
     [[nodiscard]] std::string parse(int argc, char** argv, CommandLine& out) const;
+
+    /**
+     * What every command does first: parse, and on a wrong argument end with `fail`'s status; on
+     * --help print `printHelp`'s text and end with 0, or with the output failure status when it
+     * could not be flushed (a closed pipe must not look like help that was read). Empty when the
+     * command goes on with `out`; the rules are left to the command, which may first want to
+     * judge the values themselves.
+     */
+    [[nodiscard]] std::optional<int> read(int argc, char** argv, CommandLine& out,
+                                          const std::function<int(const std::string&)>& fail,
+                                          void (*printHelp)(), const char* command) const;
 
     /** The first rule that `line` breaks, as its message; empty when it keeps them all. */
     [[nodiscard]] std::string checkRules(const CommandLine& line) const;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "core/crypto/secret.h"
+#include "core/text/utf8.h"
 
 namespace orlim::cli {
 
@@ -141,44 +142,6 @@ int reportOutputFailure(const char* command, const LineSink& sink, int error) {
     return kOutputFailed;
 }
 
-namespace {
-
-/**
- * The length of the UTF-8 sequence at `text[i]` and its code point, or 0 for a byte that begins
- * none: a stray continuation byte, a sequence cut short, an overlong form, a surrogate, or a
- * value past U+10FFFF.
- */
-std::size_t utf8SequenceAt(std::string_view text, std::size_t i, char32_t& cp) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-        cp = c;
-        return 1;
-    }
-    const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-    cp = len == 4 ? c & 0x07u : len == 3 ? c & 0x0Fu : c & 0x1Fu;
-    bool ok = len != 0 && c <= 0xF4 && i + len <= text.size();
-    for (std::size_t k = 1; ok && k < len; ++k) {
-        const auto cc = static_cast<unsigned char>(text[i + k]);
-        ok = (cc & 0xC0) == 0x80;
-        cp = (cp << 6) | (cc & 0x3Fu);
-    }
-    ok = ok && !(len == 3 && cp < 0x800) && !(len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) &&
-         !(cp >= 0xD800 && cp <= 0xDFFF);
-    return ok ? len : 0;
-}
-
-}  // namespace
-
-std::optional<std::size_t> firstNonUtf8Byte(std::string_view text) {
-    char32_t cp = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t len = utf8SequenceAt(text, i, cp);
-        if (len == 0) return i;
-        i += len;
-    }
-    return std::nullopt;
-}
-
 std::string printable(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -203,7 +166,7 @@ std::string printable(std::string_view text) {
             continue;
         }
         char32_t cp = 0;
-        const std::size_t len = utf8SequenceAt(text, i, cp);
+        const std::size_t len = utf8::sequenceAt(text, i, cp);
         if (len == 0) {
             escapeByte(c);
             ++i;

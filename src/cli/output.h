@@ -112,7 +112,4 @@ int reportOutputFailure(const char* command, const LineSink& sink, int error);
  */
 [[nodiscard]] std::string printable(std::string_view text);
 
-/** Where `text` stops being UTF-8: the index of the first byte that begins no character, if any. */
-[[nodiscard]] std::optional<std::size_t> firstNonUtf8Byte(std::string_view text);
-
 }  // namespace orlim::cli

@@ -15,6 +15,7 @@
 
 #include "cli/line_reader.h"
 #include "cli/output.h"
+#include "core/text/utf8.h"
 
 namespace orlim::cli {
 
@@ -156,7 +157,7 @@ Passphrase readNewPassphrase(const char* path) {
 
 std::string notUtf8(const Passphrase& passphrase) {
     const std::string_view text(passphrase.text.data(), passphrase.text.size());
-    const auto at = firstNonUtf8Byte(text);
+    const auto at = utf8::firstInvalidByte(text);
     if (!at) return {};
     char byte[8];
     std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(text[*at])));
@@ -165,10 +166,7 @@ std::string notUtf8(const Passphrase& passphrase) {
 }
 
 std::size_t characterCount(const Passphrase& passphrase) noexcept {
-    // Every UTF-8 sequence has exactly one byte that is not a continuation byte (10xxxxxx).
-    return static_cast<std::size_t>(std::count_if(passphrase.text.begin(), passphrase.text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return utf8::characters(std::string_view(passphrase.text.data(), passphrase.text.size()));
 }
 
 }  // namespace orlim::cli

@@ -42,6 +42,7 @@
 #include "core/models/json_line.h"
 #include "core/pattern/pattern.h"
 #include "core/state/results_notifier.h"
+#include "core/text/utf8.h"
 
 namespace orlim::cli {
 
@@ -59,8 +60,17 @@ struct FieldSource {
     bool file;
 };
 
+/** How each match is written: --format's values, with tsv the default. */
+enum class OutputFormat : std::uint8_t { tsv, jsonl };
+
+constexpr struct {
+    std::string_view code;
+    OutputFormat format;
+} kFormats[] = {{"tsv", OutputFormat::tsv}, {"jsonl", OutputFormat::jsonl}};
+
 struct SearchOptions {
     Network network = Network::btc;
+    OutputFormat format = OutputFormat::tsv;
     std::string prefix, suffix, contains;  // filled from `sources` once set-up begins
     std::vector<FieldSource> sources;
 
@@ -256,7 +266,7 @@ void printSearchHelp() {
         "         [--contains T] [--prefix-file F] [--suffix-file F] [--contains-file F]\n"
         "         [--ignore-case] [--threads N] [--count N] [--duration SECONDS]\n"
         "         [--public-key P [--mpi]] [--encrypt --passphrase-file FILE] [--output FILE]\n"
-        "         [--device LIST]\n"
+        "         [--format tsv|jsonl] [--device LIST]\n"
         "\n"
         "Generates independent random keys until enough addresses match, and prints each match\n"
         "as soon as it is found: network, address and private key, separated by tabs.\n"
@@ -297,6 +307,11 @@ void printSearchHelp() {
         "                  each line whole and on the disk before it counts as found. The way\n"
         "                  for MPI jobs and long searches: output passed on by mpirun can lose\n"
         "                  the end of its last line when the job stops\n"
+        "  --format F      how each match is written: tsv (the default) as above, or jsonl,\n"
+        "                  one JSON object a line: {\"network\":\"btc\",\"address\":...,\"key\":...}\n"
+        "                  with the network's code; the key member is \"encryptedKey\" with\n"
+        "                  --encrypt (a keystore file as an object) and \"partialKey\" with\n"
+        "                  --public-key\n"
         "Exit status: 0 when N matches were found, 1 when the duration or a signal ended the\n"
         "search first, 2 for bad input, 3 when a result failed its independent re-derivation (or,\n"
         "with --encrypt, could not be encrypted and decrypted back to its address), 4 when\n"
@@ -317,13 +332,6 @@ VanityConfig searchConfig(const SearchOptions& o) {
                         !o.ignoreCase, o.threads + static_cast<std::int64_t>(o.devices.devices.size()));
 }
 
-/** The whole UTF-8 character that starts at byte `i`. */
-std::string utf8CharAt(const std::string& text, std::size_t i) {
-    std::size_t len = 1;
-    while (i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80) ++len;
-    return text.substr(i, len);
-}
-
 /** "a Bitcoin address", "an Ethereum address". */
 std::string anAddressOf(Network n) {
     const std::string name(shortName(n));
@@ -336,8 +344,7 @@ std::string anAddressOf(Network n) {
  */
 std::string whyImpossible(const ImpossibleAlternative& a, std::size_t typedFrom, Network n) {
     if (a.tooLong) {
-        const auto characters = std::count_if(a.text.begin(), a.text.end(),
-                                              [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+        const std::size_t characters = utf8::characters(a.text);
         return ": " + std::string(typedFrom > 0 ? "with the leading '" + a.text.substr(0, typedFrom) + "' " : "") +
                "it is " + std::to_string(characters) + " characters long, and " + anAddressOf(n) +
                " that begins with '" + printable(a.text.substr(0, a.tooLong->beginningBytes)) + "' has at most " +
@@ -346,7 +353,7 @@ std::string whyImpossible(const ImpossibleAlternative& a, std::size_t typedFrom,
     if (!a.badCharIndex) return ": it is longer than any address";
     // The network's own leading characters are never to blame: the user did not type them.
     if (*a.badCharIndex < typedFrom) return {};
-    return ": '" + printable(utf8CharAt(a.text, *a.badCharIndex)) + "' cannot stand there";
+    return ": '" + printable(utf8::characterAt(a.text, *a.badCharIndex)) + "' cannot stand there";
 }
 
 /** The alternatives as typed, each with its reason; a long list ends with how many are left out. */
@@ -409,6 +416,14 @@ bool clearKeysReadableByOthers(const SearchOptions& o) {
     return ::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IRGRP | S_IROTH)) != 0;
 }
 
+/** "tsv or jsonl". */
+std::string formatCodes() {
+    std::string out;
+    for (std::size_t i = 0; i < std::size(kFormats); ++i)
+        out += (i == 0 ? "" : i + 1 == std::size(kFormats) ? " or " : ", ") + std::string(kFormats[i].code);
+    return out;
+}
+
 /** Parses the arguments; returns -1 to go on, or the exit status to end with. */
 int parseOptions(int argc, char** argv, SearchOptions& o) {
     std::vector<OptionSpec> specs{
@@ -423,6 +438,7 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
         {"--passphrase-file", ValueKind::file, false, "--passphrase-file needs a file, or '-' for the terminal"},
         {"--output", ValueKind::file},
         {"--device", ValueKind::text, false, "--device needs device numbers separated by commas, or all"},
+        {"--format", ValueKind::text, false, "--format needs a value (" + formatCodes() + ")"},
     };
     for (const std::string_view field : {"--prefix", "--suffix", "--contains"}) specs.push_back({field, ValueKind::text, true});
     for (const std::string_view file : {"--prefix-file", "--suffix-file", "--contains-file"})
@@ -442,11 +458,7 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
           "--passphrase-file goes with --encrypt; without it keys are printed in the clear"}},
         "unknown option ", "; try --help");
     CommandLine args;
-    if (const std::string error = parser.parse(argc, argv, args); !error.empty()) return fail(error);
-    if (args.help) {
-        printSearchHelp();
-        return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("search", errno);
-    }
+    if (const auto end = parser.read(argc, argv, args, fail, printSearchHelp, "search")) return *end;
     for (const auto& [arg, v] : args.options) {
         if (arg == "--ignore-case") {
             o.ignoreCase = true;
@@ -461,6 +473,12 @@ int parseOptions(int argc, char** argv, SearchOptions& o) {
             o.passphraseFile = std::string(v);
         } else if (arg == "--output") {
             o.output = std::string(v);
+        } else if (arg == "--format") {
+            const auto* known = std::find_if(std::begin(kFormats), std::end(kFormats),
+                                             [v](const auto& f) { return f.code == v; });
+            if (known == std::end(kFormats))
+                return fail("unknown format '" + printable(v) + "' for --format (use " + formatCodes() + ")");
+            o.format = known->format;
         } else if (arg == "--public-key") {
             o.publicKey = crypto::parsePublicKey(v);
             if (!o.publicKey)
@@ -781,10 +799,17 @@ private:
         return true;
     }
 
-    /** One match's line, whole, to the sink. */
-    WriteOutcome writeMatch(std::string_view address, KeyMember, std::string_view keyText, int& error) const {
-        const std::string_view parts[] = {displayName(options_.network), "\t", address, "\t", keyText, "\n"};
-        return sink_.write(parts, error);
+    /** One match's line, whole, to the sink; `member` says what `keyText` is. */
+    WriteOutcome writeMatch(std::string_view address, KeyMember member, std::string_view keyText, int& error) const {
+        switch (options_.format) {
+        case OutputFormat::tsv: {
+            const std::string_view parts[] = {displayName(options_.network), "\t", address, "\t", keyText, "\n"};
+            return sink_.write(parts, error);
+        }
+        case OutputFormat::jsonl:
+            return sink_.write(jsonLine(options_.network, address, member, keyText), error);
+        }
+        return WriteOutcome::failed;
     }
 
     /**

@@ -7,10 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cli/commands.h"
@@ -19,6 +16,8 @@
 #include "cli/output.h"
 #include "core/crypto/encoding.h"
 #include "core/crypto/split_key.h"
+#include "core/crypto/split_key_file.h"
+#include "core/text/trim.h"
 
 namespace orlim::cli {
 
@@ -38,6 +37,8 @@ int fail(const std::string& message, int status = kBadInput) {
     std::fprintf(stderr, "orlim-cli split-key: %s\n", message.c_str());
     return status;
 }
+
+int complain(const std::string& message) { return fail(message); }
 
 void printSplitKeyHelp() {
     std::printf(
@@ -65,37 +66,23 @@ int runNew(int argc, char** argv) {
         {{OptionRule::Kind::required, "--out", {}, "split-key new needs --out FILE, the file that will hold the private key"}},
         "unknown argument ", " for split-key new; try --help");
     CommandLine args;
-    if (const std::string error = parser.parse(argc, argv, args); !error.empty()) return fail(error);
-    if (args.help) {
-        printSplitKeyHelp();
-        return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("split-key", errno);
-    }
+    if (const auto end = parser.read(argc, argv, args, complain, printSplitKeyHelp, "split-key")) return *end;
     if (const std::string error = parser.checkRules(args); !error.empty()) return fail(error);
     const std::string out(*args.value("--out"));
 
-    // A key file may already guard funds, so it is never replaced.
-    const int fd = createPrivateFile(out);
-    if (fd < 0) {
-        if (errno == EEXIST)
-            return fail(quoted(out) + " exists; a key file is never overwritten, so choose another name");
-        return fail("cannot create " + quoted(out) + ": " + std::strerror(errno));
+    const crypto::KeyFileMade made = crypto::makeSplitKeyFile(out);
+    switch (made.status) {
+    case crypto::KeyFileMade::Status::made: break;
+    case crypto::KeyFileMade::Status::exists:
+        return fail(quoted(out) + " exists; a key file is never overwritten, so choose another name");
+    case crypto::KeyFileMade::Status::cannotCreate:
+        return fail("cannot create " + quoted(out) + ": " + std::strerror(made.error));
+    case crypto::KeyFileMade::Status::cannotWrite:
+        return fail("cannot write " + quoted(out) + ": " + std::strerror(made.error), kOutputFailed);
     }
-    crypto::PrivateKey d;
-    crypto::drawPrivateKey(d);
-    crypto::Secret<std::array<char, 65>> text;
-    crypto::hexEncode(d, text.data());
-    text[64] = '\n';
-    int error = 0;
-    const bool written = writeLine(fd, {text.data(), text.size()}, error) == WriteOutcome::written && ::fsync(fd) == 0;
-    const int writeError = error != 0 ? error : errno;
-    if (::close(fd) != 0 || !written) {
-        ::unlink(out.c_str());
-        return fail("cannot write " + quoted(out) + ": " + std::strerror(written ? errno : writeError),
-                    kOutputFailed);
-    }
-    syncFolderOf(out);
 
-    const std::string p = crypto::compressedHex(crypto::publicKey(d)) + "\n";
+    const std::string p = crypto::compressedHex(made.publicKey) + "\n";
+    int error = 0;
     // A reader already gone (`| head -c 0`) must not end us through SIGPIPE with the key file
     // left behind: ignored, the signal becomes EPIPE, which removes the file as a full disk does.
     struct sigaction ignore {}, previous {};
@@ -117,45 +104,19 @@ int runNew(int argc, char** argv) {
     return 0;
 }
 
-/** A 64-digit hexadecimal key in 1 … n−1, from `text`. */
-bool parseKey(std::string_view text, crypto::PrivateKey& out) {
-    if (text.size() != 64) return false;
-    const auto bytes = crypto::hexDecode(text);
-    if (!bytes) return false;
-    std::memcpy(out.data(), bytes->data(), out.size());
-    return crypto::isValidPrivateKey(out);
-}
-
-std::string_view trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 /** d from the key file that `split-key new` wrote; an error message, or empty on success. */
 std::string readKeyFile(const std::string& path, crypto::PrivateKey& d) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return "cannot read the key file " + quoted(path) + ": " + std::strerror(errno);
-    crypto::Secret<std::array<char, 256>> buf;
-    std::size_t n = 0;
-    for (;;) {
-        const ssize_t got = ::read(fd, buf.data() + n, buf.size() - n);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        n += static_cast<std::size_t>(got);
-        if (n == buf.size()) break;
-    }
-    struct stat st {};
-    const bool openToOthers = ::fstat(fd, &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0;
-    ::close(fd);
-    if (n == buf.size() || !parseKey(trimmed({buf.data(), n}), d))
+    const crypto::KeyFileRead read = crypto::readSplitKeyFile(path, d);
+    if (read.status == crypto::KeyFileRead::Status::cannotOpen)
+        return "cannot read the key file " + quoted(path) + ": " + std::strerror(read.error);
+    if (read.status == crypto::KeyFileRead::Status::notAKey)
         return "the key file " + quoted(path) +
                " does not hold a private key (64 hexadecimal digits, as 'split-key new' writes it)";
     // Whoever can read the file holds every key it combines to; one that can write it could
     // swap the key for one of their own.
-    if (openToOthers) {
+    if (read.openToOthers) {
         char mode[8];
-        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        std::snprintf(mode, sizeof mode, "%04o", read.mode);
         std::fprintf(stderr,
                      "orlim-cli split-key: warning: the key file %s is open to other users (mode %s); make it "
                      "yours alone: chmod 600 %s\n",
@@ -179,47 +140,33 @@ public:
      * ("display name TAB address TAB partial"). Returns the status it earns (0 when printed).
      */
     int combine(std::string_view input, const std::string& where) {
-        std::vector<std::string_view> fields;
-        for (std::size_t start = 0;;) {
-            const auto tab = input.find('\t', start);
-            fields.push_back(trimmed(input.substr(start, tab - start)));
-            if (tab == std::string_view::npos) break;
-            start = tab + 1;
-        }
-        std::string_view lineAddress;
-        if (fields.size() == 3) {
-            if (fields[0] != displayName(o_.network))
-                return fail(where + "is a result for " + quoted(fields[0]) + ", not for " +
-                            std::string(displayName(o_.network)) + " (--network " + std::string(name(o_.network)) +
-                            ")");
-            lineAddress = fields[1];
-        } else if (fields.size() == 2) {
-            lineAddress = fields[0];
-        } else if (fields.size() != 1) {
-            return fail(where + "is neither a partial key nor a line of 'orlim-cli search'");
-        }
-        crypto::PrivateKey s;
-        if (!parseKey(fields.back(), s))
+        using Status = crypto::CombinedLine::Status;
+        const crypto::CombinedLine c = crypto::combineSplitKeyLine(o_.network, d_, input, o_.address);
+        switch (c.status) {
+        case Status::combined: break;
+        case Status::otherNetwork:
+            return fail(where + "is a result for " + quoted(c.lineNetwork) + ", not for " +
+                        std::string(displayName(o_.network)) + " (--network " + std::string(name(o_.network)) +
+                        ")");
+        case Status::notALine: return fail(where + "is neither a partial key nor a line of 'orlim-cli search'");
+        case Status::noPartialKey:
             return fail(where + "holds no partial key: it must be 64 hexadecimal digits, not 0 and below "
                         "the secp256k1 group order n");
-        crypto::PrivateKey whole;
-        if (!crypto::combineKeys(d_, s, whole))
+        case Status::negation:
             return fail(where + "is the negation of the key file's key: their sum is no key", kMismatch);
-        const GeneratorResult r = crypto::derive(o_.network, whole);
-        for (const std::string_view expected : {std::string_view(o_.address), lineAddress}) {
-            if (!expected.empty() && expected != r.address())
-                return fail(where + "gives the address " + std::string(r.address().view()) + ", not " +
-                                printable(expected) +
-                                ": the partial key was found for another public key, or the key file "
-                                "is not the one whose public key was searched with; nothing printed",
-                            kMismatch);
+        case Status::otherAddress:
+            return fail(where + "gives the address " + c.address + ", not " + printable(c.expected) +
+                            ": the partial key was found for another public key, or the key file "
+                            "is not the one whose public key was searched with; nothing printed",
+                        kMismatch);
         }
+        const GeneratorResult& r = c.result;
         int error = 0;
         if (writeSecretLine({r.address().view(), "\t", r.privateKey().view(), "\n"}, error) != WriteOutcome::written)
             return reportOutputFailure("split-key combine", error);
         // A bare partial key adds up with any key file: from the wrong one it makes a key of
         // another address, which nothing here can tell.
-        if (o_.address.empty() && lineAddress.empty())
+        if (!c.checked)
             std::fprintf(stderr,
                          "orlim-cli split-key: warning: %scame without its address, so nothing checked that %s is "
                          "the address searched for; give --address, or the search's whole line, to have it "
@@ -242,11 +189,7 @@ int runCombine(int argc, char** argv) {
          {OptionRule::Kind::required, "--key-file", {}, "missing --key-file, the file that 'split-key new' wrote"}},
         "unknown option ", " for split-key combine; try --help", true);
     CommandLine args;
-    if (const std::string error = parser.parse(argc, argv, args); !error.empty()) return fail(error);
-    if (args.help) {
-        printSplitKeyHelp();
-        return std::fflush(stdout) == 0 ? 0 : reportOutputFailure("split-key", errno);
-    }
+    if (const auto end = parser.read(argc, argv, args, complain, printSplitKeyHelp, "split-key")) return *end;
     CombineOptions o;
     if (const auto network = args.value("--network"); network && !parseNetwork(*network, o.network))
         return fail("--network needs one of " + networkCodes());
@@ -280,9 +223,9 @@ int runCombine(int argc, char** argv) {
                                    : fail(where + lines.reason() + "; nothing after it was read");
             return worst == kMismatch ? worst : status;
         }
-        const std::string_view text(line.data(), line.size());
-        if (trimmed(text).empty()) continue;
-        const int status = combiner.combine(text, where);
+        const std::string_view input(line.data(), line.size());
+        if (text::trimmed(input).empty()) continue;
+        const int status = combiner.combine(input, where);
         if (status == kOutputFailed) return status;
         if (status == kMismatch || (status != 0 && worst == 0)) worst = status;
     }

@@ -2,6 +2,10 @@
 #include "ui/export_controller.h"
 
 #include <atomic>
+#include <chrono>
+#include <iterator>
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -11,13 +15,94 @@
 #include <QMessageBox>
 
 #include "core/crypto/self_check.h"
+#include "core/crypto/split_key.h"
 #include "core/state/state_scope.h"
 #include "l10n/catalogue.h"
 #include "ui/encrypted_export.h"
+#include "ui/json_lines_export.h"
 #include "ui/qml_instance.h"
 #include "ui/tsv_export.h"
 
 namespace orlim {
+
+namespace {
+
+/** What a writer takes from its export: the clear text, or the encrypted keys. */
+struct Prepared {
+    const TsvExport::Text& text;
+    const std::vector<EncryptedExport::Item>& encrypted;
+};
+
+/** Everything that differs between the kinds: what they write, and how the save dialog offers them. */
+struct KindInfo {
+    /**
+     * The clear text of the rows, in the kind's columns, with each key a partial key where asked;
+     * null where each key is encrypted instead.
+     */
+    TsvExport::Text (*build)(const ResultVector& rows, bool partial);
+    TsvExport::WriteResult (*write)(const QString& path, const Prepared& what, std::stop_token stop);
+    std::string_view nameFilter;  // empty: the target is a folder
+    std::string_view suffix;      // what a chosen name without it gets; empty for a folder
+};
+
+TsvExport::WriteResult writeText(const QString& path, const Prepared& what, std::stop_token stop) {
+    return TsvExport::write(path, QByteArrayView(what.text.data(), static_cast<qsizetype>(what.text.size())), stop);
+}
+
+const KindInfo& kindInfo(ExportKind kind) {
+    static constexpr KindInfo tsv{[](const ResultVector& rows, bool partial) { return TsvExport::build(rows, partial); },
+                                  &writeText,
+                                  "TSV (*.tsv)", "tsv"};
+    static constexpr KindInfo jsonLines{&JsonLinesExport::build, &writeText, "JSON Lines (*.jsonl)", "jsonl"};
+    static constexpr KindInfo bip38File{
+        nullptr,
+        [](const QString& path, const Prepared& what, std::stop_token stop) {
+            return EncryptedExport::write(path, EncryptedExport::Target::file, what.encrypted,
+                                          std::chrono::system_clock::now(), stop);
+        },
+        "TSV (*.tsv)", "tsv"};
+    static constexpr KindInfo keystoreFolder{
+        nullptr,
+        [](const QString& path, const Prepared& what, std::stop_token stop) {
+            return EncryptedExport::write(path, EncryptedExport::Target::folder, what.encrypted,
+                                          std::chrono::system_clock::now(), stop);
+        },
+        {}, {}};
+    switch (kind) {
+    case ExportKind::tsv: return tsv;
+    case ExportKind::jsonLines: return jsonLines;
+    case ExportKind::bip38File: return bip38File;
+    case ExportKind::keystoreFolder: return keystoreFolder;
+    }
+    Q_UNREACHABLE();
+    return tsv;
+}
+
+QString fromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+/**
+ * The export menu, in its order: which rows go in what kind. An entry without a kind asks for
+ * a passphrase first, and its kind follows from the matches' chains.
+ */
+struct MenuEntry {
+    const char* item;   // the menu item's objectName
+    const char* text;   // the message key of its text
+    const char* heldMatchesText;  // ... when the window holds matches alone (a device's search)
+    const char* title;  // the message key of the save dialog's title
+    std::optional<ExportKind> kind;
+    bool matchesOnly;
+};
+constexpr MenuEntry kMenu[] = {
+    {"exportAllItem", "exportAllHeld", "exportAllHeldMatchesOnly", "exportTsv", ExportKind::tsv, false},
+    {"exportMatchesItem", "exportMatchesTsv", "exportMatchesTsv", "exportMatchesTsv", ExportKind::tsv, true},
+    {"exportJsonLinesItem", "exportMatchesJsonLines", "exportMatchesJsonLines", "exportMatchesJsonLines",
+     ExportKind::jsonLines, true},
+    {"exportEncryptedItem", "exportEncrypted", "exportEncrypted", "exportEncrypted", std::nullopt, true},
+};
+
+}  // namespace
 
 /**
  * One export, from the moment the export button prepares it until its file is written or it is
@@ -30,11 +115,11 @@ namespace orlim {
  * core dumps and wiped when the job ends, however it ends.
  */
 struct ExportController::Job {
-    enum class Kind { tsv, encryptedFile, encryptedFolder };
     std::uint64_t id = 0;  // messages from its threads name it: a new job may reuse its address
-    Kind kind = Kind::tsv;
-    QString defaultName = QStringLiteral("orlim_export.tsv");
+    ExportKind kind = ExportKind::tsv;
+    QString defaultName;
     ResultVector results;
+    std::optional<crypto::UncompressedPoint> partialFor;  // the results are partial keys for this P
     TsvExport::Text text;
     crypto::SecretText passphrase;                     // encrypted exports: UTF-8
     std::vector<EncryptedExport::Item> encrypted;      // one per result, each filled by one thread
@@ -79,34 +164,59 @@ ExportController* ExportController::create(QQmlEngine*, QJSEngine*) {
     return QmlInstance<ExportController>::get();
 }
 
-bool ExportController::prepare() {
-    cancel();  // an export the user left without choosing a file
-    // The rows are chosen once, for the file and for its check together.
-    return startChecks(TsvExport::rows(scope_.resultsListProvider()));
+QVariantList ExportController::menu() {
+    QVariantList out;
+    for (const MenuEntry& e : kMenu)
+        out.append(QVariantMap{{QStringLiteral("item"), QString::fromLatin1(e.item)},
+                               {QStringLiteral("text"), QString::fromLatin1(e.text)},
+                               {QStringLiteral("heldMatchesText"), QString::fromLatin1(e.heldMatchesText)},
+                               {QStringLiteral("title"), QString::fromLatin1(e.title)},
+                               {QStringLiteral("encrypted"), !e.kind.has_value()},
+                               {QStringLiteral("matchesOnly"), e.matchesOnly}});
+    return out;
 }
 
-bool ExportController::prepareMatches() {
-    cancel();
-    const ResultsNotifier& held = scope_.resultsListProvider();
+bool ExportController::prepare(int entry) {
+    cancel();  // an export the user left without choosing a file
+    if (entry < 0 || entry >= static_cast<int>(std::size(kMenu)) || !kMenu[entry].kind ||
+        !kindInfo(*kMenu[entry].kind).build)
+        return false;
+    const MenuEntry& e = kMenu[entry];
+    // The rows are chosen once, for the file and for its check together.
     ResultVector rows;
-    rows.reserve(held.filteredSize());
-    for (std::size_t i = 0; i < held.filteredSize(); ++i) rows.push_back(held.filteredAt(i));
-    if (!startChecks(std::move(rows))) return false;
-    job_->defaultName = QStringLiteral("orlim_matches.tsv");
+    const ResultsNotifier& held = scope_.resultsListProvider();
+    if (e.matchesOnly) {
+        rows.reserve(held.filteredSize());
+        for (std::size_t i = 0; i < held.filteredSize(); ++i) rows.push_back(held.filteredAt(i));
+    } else {
+        rows = TsvExport::rows(held);
+    }
+    if (!startChecks(std::move(rows), *e.kind, held.partialFor())) return false;
+    job_->defaultName = (e.matchesOnly ? QStringLiteral("orlim_matches.") : QStringLiteral("orlim_export.")) +
+                        fromView(kindInfo(*e.kind).suffix);
     return true;
 }
 
 QString ExportController::prepareEncrypted(const QString& passphrase) {
     cancel();
     const ResultsNotifier& held = scope_.resultsListProvider();
-    if (held.filteredSize() == 0 || passphrase.isEmpty()) return {};
+    // Encrypted as if it were a key, s would decrypt to a "key" of no address: it is refused.
+    if (held.partialFor()) return QStringLiteral("partial");
+    ResultVector rows;
+    rows.reserve(held.filteredSize());
+    for (std::size_t i = 0; i < held.filteredSize(); ++i) rows.push_back(held.filteredAt(i));
+    return prepareEncrypted(std::move(rows), passphrase);
+}
+
+QString ExportController::prepareEncrypted(ResultVector rows, const QString& passphrase) {
+    cancel();
+    if (rows.empty() || passphrase.isEmpty()) return {};
     auto job = std::make_unique<Job>();
     job->id = ++lastId_;
-    for (std::size_t i = 0; i < held.filteredSize(); ++i) job->results.push_back(held.filteredAt(i));
+    job->results = std::move(rows);
     const bool folder = EncryptedExport::targetFor(job->results) == EncryptedExport::Target::folder;
-    job->kind = folder ? Job::Kind::encryptedFolder : Job::Kind::encryptedFile;
-    job->defaultName = QString::fromUtf8(EncryptedExport::kBip38FileName.data(),
-                                         static_cast<qsizetype>(EncryptedExport::kBip38FileName.size()));
+    job->kind = folder ? ExportKind::keystoreFolder : ExportKind::bip38File;
+    job->defaultName = fromView(EncryptedExport::kBip38FileName);
     const QByteArray utf8 = passphrase.toUtf8();
     job->passphrase.assign(utf8.begin(), utf8.end());
     job->encrypted.resize(job->results.size());
@@ -132,12 +242,15 @@ QString ExportController::prepareEncrypted(const QString& passphrase) {
     return folder ? QStringLiteral("folder") : QStringLiteral("file");
 }
 
-bool ExportController::startChecks(ResultVector rows) {
+bool ExportController::startChecks(ResultVector rows, ExportKind kind,
+                                   const std::optional<crypto::UncompressedPoint>& partialFor) {
     if (rows.empty()) return false;
     auto job = std::make_unique<Job>();
     job->id = ++lastId_;
+    job->kind = kind;
     job->results = std::move(rows);
-    job->text = TsvExport::build(job->results);
+    job->partialFor = partialFor;
+    job->text = kindInfo(kind).build(job->results, partialFor.has_value());
 
     constexpr std::size_t kThreads = 2;
     Job* j = job.get();
@@ -148,7 +261,11 @@ bool ExportController::startChecks(ResultVector rows) {
         const std::size_t end = std::min(j->results.size(), begin + part);
         j->threads.emplace_back([this, j, begin, end](std::stop_token stop) {
             for (std::size_t i = begin; i < end && j->ok && !stop.stop_requested(); ++i) {
-                if (!crypto::rederivesTo(j->results[i])) j->ok = false;
+                const GeneratorResult& r = j->results[i];
+                const bool real = j->partialFor ? crypto::splitKeyRederivesTo(r.network(), *j->partialFor,
+                                                                              r.address().view(), r.keyBytes())
+                                                : crypto::rederivesTo(r);
+                if (!real) j->ok = false;
                 ++j->checked;
             }
             // The last checker to finish tells the GUI thread, naming the job by its id.
@@ -166,7 +283,9 @@ void ExportController::chooseFile(const QString& title) {
     dialog->setObjectName(QStringLiteral("saveDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
-    if (job_->kind == Job::Kind::encryptedFolder) {
+    const KindInfo& kind = kindInfo(job_->kind);
+    const bool folderTarget = kind.nameFilter.empty();
+    if (folderTarget) {
         // Keystore files go one per key into a folder, under the names wallets look for.
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly);
@@ -174,22 +293,22 @@ void ExportController::chooseFile(const QString& title) {
     } else {
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
-        dialog->setNameFilter(QStringLiteral("TSV (*.tsv)"));
-        // A name without an extension gets ".tsv" before the dialog checks for a file to replace.
-        dialog->setDefaultSuffix(QStringLiteral("tsv"));
+        dialog->setNameFilter(fromView(kind.nameFilter));
+        // A name without an extension gets it before the dialog checks for a file to replace.
+        dialog->setDefaultSuffix(fromView(kind.suffix));
         dialog->selectFile(job_->defaultName);
     }
-    const bool folderTarget = job_->kind == Job::Kind::encryptedFolder;
     const std::uint64_t id = job_->id;
-    connect(dialog, &QFileDialog::fileSelected, this, [this, id, folderTarget](const QString& path) {
+    const QString suffix = fromView(kind.suffix);
+    connect(dialog, &QFileDialog::fileSelected, this, [this, id, folderTarget, suffix](const QString& path) {
         if (!job_ || job_->id != id) return;
         if (folderTarget) {
             folder_ = path;
             write(QUrl::fromLocalFile(path));
             return;
         }
-        const QString target = TsvExport::withExtension(path);
-        // The dialog asked about the name it was given; ".tsv" appended here makes another.
+        const QString target = TsvExport::withExtension(path, suffix);
+        // The dialog asked about the name it was given; the extension appended here makes another.
         if (target != path && QFileInfo::exists(target) &&
             QMessageBox::question(nullptr, QString(),
                                   QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(target)) !=
@@ -205,15 +324,20 @@ void ExportController::chooseFile(const QString& title) {
     });
     // Closed is done with, although deleting it waits for the event loop: the next export
     // must not take it for one still open.
-    connect(dialog, &QDialog::finished, this, [this] { dialog_ = nullptr; });
+    connect(dialog, &QDialog::finished, this, [this] {
+        dialog_ = nullptr;
+        Q_EMIT choosingFileChanged();
+    });
     dialog_ = dialog;
+    Q_EMIT choosingFileChanged();
     dialog->open();
 }
 
 void ExportController::write(const QUrl& chosen) {
     if (!job_ || !job_->path.isEmpty()) return;
     const QString path = chosen.isLocalFile() ? chosen.toLocalFile() : chosen.toString();
-    job_->path = job_->kind == Job::Kind::encryptedFolder ? path : TsvExport::withExtension(path);
+    const KindInfo& kind = kindInfo(job_->kind);
+    job_->path = kind.suffix.empty() ? path : TsvExport::withExtension(path, fromView(kind.suffix));
     progressTick_.start();
     Q_EMIT busyChanged();
     if (job_->checkersLeft == 0) onChecked(job_->id);
@@ -237,16 +361,7 @@ void ExportController::onChecked(std::uint64_t id) {
     }
     job->writing = true;
     job->threads.emplace_back([this, job](std::stop_token stop) {
-        TsvExport::WriteResult written;
-        if (job->kind == Job::Kind::tsv) {
-            written = TsvExport::write(job->path,
-                                       QByteArrayView(job->text.data(), static_cast<qsizetype>(job->text.size())), stop);
-        } else {
-            written = EncryptedExport::write(job->path,
-                                             job->kind == Job::Kind::encryptedFolder ? EncryptedExport::Target::folder
-                                                                                     : EncryptedExport::Target::file,
-                                             job->encrypted, std::chrono::system_clock::now(), stop);
-        }
+        const TsvExport::WriteResult written = kindInfo(job->kind).write(job->path, {job->text, job->encrypted}, stop);
         QMetaObject::invokeMethod(this, [this, id = job->id, path = job->path, written] {
             if (!job_ || job_->id != id) return;  // cancelled meanwhile
             QVariantMap r{{QStringLiteral("path"), path}};

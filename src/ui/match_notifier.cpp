@@ -9,7 +9,7 @@
 
 #include "core/settings/settings_provider.h"
 #include "l10n/catalogue.h"
-#include "ui/search_controller.h"
+#include "ui/run_controller.h"
 
 namespace orlim {
 
@@ -18,10 +18,10 @@ namespace {
 constexpr std::chrono::seconds kQuietAfterNotice{10};
 }  // namespace
 
-MatchNotifier::MatchNotifier(SearchController& search, SettingsNotifier& settings, const Catalogue& catalogue,
+MatchNotifier::MatchNotifier(RunController& run, SettingsNotifier& settings, const Catalogue& catalogue,
                              QObject* parent)
     : QObject(parent), settings_(settings), catalogue_(catalogue) {
-    connect(&search, &SearchController::matchesArrived, this, &MatchNotifier::onMatches);
+    connect(&run, &RunController::matchesArrived, this, &MatchNotifier::onMatches);
 }
 
 MatchNotifier::Notice MatchNotifier::noticeFor(int count, const QString& networkName, const QString& address) const {

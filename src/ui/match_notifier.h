@@ -13,13 +13,13 @@
 namespace orlim {
 
 class Catalogue;
-class SearchController;
+class RunController;
 class SettingsNotifier;
 
 class MatchNotifier : public QObject {
     Q_OBJECT
 public:
-    MatchNotifier(SearchController& search, SettingsNotifier& settings, const Catalogue& catalogue,
+    MatchNotifier(RunController& run, SettingsNotifier& settings, const Catalogue& catalogue,
                   QObject* parent = nullptr);
 
     /** The notification's title and text for the newest of `count` matches: network and address. */

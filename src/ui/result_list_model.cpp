@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/result_list_model.h"
 
+#include "core/crypto/encoding.h"
+
 namespace orlim {
 
 ResultListModel::ResultListModel(ResultsNotifier& results, QObject* parent)
@@ -63,13 +65,21 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     // Rows inserted since the last tick stand in front of the rows the view knows.
     const auto i = static_cast<std::size_t>(index.row()) + pendingTop_;
     if (i >= results_.filteredSize()) return {};
-    const GeneratorResult& r = results_.filteredAt(i);
+    return roleData(results_.filteredAt(i), role, results_.partialFor().has_value());
+}
+
+QVariant ResultListModel::roleData(const GeneratorResult& r, int role, bool partial) {
     switch (role) {
     case AddressRole: {
         const AddressString address = r.address();
         return QString::fromLatin1(address.view().data(), static_cast<qsizetype>(address.view().size()));
     }
     case PrivateKeyRole: {
+        if (partial) {
+            crypto::Secret<std::array<char, 64>> hex;
+            crypto::hexEncode(r.keyBytes(), hex.data());
+            return QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size()));
+        }
         const PrivateKeyText key = r.privateKey();
         return QString::fromLatin1(key.view().data(), static_cast<qsizetype>(key.view().size()));
     }
@@ -78,14 +88,18 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
         const auto d = displayName(r.network());
         return QString::fromLatin1(d.data(), static_cast<qsizetype>(d.size()));
     }
-    case KeyLabelKeyRole: return keyLabelKey(networkInfo(r.network()).keyText);
+    case KeyLabelKeyRole: return partial ? QStringLiteral("partialKey") : keyLabelKey(networkInfo(r.network()).keyText);
+    case PartialRole: return partial;
     default: return {};
     }
 }
 
-QHash<int, QByteArray> ResultListModel::roleNames() const {
+QHash<int, QByteArray> ResultListModel::roleNames() const { return roles(); }
+
+QHash<int, QByteArray> ResultListModel::roles() {
     return {{AddressRole, "address"}, {PrivateKeyRole, "privateKey"}, {NetworkRole, "network"},
-            {NetworkNameRole, "networkName"}, {KeyLabelKeyRole, "keyLabelKey"}};
+            {NetworkNameRole, "networkName"}, {KeyLabelKeyRole, "keyLabelKey"},
+            {PartialRole, "partial"}};
 }
 
 }  // namespace orlim

@@ -27,7 +27,8 @@ public:
         PrivateKeyRole,
         NetworkRole,
         NetworkNameRole,
-        KeyLabelKeyRole,  // the catalogue text that labels the key: "privateKeyWif", "privateKey"
+        KeyLabelKeyRole,  // the catalogue text that labels the key: "privateKeyWif", "privateKey", "partialKey"
+        PartialRole,      // the key is a split-key search's partial key s, not the address's key
     };
 
     explicit ResultListModel(ResultsNotifier& results, QObject* parent = nullptr);
@@ -36,6 +37,14 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
     [[nodiscard]] int rowCountShown() const { return shown_; }
+
+    /**
+     * What a card reads of `r` under `role`; other lists of keys show them the same way. A
+     * partial key is shown as what it is, 64 hexadecimal digits under its own label, never in
+     * the network's key form: a WIF would pass for a whole key in any wallet.
+     */
+    [[nodiscard]] static QVariant roleData(const GeneratorResult& r, int role, bool partial = false);
+    [[nodiscard]] static QHash<int, QByteArray> roles();
 
     /** Tells the view about everything pending now (tests, and the frame tick). */
     void flush();

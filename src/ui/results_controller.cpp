@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 
 #include "core/crypto/self_check.h"
+#include "core/crypto/split_key.h"
+#include "core/crypto/split_key_file.h"
 #include "core/state/state_scope.h"
 #include "ui/qml_instance.h"
 #include "ui/result_list_model.h"
@@ -12,7 +14,7 @@
 namespace orlim {
 
 ResultsController::ResultsController(StateScope& scope, QObject* parent)
-    : QObject(parent), model_(std::make_unique<ResultListModel>(scope.resultsListProvider())) {
+    : QObject(parent), scope_(scope), model_(std::make_unique<ResultListModel>(scope.resultsListProvider())) {
     forgetKey_.setSingleShot(true);
     forgetKey_.setInterval(std::chrono::seconds(60));
     connect(&forgetKey_, &QTimer::timeout, this, [this] {
@@ -32,14 +34,20 @@ ResultsController* ResultsController::create(QQmlEngine*, QJSEngine*) {
 
 QObject* ResultsController::list() const { return model_.get(); }
 
-bool ResultsController::verifyPair(const QString& address, const QString& privateKey, int network) const {
+bool ResultsController::verifyPair(const QString& address, const QString& privateKey, int network,
+                                   bool partial) const {
     const auto n = networkAt(network);
-    return n && crypto::rederivesTo(*n, address.toStdString(), privateKey.toStdString());
+    if (!n) return false;
+    if (!partial) return crypto::rederivesTo(*n, address.toStdString(), privateKey.toStdString());
+    const auto& p = scope_.resultsListProvider().partialFor();
+    crypto::PrivateKey s;
+    return p && crypto::parseKeyHex(privateKey.toStdString(), s) &&
+           crypto::splitKeyRederivesTo(*n, *p, address.toStdString(), s);
 }
 
 bool ResultsController::copyVerified(const QString& text, const QString& address, const QString& privateKey,
-                                     int network) {
-    if (!verifyPair(address, privateKey, network)) return false;
+                                     int network, bool partial) {
+    if (!verifyPair(address, privateKey, network, partial)) return false;
     QGuiApplication::clipboard()->setText(text);
     // An address may stay for as long as the user likes; a key, or part of one, may not linger
     // where every program can read it.

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The search as the form and the statistics line see it: configuration, start and stop, the
-// running total and the difficulty estimate.
+// The search as the form describes it: network, pattern, case, workers and "Stop after", what
+// the pattern's fields say of it, and how hard it is. The running search is RunController's.
 #pragma once
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -13,8 +14,8 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include "core/crypto/generators.h"
 #include "core/difficulty/difficulty.h"
-#include "core/difficulty/speed_meter.h"
 #include "core/state/containers.h"
 #include "core/state/state_scope.h"
 
@@ -24,15 +25,13 @@ class QJSEngine;
 namespace orlim {
 
 class Catalogue;
-struct KernelReport;
 namespace device {
 class Device;
-class DeviceFaults;
 }  // namespace device
 
 /**
- * The QML singleton `Search`. Properties mirror the configuration, the running flag and the
- * total; invokables are the form's actions. It never opens a dialog or shows a message itself.
+ * The QML singleton `Search`. Properties mirror the configuration and what follows from it;
+ * invokables are the form's actions. It never opens a dialog or shows a message itself.
  */
 class SearchController : public QObject {
     Q_OBJECT
@@ -48,14 +47,7 @@ class SearchController : public QObject {
     Q_PROPERTY(int threadCount READ threadCount NOTIFY configChanged)
     Q_PROPERTY(QString leadingChars READ leadingChars NOTIFY configChanged)
     Q_PROPERTY(int stopAfter READ stopAfter NOTIFY configChanged)
-    Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
-    // Named as the state it shows; it counts keys, one hash pipeline each.
-    Q_PROPERTY(qint64 totalHashes READ totalHashes NOTIFY totalHashesChanged)
-    Q_PROPERTY(QString difficultyText READ difficultyText NOTIFY estimateChanged)
-    Q_PROPERTY(QString speedText READ speedText NOTIFY estimateChanged)
-    Q_PROPERTY(QString expectedTimeText READ expectedTimeText NOTIFY estimateChanged)
-    Q_PROPERTY(double probability READ probability NOTIFY estimateChanged)
-    Q_PROPERTY(QString probabilityText READ probabilityText NOTIFY estimateChanged)
+    Q_PROPERTY(QString difficultyText READ difficultyText NOTIFY difficultyChanged)
     Q_PROPERTY(bool prefixImpossible READ prefixImpossible NOTIFY configChanged)
     Q_PROPERTY(bool suffixImpossible READ suffixImpossible NOTIFY configChanged)
     Q_PROPERTY(bool containsImpossible READ containsImpossible NOTIFY configChanged)
@@ -63,6 +55,11 @@ class SearchController : public QObject {
     Q_PROPERTY(QString prefixNote READ prefixNote NOTIFY notesChanged)
     Q_PROPERTY(QString suffixNote READ suffixNote NOTIFY notesChanged)
     Q_PROPERTY(QString containsNote READ containsNote NOTIFY notesChanged)
+    /** A split-key search: the search runs with the public key P instead of whole keys. */
+    Q_PROPERTY(bool splitKey READ splitKey NOTIFY splitKeyChanged)
+    Q_PROPERTY(QString publicKey READ publicKey NOTIFY splitKeyChanged)
+    /** Why the public key cannot be searched with; "" when it can (or is not asked for). */
+    Q_PROPERTY(QString publicKeyNote READ publicKeyNote NOTIFY splitKeyChanged)
     // Where the keys are computed: the processor, or an OpenCL device alone or beside it.
     // The list's length and its texts apart: a language switch changes the texts in place.
     Q_PROPERTY(int computeCount READ computeCount NOTIFY computeChanged)
@@ -86,8 +83,6 @@ public:
     [[nodiscard]] bool caseSensitive() const;
     [[nodiscard]] int threadCount() const;
     [[nodiscard]] QString leadingChars() const;
-    [[nodiscard]] bool isRunning() const;
-    [[nodiscard]] qint64 totalHashes() const;
     /** Whether the field's text can never occur where the filter looks for it. */
     [[nodiscard]] bool prefixImpossible() const;
     [[nodiscard]] bool suffixImpossible() const;
@@ -102,16 +97,8 @@ public:
 
     /** "1 in N" for the current pattern; "—" when it can never match. */
     [[nodiscard]] QString difficultyText() const;
-    /** Keys per second: measured while a search runs, estimated for the workers before. */
-    [[nodiscard]] QString speedText() const;
-    /** How long a 50 % chance of a match takes at that speed. */
-    [[nodiscard]] QString expectedTimeText() const;
-    /**
-     * The chance that the keys checked so far for the pattern shown hold at least one match:
-     * those since it was last edited, when that was during the search.
-     */
-    [[nodiscard]] double probability() const;
-    [[nodiscard]] QString probabilityText() const;
+    /** The chance of one key matching: what the run's estimates start from. */
+    [[nodiscard]] double keyProbability() const { return difficulty_.p; }
 
     /** A fresh configuration from the three fields; network, case and workers unchanged. */
     Q_INVOKABLE void updateConfig(const QString& prefixField, const QString& suffix,
@@ -120,6 +107,20 @@ public:
     Q_INVOKABLE QString selectNetwork(int index, const QString& prefixField);
     Q_INVOKABLE void setCaseSensitive(bool value);
     Q_INVOKABLE void setThreadCount(int value);
+    /** Matches after which a search stops itself; 0: never. */
+    [[nodiscard]] int stopAfter() const { return stopAfter_; }
+    Q_INVOKABLE void setStopAfter(int value);
+    [[nodiscard]] bool splitKey() const { return splitKey_; }
+    [[nodiscard]] QString publicKey() const { return publicKey_; }
+    [[nodiscard]] QString publicKeyNote() const;
+    Q_INVOKABLE void setSplitKey(bool on);
+    Q_INVOKABLE void setPublicKey(const QString& hex);
+    /**
+     * P when the form asks for a split-key search with a usable public key; none otherwise,
+     * and then publicKeyNote says why when split-key search is on.
+     */
+    [[nodiscard]] std::optional<crypto::UncompressedPoint> searchPublicKey() const;
+
     /**
      * The compute choices: the processor first, then for each OpenCL device that passed its
      * self-test the device alone and the device beside the processor's workers, then each
@@ -140,48 +141,33 @@ public:
      * per device, spent only by those who look.
      */
     Q_INVOKABLE void findDevices();
-    /** Matches after which a search stops itself; 0: never. */
-    [[nodiscard]] int stopAfter() const { return stopAfter_; }
-    Q_INVOKABLE void setStopAfter(int value);
+    /** What the compute choice asks of a search. */
+    struct Compute {
+        std::shared_ptr<device::Device> device;  // none: the processor alone
+        bool withProcessor = true;
+        double deviceKeysPerSecond = 0;  // as its self-test measured it
+    };
+    [[nodiscard]] Compute chosenCompute() const;
     /**
-     * Start: clear, total 0, start the engine, running. Stop: stop the engine, the total of every
-     * key it delivered, not running.
+     * The chosen device failed during a search: from now on it is listed as unusable, with
+     * `why`, and the processor is the choice.
      */
-    Q_INVOKABLE void toggleStart();
+    void chosenDeviceFailed(const QString& why);
 
 Q_SIGNALS:
     void configChanged();
-    void isRunningChanged();
-    void totalHashesChanged();
-    void estimateChanged();
-    /** The search stopped itself after `matches` matches ("Stop after"). */
-    void stoppedAfter(int matches);
-    /** New matches arrived while a search runs; `address` and `network` are the newest's. */
-    void matchesArrived(int count, const QString& networkName, const QString& address);
-    /**
-     * The start-up check of the key arithmetic refused a kernel: `text` names it and the one used
-     * instead, once a run of the window. With none fit (`error`) no search can start; Start then
-     * says so again and does nothing.
-     */
-    void kernelsChecked(const QString& text, bool error);
+    /** The difficulty text changed: a new pattern, or a new language. */
+    void difficultyChanged();
     void notesChanged();
+    void splitKeyChanged();
     void computeChanged();
     void computeNamesChanged();
-    /** A device failed mid-search: `text` says which and why, and whether the search goes on. */
-    void deviceFailed(const QString& text);
 
 private:
-    [[nodiscard]] double currentSpeed() const;
     [[nodiscard]] const VanityConfig& config() const;
     void storeConfig(VanityConfig next);
     void restoreLastSearch();
     void rememberSearch();
-    void onFilteredChanged(const FilteredChange& change);
-    /** Ends a running search once "Stop after" matches are in. */
-    void stopIfEnoughFound();
-    /** The pattern or network changed: the chance so far, and while stopped the total, start at 0. */
-    void startCountingAnew();
-
     [[nodiscard]] QString noteFor(const PatternVerdict& verdict, const PatternVerdict& caseless, std::size_t alternatives,
                                   std::size_t typedFrom, bool clash) const;
     void refreshDifficulty(const VanityConfig& config);
@@ -198,46 +184,20 @@ private:
     };
     [[nodiscard]] std::vector<ComputeChoice> computeChoices() const;
     [[nodiscard]] ComputeChoice chosen() const;
-    /** Reads the devices' failures while a search runs on one. */
-    void checkDeviceFaults();
 
     StateScope& scope_;
     const Catalogue& catalogue_;
     Difficulty difficulty_;
     Difficulty caselessDifficulty_;  // the same pattern with case ignored, for the notes
     std::array<std::size_t, 3> alternativeCounts_{};  // prefix, suffix, contains
-    SpeedMeter speed_;
-    struct LastRun {
-        Network network{};
-        int threadCount = 0;
-        double keysPerSecond = 0;
-        int compute = 0;
-    } lastRun_;
-    /** Starts measuring the network's speed in the background unless it is known or under way. */
-    void requestEstimate(Network network);
-    /** Tells of refused kernels, the first time the check's outcome arrives. */
-    void reportKernels(const KernelReport& kernels);
-    /** "adx", "avx2 and adx": the refused kernels in the interface language. */
-    [[nodiscard]] QString refusedKernelsText() const;
-
-    std::array<double, kNetworkCount> perWorkerEstimate_{};  // 0: not measured yet
-    bool kernelsReported_ = false;
-    QStringList refusedKernels_;
-    bool noKernelFit_ = false;  // every kernel gave wrong keys: no search may start
-    std::jthread estimator_;
+    int stopAfter_ = 0;
+    bool splitKey_ = false;
+    QString publicKey_;
     std::vector<FoundDevice> devices_;
     bool devicesSought_ = false, devicesFound_ = false;
     int compute_ = 0;
-    std::shared_ptr<device::DeviceFaults> faults_;  // the running search's devices'
-    std::size_t faultsTold_ = 0;
-    QTimer faultPoll_;
     std::jthread deviceFinder_;
-    QTimer speedTick_;  // the measured speed is refreshed about once a second
-    QTimer totalTick_;  // the total changes every 100 keys; the window hears of it once a frame
-    int stopAfter_ = 0;
-    qint64 chanceFrom_ = 0;  // the total at which the pattern shown began to be searched
     Subscription configListener_;
-    Subscription statsListener_;
 };
 
 }  // namespace orlim

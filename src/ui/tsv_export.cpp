@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "core/crypto/encoding.h"
 #include "core/models/network.h"
 #include "core/state/results_notifier.h"
 
@@ -20,27 +21,38 @@ ResultVector TsvExport::rows(const ResultsNotifier& results) {
     return out;
 }
 
-TsvExport::Text TsvExport::build(const ResultVector& rows) {
+TsvExport::Text TsvExport::build(const ResultsNotifier& results) {
+    return build(rows(results), results.partialFor().has_value());
+}
+
+TsvExport::Text TsvExport::build(const ResultVector& rows, bool partial) {
     Text out;
     const auto append = [&out](std::string_view t) { out.insert(out.end(), t.begin(), t.end()); };
     // One allocation for the largest lines (a Bitcoin or Ethereum row is about 125 bytes).
     out.reserve(32 + rows.size() * 128);
-    append("Network\tAddress\tPrivateKey\n");
+    append(partial ? kPartialKeyHeader : std::string_view("Network\tAddress\tPrivateKey"));
+    out.push_back('\n');
+    crypto::Secret<std::array<char, 64>> hex;
     for (const GeneratorResult& r : rows) {
         const GeneratorResult::Texts t = r.texts();
         append(t.network);
         out.push_back('\t');
         append(t.address.view());
         out.push_back('\t');
-        append(t.privateKey.view());
+        if (partial) {
+            crypto::hexEncode(r.keyBytes(), hex.data());
+            append({hex.data(), hex.size()});
+        } else {
+            append(t.privateKey.view());
+        }
         out.push_back('\n');
     }
     return out;
 }
 
-QString TsvExport::withExtension(const QString& path) {
-    static const QLatin1String kExtension(".tsv");
-    return path.endsWith(kExtension, Qt::CaseSensitive) ? path : path + kExtension;
+QString TsvExport::withExtension(const QString& path, const QString& suffix) {
+    const QString extension = u'.' + suffix;
+    return path.endsWith(extension, Qt::CaseSensitive) ? path : path + extension;
 }
 
 TsvExport::WriteResult TsvExport::write(const QString& path, QByteArrayView text, std::stop_token cancel) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stop_token>
+#include <string_view>
 #include <vector>
 
 #include <QByteArrayView>
@@ -16,16 +17,22 @@ class ResultsNotifier;
 
 /** Building and writing the export file. */
 struct TsvExport {
+    /** The first line of an export of partial keys. */
+    static constexpr std::string_view kPartialKeyHeader = "Network\tAddress\tPartialKey";
+
     /** The file's text: it holds every key, so it lives in memory out of dumps, wiped when freed. */
     using Text = crypto::SecretText;
 
     /** The rows an export writes: every held result, newest first (window, then kept). */
     [[nodiscard]] static ResultVector rows(const ResultsNotifier& results);
-    /** "Network\tAddress\tPrivateKey" and one line per row, in order, LF after each. */
-    [[nodiscard]] static Text build(const ResultVector& rows);
-    [[nodiscard]] static Text build(const ResultsNotifier& results) { return build(rows(results)); }
-    /** Appends ".tsv" unless the path already ends with exactly ".tsv" (case matters). */
-    [[nodiscard]] static QString withExtension(const QString& path);
+    /**
+     * "Network\tAddress\tPrivateKey" and one line per row, in order, LF after each. Partial
+     * keys go under "PartialKey", as 64 hexadecimal digits, never in a key form a wallet takes.
+     */
+    [[nodiscard]] static Text build(const ResultVector& rows, bool partial = false);
+    [[nodiscard]] static Text build(const ResultsNotifier& results);
+    /** Appends "." and `suffix` unless the path already ends with exactly that (case matters). */
+    [[nodiscard]] static QString withExtension(const QString& path, const QString& suffix);
     /** How a write ended: the file is written when both are empty. */
     struct WriteResult {
         QString error;  // the reason, in the system's words

@@ -24,19 +24,6 @@ namespace {
 // Eight characters in ten bytes: just long enough not to be warned about.
 const std::string kPassphrase = "p\xc3\xa4ssw\xc3\xb6rd";
 
-/** The tab-separated fields of each line of `text`. */
-std::vector<std::vector<std::string>> rows(const std::string& text) {
-    std::vector<std::vector<std::string>> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> fields;
-        std::istringstream f(line);
-        for (std::string field; std::getline(f, field, '\t');) fields.push_back(field);
-        out.push_back(fields);
-    }
-    return out;
-}
-
 /** The number the summary writes just before `label` ("2 found"); -1 if none. */
 double summaryNumber(const std::string& err, const std::string& label) {
     const auto pos = err.rfind(label);
@@ -87,7 +74,7 @@ TEST_F(CliSearchEncryptTest, EncryptedLinesDecryptToKeysThatDeriveToTheirAddress
             runCli("search" + network + " " + c.args + " --threads 1 --encrypt --passphrase-file " + pass);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
-        const auto found = rows(r.out);
+        const auto found = orlim::test::tabFields(r.out);
         ASSERT_EQ(found.size(), c.count) << r.out;
         for (const auto& f : found) {
             ASSERT_EQ(f.size(), 3u) << r.out;
@@ -98,7 +85,7 @@ TEST_F(CliSearchEncryptTest, EncryptedLinesDecryptToKeysThatDeriveToTheirAddress
         const std::string lines = file(r.out);
         const CliRun d = runCli("decrypt" + network + " --passphrase-file " + pass + " <" + lines);
         ASSERT_EQ(d.status, 0) << d.err;
-        const auto opened = rows(d.out);
+        const auto opened = orlim::test::tabFields(d.out);
         ASSERT_EQ(opened.size(), c.count) << d.out;
         for (std::size_t i = 0; i < opened.size(); ++i) {
             ASSERT_EQ(opened[i].size(), 2u) << d.out;
@@ -136,7 +123,7 @@ TEST_F(CliSearchEncryptTest, AStopWhileKeysAreEncryptedEndsTheSearchWithWholeLin
             c.prefix);
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_TRUE(r.out.empty() || r.out.back() == '\n');
-        const auto found = rows(r.out);
+        const auto found = orlim::test::tabFields(r.out);
         for (const auto& f : found)
             EXPECT_TRUE(f.size() == 3 && f[2].starts_with("{") && f[2].ends_with("}")) << r.out;
         EXPECT_EQ(summaryNumber(r.err, " found"), static_cast<double>(found.size())) << r.err;
@@ -223,7 +210,7 @@ TEST_F(CliSearchEncryptTest, OnATerminalThePassphraseIsTypedTwiceWithoutEcho) {
     const std::string line = shown.substr(begin, shown.find("\r\n", begin) - begin);
     const CliRun d = runCli("decrypt --network btc --passphrase-file " + file(typed + "\n") + " <" + file(line + "\n"));
     EXPECT_EQ(d.status, 0) << d.err;
-    EXPECT_EQ(rows(d.out).size(), 1u) << d.out;
+    EXPECT_EQ(orlim::test::tabFields(d.out).size(), 1u) << d.out;
 }
 
 // A mistyped passphrase would lock the keys away: replies that differ end the program before

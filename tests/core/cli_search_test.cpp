@@ -12,6 +12,9 @@
 #include <sstream>
 #include <thread>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -218,6 +221,11 @@ TEST(CliSearchTest, BadInputGivesStatus2AndNamesTheProblem) {
         // Control characters of a bad argument are shown escaped, never raw.
         {"search --network \"$(printf 'x\\ny\\033[2J')\"", {"x\\ny\\x1B[2J"}},
         {"search --network btc --threads \"$(printf '1\\r\\t')\"", {"1\\r\\t"}},
+        {"search --network btc --format csv", {"--format", "'csv'", "tsv or jsonl"}},
+        {"search --network btc --format JSONL", {"'JSONL'"}},
+        {"search --network btc --format=", {"--format", "''"}},
+        {"search --network btc --format", {"--format needs a value (tsv or jsonl)"}},
+        {"search --network btc --format tsv --format jsonl", {"--format", "more than once"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -384,13 +392,18 @@ TEST(CliSearchTest, TheSummaryCountsTheLastBatch) {
     EXPECT_EQ(summaryNumber(r.err, " keys checked"), 300) << r.err;
 }
 
+namespace {
+
+// Runs the program with its clock a million times fast, so that days of --duration pass in seconds.
+const std::string kFastClock = std::string("env ORLIM_TEST_CLOCK_RATE=1000000 LD_PRELOAD=") + ORLIM_FAST_CLOCK +
+                               " ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"";
+
+}  // namespace
+
 // 50 days is past the 24.8 days a 32-bit millisecond timer holds; with the program's clock
 // running a million times fast, the whole duration passes in about four seconds.
 TEST(CliSearchTest, ADurationOfWeeksLastsItsFullLength) {
-    const CliRun r = runCli(
-        "search --network btc --suffix zzzzzzzzzz --threads 1 --duration 4320000",
-        std::string("env ORLIM_TEST_CLOCK_RATE=1000000 LD_PRELOAD=") + ORLIM_FAST_CLOCK +
-            " ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"");
+    const CliRun r = runCli("search --network btc --suffix zzzzzzzzzz --threads 1 --duration 4320000", kFastClock);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("time is up"), std::string::npos) << r.err;
     EXPECT_GE(summaryNumber(r.err, " s ("), 4320000) << r.err;
@@ -422,8 +435,7 @@ std::string prefixListFile(std::size_t count) {
 // nothing, no estimate (set-up never ended), and no progress line where no terminal shows it.
 TEST(CliSearchTest, ADeadlineDuringSetUpEndsTheProgramThere) {
     const CliRun r = runCli("search --network btc --prefix-file " + prefixListFile(20'000) + " --duration 1 --threads 1",
-                            std::string("env ORLIM_TEST_CLOCK_RATE=1000000 LD_PRELOAD=") + ORLIM_FAST_CLOCK +
-                                " ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"");
+                            kFastClock);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.find("Difficulty"), std::string::npos) << r.err;
@@ -629,5 +641,125 @@ TEST(CliSearchOutputTest, AFileOthersCanReadIsWarnedOf) {
             EXPECT_NE(r.err.find("--output"), std::string::npos) << r.err;
             EXPECT_NE(r.err.find("umask 077"), std::string::npos) << r.err;
         }
+    }
+}
+
+namespace {
+
+/** The JSON object of a line, or a failure naming what is wrong with it. */
+::testing::AssertionResult parseJsonLine(const std::string& line, QJsonObject& out) {
+    QJsonParseError error;
+    const QJsonDocument d = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+    if (error.error != QJsonParseError::NoError)
+        return ::testing::AssertionFailure() << error.errorString().toStdString() << " in " << line;
+    if (!d.isObject()) return ::testing::AssertionFailure() << "no object: " << line;
+    out = d.object();
+    return ::testing::AssertionSuccess();
+}
+
+std::string member(const QJsonObject& o, const char* name) { return o[QLatin1String(name)].toString().toStdString(); }
+
+}  // namespace
+
+// --format jsonl on every network, with clear keys, encrypted ones and partial keys: each line is
+// one JSON object (network code, address, one key member), and its key, opened the way its
+// member says (decrypt, split-key combine), derives to its address. The clear ones go through
+// --output, whose file stays private.
+TEST(CliSearchFormatTest, JsonLinesOnEveryNetworkHoldKeysThatDeriveToTheirAddresses) {
+    const TempFolder dir("jsonl");
+    const std::string pass = dir.path + "/pass", owner = dir.path + "/owner.key";
+    std::ofstream(pass) << "correct horse battery\n";
+    const CliRun made = runCli("split-key new --out " + owner);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string publicKey = made.out.substr(0, 66);
+
+    const struct {
+        const char* name;
+        std::string args;
+        const char* member;
+        std::size_t count;  // a keystore file takes seconds to make
+        bool toFile;
+    } modes[] = {
+        {"clear", "", "key", 2, true},
+        {"encrypted", "--encrypt --passphrase-file " + pass, "encryptedKey", 1, false},
+        {"split-key", "--public-key " + publicKey, "partialKey", 2, false},
+    };
+    for (const char* network : {"btc", "segwit", "eth", "tron"}) {
+        for (const auto& mode : modes) {
+            SCOPED_TRACE(std::string(network) + " " + mode.name);
+            // Every key matches: no pattern.
+            const std::string file = dir.path + "/found_" + network;
+            const CliRun r = runCli("search --network " + std::string(network) + " --threads 1 --format jsonl --count " +
+                                    std::to_string(mode.count) + " " + mode.args +
+                                    (mode.toFile ? " --output " + file : ""));
+            ASSERT_EQ(r.status, 0) << r.err;
+            const std::string text = mode.toFile ? fileText(file) : r.out;
+            if (mode.toFile) {
+                EXPECT_EQ(r.out, "");
+                EXPECT_EQ(std::filesystem::status(file).permissions(),
+                          std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            }
+            ASSERT_TRUE(text.ends_with("}\n")) << text;
+            std::istringstream lines(text);
+            std::size_t count = 0;
+            for (std::string line; std::getline(lines, line); ++count) {
+                QJsonObject o;
+                ASSERT_TRUE(parseJsonLine(line, o));
+                EXPECT_EQ(o.size(), 3) << line;
+                EXPECT_EQ(member(o, "network"), network);
+                const std::string address = member(o, "address");
+                ASSERT_TRUE(o.contains(QLatin1String(mode.member))) << line;
+                std::string key;  // the clear key text, opened the way the member says
+                if (std::string_view(mode.member) == "key") {
+                    key = member(o, "key");
+                } else if (std::string_view(mode.member) == "partialKey") {
+                    const CliRun c = runCli("split-key combine --network " + std::string(network) + " --key-file " +
+                                            owner + " --address " + address + " " + member(o, "partialKey"));
+                    ASSERT_EQ(c.status, 0) << c.err;
+                    key = c.out.substr(c.out.find('\t') + 1, c.out.find('\n') - c.out.find('\t') - 1);
+                } else {
+                    // A keystore file is an object of its own, passed on to decrypt as it stands.
+                    const QJsonValue encrypted = o[QLatin1String("encryptedKey")];
+                    const std::string opening = "\"encryptedKey\":";
+                    const std::string given = encrypted.isObject()
+                                                  ? line.substr(line.find(opening) + opening.size(),
+                                                                line.size() - line.find(opening) - opening.size() - 1)
+                                                  : encrypted.toString().toStdString();
+                    EXPECT_TRUE(given.starts_with(encrypted.isObject() ? "{" : "6P")) << line;
+                    const std::string in = dir.path + "/encrypted";
+                    std::ofstream(in) << given << "\n";
+                    const CliRun d = runCli("decrypt --network " + std::string(network) + " --passphrase-file " +
+                                            pass + " < " + in);
+                    ASSERT_EQ(d.status, 0) << d.err;
+                    EXPECT_EQ(d.out.substr(0, d.out.find('\t')), address);
+                    key = d.out.substr(d.out.find('\t') + 1, d.out.find('\n') - d.out.find('\t') - 1);
+                }
+                const CliRun derived = runCli("derive --network " + std::string(network) + " " + key);
+                EXPECT_EQ(derived.out, address + "\n" + key + "\n") << derived.err;
+            }
+            EXPECT_EQ(count, mode.count);
+            EXPECT_EQ(summaryNumber(r.err, " found"), static_cast<double>(count)) << r.err;
+        }
+    }
+}
+
+// --format tsv is what the search prints without --format, in the same bytes.
+TEST(CliSearchFormatTest, TsvIsTheDefault) {
+    for (const char* format : {"", " --format tsv", " --format=tsv"}) {
+        SCOPED_TRACE(format);
+        const CliRun r = runCli(std::string("search --network tron --count 2 --threads 1") + format);
+        ASSERT_EQ(r.status, 0) << r.err;
+        bool complete = false;
+        const auto lines = parseLines(r.out, &complete);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_TRUE(complete);
+        std::string expected;
+        for (const Line& l : lines) {
+            EXPECT_EQ(l.network, "Tron (TRX)");
+            EXPECT_EQ(l.address.size(), 34u);
+            EXPECT_EQ(l.key.size(), 64u);
+            expected += l.network + "\t" + l.address + "\t" + l.key + "\n";
+        }
+        EXPECT_EQ(r.out, expected);
     }
 }

@@ -14,6 +14,9 @@
 #include <sstream>
 #include <thread>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,18 +32,6 @@ using orlim::test::runCli;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::vector<std::string>> fieldsOfLines(const std::string& out) {
-    std::vector<std::vector<std::string>> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> fields;
-        std::istringstream f(line);
-        for (std::string field; std::getline(f, field, '\t');) fields.push_back(field);
-        lines.push_back(fields);
-    }
-    return lines;
-}
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path);
@@ -104,10 +95,10 @@ protected:
     /** Every line of a search holds a partial key whose combination derive confirms. */
     void expectCombinesToRealKeys(const std::string& network, const std::string& displayName,
                                   const std::string& searchOutput) {
-        const auto found = fieldsOfLines(searchOutput);
+        const auto found = orlim::test::tabFields(searchOutput);
         const CliRun c = combine(network, searchOutput);
         ASSERT_EQ(c.status, 0) << c.err;
-        const auto combined = fieldsOfLines(c.out);
+        const auto combined = orlim::test::tabFields(c.out);
         ASSERT_EQ(combined.size(), found.size());
         for (std::size_t i = 0; i < found.size(); ++i) {
             ASSERT_EQ(found[i].size(), 3u);
@@ -213,14 +204,14 @@ TEST_F(CliSplitKeyTest, SearchOnEveryNetworkCombinesToKeysThatDeriveConfirms) {
         const CliRun r = runCli(std::string("search --network ") + c.network + " " + c.pattern + " --count 3 " +
                                 c.workers + " --public-key " + publicKey_);
         ASSERT_EQ(r.status, 0) << r.err;
-        ASSERT_EQ(fieldsOfLines(r.out).size(), 3u);
+        ASSERT_EQ(orlim::test::tabFields(r.out).size(), 3u);
         expectCombinesToRealKeys(c.network, c.displayName, r.out);
     }
     // Piped straight from the search, as a user would.
     const CliRun piped = runCli("search --network tron --prefix A --count 2 --threads 1 --public-key " + publicKey_ +
                                 " | " ORLIM_CLI " split-key combine --network tron --key-file " + keyFile_.string());
     EXPECT_EQ(piped.status, 0) << piped.err;
-    EXPECT_EQ(fieldsOfLines(piped.out).size(), 2u);
+    EXPECT_EQ(orlim::test::tabFields(piped.out).size(), 2u);
 }
 
 // Leading zeros are where a hand-made combination goes wrong: a partial key of small value and
@@ -240,7 +231,7 @@ TEST_F(CliSplitKeyTest, CombineKeepsLeadingZerosAndWrapsPastTheOrder) {
         ASSERT_TRUE(orlim::crypto::combineKeys(key, sBytes, whole));
         const CliRun c = runCli("split-key combine --network eth --key-file " + keyFile_.string() + " " + partial);
         ASSERT_EQ(c.status, 0) << c.err;
-        const auto lines = fieldsOfLines(c.out);
+        const auto lines = orlim::test::tabFields(c.out);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0][1], orlim::crypto::hexEncode(whole));
         EXPECT_TRUE(isLowerHex64(lines[0][1]));
@@ -252,7 +243,7 @@ TEST_F(CliSplitKeyTest, BadInputIsOneLineWithNothingOnStdout) {
     const std::string key = " --key-file " + keyFile_.string();
     const std::string foundTron =
         runCli("search --network tron --prefix A --count 1 --threads 1 --public-key " + publicKey_).out;
-    const auto tronLine = fieldsOfLines(foundTron).at(0);
+    const auto tronLine = orlim::test::tabFields(foundTron).at(0);
     writeFile(dir_ / "tron.txt", foundTron);
     writeFile(dir_ / "notakey.key", "hello\n");
     const std::string n = "fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd0364141";
@@ -298,7 +289,7 @@ TEST_F(CliSplitKeyTest, BadInputIsOneLineWithNothingOnStdout) {
     tampered.replace(tampered.find(tronLine[1]), tronLine[1].size(), tronLine[1].substr(0, 33) + other);
     const CliRun mixed = combine("tron", foundTron + tampered);
     EXPECT_EQ(mixed.status, 3);
-    EXPECT_EQ(fieldsOfLines(mixed.out).size(), 1u);
+    EXPECT_EQ(orlim::test::tabFields(mixed.out).size(), 1u);
     EXPECT_NE(mixed.err.find("line 2"), std::string::npos) << mixed.err;
 }
 
@@ -323,14 +314,14 @@ TEST_F(CliSplitKeyTest, CombineRefusesInputWithoutLineEndsWithoutReadingItAll) {
 TEST_F(CliSplitKeyTest, CombineWarnsOfWhatItCannotCheck) {
     const CliRun found = runCli("search --network tron --prefix A --count 2 --threads 1 --public-key " + publicKey_);
     ASSERT_EQ(found.status, 0) << found.err;
-    const auto lines = fieldsOfLines(found.out);
+    const auto lines = orlim::test::tabFields(found.out);
     const fs::path otherKey = dir_ / "other.key";
     ASSERT_EQ(runCli("split-key new --out " + otherKey.string()).status, 0);
 
     const CliRun bare =
         runCli("split-key combine --network tron --key-file " + otherKey.string() + " " + lines.at(0).at(2));
     EXPECT_EQ(bare.status, 0) << bare.err;
-    const auto combined = fieldsOfLines(bare.out);
+    const auto combined = orlim::test::tabFields(bare.out);
     ASSERT_EQ(combined.size(), 1u);
     EXPECT_NE(combined[0].at(0), lines[0][1]);
     EXPECT_EQ(runCli("derive --network tron " + combined[0].at(1)).out, combined[0][0] + "\n" + combined[0][1] + "\n");
@@ -345,7 +336,7 @@ TEST_F(CliSplitKeyTest, CombineWarnsOfWhatItCannotCheck) {
     fs::permissions(keyFile_, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
     const CliRun open = combine("tron", found.out);
     EXPECT_EQ(open.status, 0) << open.err;
-    EXPECT_EQ(fieldsOfLines(open.out).size(), 2u);
+    EXPECT_EQ(orlim::test::tabFields(open.out).size(), 2u);
     EXPECT_EQ(open.err, "orlim-cli split-key: warning: the key file '" + keyFile_.string() +
                             "' is open to other users (mode 0644); make it yours alone: chmod 600 '" +
                             keyFile_.string() + "'\n");
@@ -357,7 +348,7 @@ TEST_F(CliSplitKeyTest, MpiJobPrintsExactlyTheCountOnceAndStopsEveryProcess) {
     const CliRun r = runCli("search --mpi --network tron --prefix AB --count 25 --threads 1 --public-key " + publicKey_,
                             mpirun(3));
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto lines = fieldsOfLines(r.out);
+    const auto lines = orlim::test::tabFields(r.out);
     ASSERT_EQ(lines.size(), 25u) << r.err;
     std::set<std::string> addresses;
     for (const auto& l : lines) addresses.insert(l.at(1));
@@ -367,19 +358,38 @@ TEST_F(CliSplitKeyTest, MpiJobPrintsExactlyTheCountOnceAndStopsEveryProcess) {
 }
 
 // With --output, the first process alone makes and writes the file (the others would find it
-// taken): the job's matches are in it, whole, and nothing goes to standard output.
+// taken): the job's matches are in it, whole, and nothing goes to standard output; as JSON Lines
+// too, which the first process writes for the others' matches as for its own.
 TEST_F(CliSplitKeyTest, MpiJobWritesItsOutputFileFromTheFirstProcess) {
-    const fs::path file = dir_ / "job.tsv";
-    const CliRun r = runCli("search --mpi --network tron --prefix AB --count 25 --threads 1 --public-key " + publicKey_ +
-                                " --output " + file.string(),
-                            mpirun(3));
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.find("exists already"), std::string::npos) << r.err;
-    const std::string text = readFile(file);
-    const auto lines = fieldsOfLines(text);
-    ASSERT_EQ(lines.size(), 25u) << r.err;
-    expectCombinesToRealKeys("tron", "Tron (TRX)", text);
+    for (const std::string format : {"tsv", "jsonl"}) {
+        SCOPED_TRACE(format);
+        const fs::path file = dir_ / ("job." + format);
+        const CliRun r = runCli("search --mpi --network tron --prefix AB --count 25 --threads 1 --public-key " +
+                                    publicKey_ + " --format " + format + " --output " + file.string(),
+                                mpirun(3));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.find("exists already"), std::string::npos) << r.err;
+        std::string text = readFile(file);
+        if (format == "jsonl") {
+            // Each line as the TSV line with the same fields, which combine reads.
+            std::string asTsv;
+            std::istringstream lines(text);
+            for (std::string line; std::getline(lines, line);) {
+                const QJsonDocument d = QJsonDocument::fromJson(QByteArray::fromStdString(line));
+                ASSERT_TRUE(d.isObject()) << line;
+                const QJsonObject o = d.object();
+                EXPECT_EQ(o.size(), 3) << line;
+                EXPECT_EQ(o[QStringLiteral("network")].toString(), QStringLiteral("tron"));
+                asTsv += "Tron (TRX)\t" + o[QStringLiteral("address")].toString().toStdString() + "\t" +
+                         o[QStringLiteral("partialKey")].toString().toStdString() + "\n";
+            }
+            text = asTsv;
+        }
+        const auto lines = orlim::test::tabFields(text);
+        ASSERT_EQ(lines.size(), 25u) << r.err;
+        expectCombinesToRealKeys("tron", "Tron (TRX)", text);
+    }
 }
 
 // A build without MPI (ORLIM_WITH_MPI off) links no MPI library, refuses --mpi with status 2
@@ -467,7 +477,7 @@ TEST_F(CliSplitKeyTest, AProcessThatDiesEndsTheJobAndKeepsWhatWasPrinted) {
         for (int i = 0; i < 600 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return done();
     };
-    ASSERT_TRUE(waitFor([&] { return fieldsOfLines(readFile(out)).size() >= 3; })) << readFile(err);
+    ASSERT_TRUE(waitFor([&] { return orlim::test::tabFields(readFile(out)).size() >= 3; })) << readFile(err);
     pid_t victim = -1;
     ASSERT_TRUE(waitFor([&] { return (victim = rankProcess(1, publicKey_)) > 0; }));
     ASSERT_EQ(::kill(victim, SIGKILL), 0);
@@ -478,10 +488,10 @@ TEST_F(CliSplitKeyTest, AProcessThatDiesEndsTheJobAndKeepsWhatWasPrinted) {
         << "a process of the job outlived it";
     const std::string printed = readFile(out);
     const std::string whole = printed.substr(0, printed.rfind('\n') + 1);
-    ASSERT_GE(fieldsOfLines(whole).size(), 3u);
+    ASSERT_GE(orlim::test::tabFields(whole).size(), 3u);
     expectCombinesToRealKeys("tron", "Tron (TRX)", whole);
     const std::string cut = printed.substr(whole.size());
-    const auto cutFields = fieldsOfLines(cut);
+    const auto cutFields = orlim::test::tabFields(cut);
     if (!cut.empty() && cutFields[0].size() == 3 && isLowerHex64(cutFields[0][2])) {
         expectCombinesToRealKeys("tron", "Tron (TRX)", cut);  // only its line end was lost
     } else if (!cut.empty()) {

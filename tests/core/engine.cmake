@@ -20,14 +20,14 @@ target_link_libraries(orlim_cli_with_kernel_faults PRIVATE ${cli_libraries} orli
 orlim_strict(orlim_cli_with_kernel_faults)
 
 orlim_core_test(cli_search_test cli_search_test.cpp)
-target_link_libraries(cli_search_test PRIVATE orlim_crypto orlim_fastmul)
+target_link_libraries(cli_search_test PRIVATE orlim_crypto orlim_fastmul Qt6::Core)
 target_compile_definitions(cli_search_test PRIVATE ORLIM_FAST_CLOCK="$<TARGET_FILE:orlim_fast_clock>"
                            ORLIM_CLI_WITH_KERNEL_FAULTS="$<TARGET_FILE:orlim_cli_with_kernel_faults>")
 add_dependencies(cli_search_test orlim-cli orlim_fast_clock orlim_cli_with_kernel_faults)
 orlim_core_test(key_producers_test key_producers_test.cpp)
 target_link_libraries(key_producers_test PRIVATE orlim_engine orlim_fastmul orlim_kernel_faults)
 orlim_core_test(cli_split_key_test cli_split_key_test.cpp)
-target_link_libraries(cli_split_key_test PRIVATE orlim_crypto orlim_device)
+target_link_libraries(cli_split_key_test PRIVATE orlim_crypto orlim_device Qt6::Core)
 add_dependencies(cli_split_key_test orlim-cli)
 # orlim-cli as ORLIM_WITH_MPI=OFF builds it, beside the real one when that has MPI, so that the
 # build without MPI is tried wherever the tests run.

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Long differential run: random keys from the operating system through the batched multiplier,
-// every output compared with libsecp256k1. Usage: fastmul_soak [count] [threads] [kernel],
-// kernel being automatic (the default; "auto" too) or one of fastmul::kKernels by its name.
+// every output compared with libsecp256k1. Usage: fastmul_soak [count] [threads] [kernel] [target],
+// kernel being automatic (the default; "auto" too) or one of fastmul::kKernels by its name, and
+// target a SIMD target of the vector kernel as Highway names it (SSE4, AVX2, AVX3), forced in
+// place of the widest the processor has.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <hwy/targets.h>
 #include <secp256k1.h>
 
 #include "core/crypto/encoding.h"
@@ -75,6 +78,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fastmul::Kernel kernel = *named;
+    if (argc > 4) {
+        std::int64_t target = 0;
+        for (int b = 0; b < 63; ++b) {
+            const std::int64_t bit = std::int64_t{1} << b;
+            if ((HWY_TARGETS & bit) && std::string(hwy::TargetName(bit)) == argv[4]) target = bit;
+        }
+        if (target == 0 || !(hwy::SupportedTargets() & target)) {
+            std::fprintf(stderr, "fastmul soak: this build or processor has no vector target %s\n", argv[4]);
+            return 2;
+        }
+        hwy::SetSupportedTargetsForTest(target);
+    }
     if (!fastmul::kernelSupported(kernel)) {
         std::fprintf(stderr, "fastmul soak: this processor cannot run the %s kernel\n", kernelName.c_str());
         return 2;

@@ -37,6 +37,19 @@ inline std::array<std::uint8_t, 20> payloadOf(std::uint8_t last) {
     return payload;
 }
 
+/** The tab-separated fields of each line of `out`. */
+inline std::vector<std::vector<std::string>> tabFields(const std::string& out) {
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::istringstream f(line);
+        for (std::string field; std::getline(f, field, '\t');) fields.push_back(field);
+        lines.push_back(fields);
+    }
+    return lines;
+}
+
 /** One row of tests/data/keys.tsv, vectors derived independently of this code base. */
 struct KeyVector {
     std::string keyHex, compressedPubkeyHex, hash160Hex, btcAddress, btcWif, ethAddress, tronAddress, segwitAddress;

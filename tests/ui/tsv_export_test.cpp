@@ -20,6 +20,7 @@
 #include "core/state/results_notifier.h"
 #include "core/crypto/key_encryption.h"
 #include "ui/encrypted_export.h"
+#include "ui/json_lines_export.h"
 #include "ui/tsv_export.h"
 
 namespace orlim {
@@ -74,20 +75,44 @@ TEST(TsvExportBuildTest, NothingHeldGivesTheHeaderAlone) {
     EXPECT_EQ(std::string(text.begin(), text.end()), "Network\tAddress\tPrivateKey\n");
 }
 
-TEST(TsvExportTest, AppendsTsvUnlessThePathEndsWithExactlyIt) {
-    const std::vector<std::pair<QString, QString>> cases = {
-        {"a", "a.tsv"},
-        {"a.tsv", "a.tsv"},
-        {"a.TSV", "a.TSV.tsv"},
-        {"a.Tsv", "a.Tsv.tsv"},
-        {".tsv", ".tsv"},
-        {"tsv", "tsv.tsv"},
-        {"", ".tsv"},
-        {"/home/u/keys.tsv.txt", "/home/u/keys.tsv.txt.tsv"},
-        {"/home/u/orlim_export.tsv", "/home/u/orlim_export.tsv"},
+// The key 1 on every network; the SegWit address is BIP 173's example for its public key.
+TEST(JsonLinesExportTest, OneObjectALineInOrderWithoutAHeaderByteForByte) {
+    const GeneratorResult segwit1("bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4", smallKey(1), Network::segwit);
+    const TsvExport::Text text = JsonLinesExport::build({kTron1, kEth1, segwit1, kBtc1});
+    EXPECT_EQ(std::string(text.begin(), text.end()),
+              R"({"network":"tron","address":"TMVQGm1qAQYVdetCeGRRkTWYYrLXuHK2HC","key":")"
+              "0000000000000000000000000000000000000000000000000000000000000001\"}\n"
+              R"({"network":"eth","address":"0x7E5F4552091A69125d5DfCb7b8C2659029395Bdf","key":")"
+              "0000000000000000000000000000000000000000000000000000000000000001\"}\n"
+              R"({"network":"segwit","address":"bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4","key":")"
+              "KwDiBf89QgGbjEhKnhXJuH7LrciVrZi3qYjgd9M7rFU73sVHnoWn\"}\n"
+              R"({"network":"btc","address":"1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH","key":")"
+              "KwDiBf89QgGbjEhKnhXJuH7LrciVrZi3qYjgd9M7rFU73sVHnoWn\"}\n");
+    EXPECT_TRUE(JsonLinesExport::build({}).empty());
+}
+
+TEST(TsvExportTest, AppendsTheExtensionUnlessThePathEndsWithExactlyIt) {
+    const struct {
+        QString path, suffix, expected;
+    } cases[] = {
+        {"a", "tsv", "a.tsv"},
+        {"a.tsv", "tsv", "a.tsv"},
+        {"a.TSV", "tsv", "a.TSV.tsv"},
+        {"a.Tsv", "tsv", "a.Tsv.tsv"},
+        {".tsv", "tsv", ".tsv"},
+        {"tsv", "tsv", "tsv.tsv"},
+        {"", "tsv", ".tsv"},
+        {"/home/u/keys.tsv.txt", "tsv", "/home/u/keys.tsv.txt.tsv"},
+        {"/home/u/orlim_export.tsv", "tsv", "/home/u/orlim_export.tsv"},
+        {"a", "jsonl", "a.jsonl"},
+        {"a.jsonl", "jsonl", "a.jsonl"},
+        {"a.json", "jsonl", "a.json.jsonl"},
+        {"a.tsv", "jsonl", "a.tsv.jsonl"},
+        {"ajsonl", "jsonl", "ajsonl.jsonl"},
     };
-    for (const auto& [path, expected] : cases)
-        EXPECT_EQ(TsvExport::withExtension(path).toStdString(), expected.toStdString());
+    for (const auto& c : cases)
+        EXPECT_EQ(TsvExport::withExtension(c.path, c.suffix).toStdString(), c.expected.toStdString())
+            << c.path.toStdString() << " " << c.suffix.toStdString();
 }
 
 /** Permission bits of `path`, or -1 when it cannot be read. */

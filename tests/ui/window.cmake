@@ -9,3 +9,6 @@ target_compile_definitions(window_test PRIVATE ORLIM_PROJECT_VERSION="${PROJECT_
 orlim_strict(window_test)
 gtest_discover_tests(window_test DISCOVERY_TIMEOUT 60
                      PROPERTIES LABELS ui ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software")
+# The split-key tests combine what orlim-cli search prints, as a user's searchers would.
+target_compile_definitions(window_test PRIVATE ORLIM_CLI="$<TARGET_FILE:orlim-cli>" ORLIM_TEST_DATA="${ORLIM_TEST_DATA}")
+add_dependencies(window_test orlim-cli)

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -37,37 +39,88 @@ inline bool waitUntil(const std::function<bool()>& done, int limitMs = 5000) {
     return done();
 }
 
+/**
+ * Every warning of QML from the moment the first window loads: the engine's own (a misspelt
+ * message key, a type error, a binding loop, a layout's complaint) and those that come while a
+ * window goes away, after its engine can no longer report them. They still reach the log.
+ */
+class QmlWarnings {
+public:
+    static void install() {
+        static const bool installed = [] {
+            previous() = qInstallMessageHandler(&record);
+            return true;
+        }();
+        (void)installed;
+    }
+    [[nodiscard]] static QStringList take() {
+        QMutexLocker lock(&mutex());
+        return std::exchange(list(), {});
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        const auto isQmlUrl = [](const QString& s) {
+            return s.startsWith(QLatin1String("qrc:/")) || s.startsWith(QLatin1String("file:/"));
+        };
+        const QLatin1String category(context.category ? context.category : "");
+        if ((type == QtWarningMsg || type == QtCriticalMsg) &&
+            (category == QLatin1String("qml") || category == QLatin1String("js") ||
+             isQmlUrl(QString::fromUtf8(context.file ? context.file : "")) || isQmlUrl(message))) {
+            QMutexLocker lock(&mutex());
+            list().append(message);
+        }
+        if (previous()) previous()(type, context, message);
+    }
+    static QtMessageHandler& previous() {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static QStringList& list() {
+        static QStringList warnings;
+        return warnings;
+    }
+    static QMutex& mutex() {
+        static QMutex m;
+        return m;
+    }
+};
+
 /** One run of the program: store, scope, catalogue, the window's objects and the loaded window. */
 class Window {
 public:
     Window(const QString& settingsFile, QStringList systemLanguages)
         : store_(QSettingsStore::open(settingsFile)), scope_(store_.get()),
           objects_(scope_, catalogue_, std::move(systemLanguages)) {
-        engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
         // A misspelt message key, a binding loop or a type error shows nothing but a blank or
         // stale text: every such warning fails the test that caused it.
-        QObject::connect(&engine_, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
-            for (const QQmlError& e : list) warnings_.append(e.toString());
-        });
-        engine_.load(QUrl(QStringLiteral("qrc:/qt/qml/Orlim/qml/Main.qml")));
-        window_ = qobject_cast<QQuickWindow*>(engine_.rootObjects().value(0));
+        QmlWarnings::install();
+        engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Orlim/qml/Main.qml")));
+        window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().value(0));
         if (window_) (void)QTest::qWaitForWindowExposed(window_);
     }
     ~Window() {
         scope_.vanityEngineProvider().stop();
-        EXPECT_TRUE(warnings_.isEmpty()) << "QML warnings:\n" << warnings_.join(QLatin1Char('\n')).toStdString();
+        // The window goes first, with what it still runs as it goes.
+        engine_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QStringList warnings = QmlWarnings::take();
+        EXPECT_TRUE(warnings.isEmpty()) << "QML warnings:\n" << warnings.join(QLatin1Char('\n')).toStdString();
     }
 
-    /** The QML engine's warnings so far; a test that provokes one on purpose takes them. */
-    [[nodiscard]] QStringList takeQmlWarnings() { return std::exchange(warnings_, {}); }
-    [[nodiscard]] QQmlApplicationEngine& qmlEngine() { return engine_; }
+    /** The QML warnings so far; a test that provokes one on purpose takes them. */
+    [[nodiscard]] static QStringList takeQmlWarnings() { return QmlWarnings::take(); }
+    [[nodiscard]] QQmlApplicationEngine& qmlEngine() { return *engine_; }
 
     [[nodiscard]] QQuickWindow* window() const { return window_; }
     [[nodiscard]] StateScope& scope() { return scope_; }
     [[nodiscard]] SearchController& search() { return objects_.search; }
+    [[nodiscard]] RunController& run() { return objects_.run; }
     [[nodiscard]] ExportController& exporter() { return objects_.exporter; }
     [[nodiscard]] ResultsController& results() { return objects_.results; }
     [[nodiscard]] MatchNotifier& notifier() { return objects_.notifier; }
+    [[nodiscard]] SplitKeyController& splitKey() { return objects_.splitKey; }
     [[nodiscard]] Catalogue& strings() { return catalogue_; }
 
     /** Any object of the window by objectName, in the object tree or the item tree. */
@@ -149,10 +202,13 @@ public:
     }
 
     /** Answers the open folder dialog: types `path` and presses its accept button ("Choose"). */
-    static void chooseFolder(const QString& path) {
+    static void chooseFolder(const QString& path) { answerOpenDialog(path, QFileDialog::Directory); }
+
+    /** Answers an open dialog of `mode`: types `path` and presses its accept button. */
+    static void answerOpenDialog(const QString& path, QFileDialog::FileMode mode) {
         ASSERT_TRUE(waitUntil([] { return saveDialog() != nullptr; }));
         QFileDialog* d = saveDialog();
-        ASSERT_EQ(d->fileMode(), QFileDialog::Directory);
+        ASSERT_EQ(d->fileMode(), mode);
         auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_TRUE(name);
         name->setText(path);
@@ -162,6 +218,9 @@ public:
         ASSERT_TRUE(accept);
         accept->click();
     }
+
+    /** Answers the open file dialog that picks an existing file: types `path`, presses "Open". */
+    static void openFile(const QString& path) { answerOpenDialog(path, QFileDialog::ExistingFile); }
 
     static int& saveCount() {
         static int count = 0;
@@ -226,8 +285,7 @@ private:
     StateScope scope_;
     Catalogue catalogue_;
     WindowObjects objects_;
-    QStringList warnings_;  // before the engine, which may still warn while it goes
-    QQmlApplicationEngine engine_;
+    std::unique_ptr<QQmlApplicationEngine> engine_ = std::make_unique<QQmlApplicationEngine>();
     QQuickWindow* window_ = nullptr;
 };
 

@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
+#include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <map>
@@ -19,10 +22,14 @@
 #include "core/crypto/encrypted_keys.h"
 #include "core/crypto/key_encryption.h"
 #include "core/crypto/self_check.h"
+#include "core/crypto/encoding.h"
+#include "core/crypto/split_key.h"
+#include "core/crypto/split_key_file.h"
 #include "core/device/fault_seams.h"
 #include "core/device/opencl_device.h"
 #include "fresh_process.h"
 #include "kernel_faults.h"
+#include "test_support.h"
 #include "ui/tsv_export.h"
 #include "ui/window_placement.h"
 #include "window_harness.h"
@@ -30,6 +37,7 @@
 Q_IMPORT_QML_PLUGIN(OrlimPlugin)
 
 using namespace orlim;
+using orlim::test::tabFields;
 using orlim::test::waitUntil;
 using orlim::test::Window;
 
@@ -90,16 +98,16 @@ protected:
     /** Starts a search with the form as it is and stops it once `keys` have been checked. */
     static void searchFor(Window& w, qint64 keys, int limitMs = 20000) {
         w.click(QStringLiteral("startButton"));
-        ASSERT_TRUE(waitUntil([&] { return w.search().totalHashes() >= keys; }, limitMs));
+        ASSERT_TRUE(waitUntil([&] { return w.run().totalHashes() >= keys; }, limitMs));
         w.click(QStringLiteral("startButton"));
-        ASSERT_FALSE(w.search().isRunning());
+        ASSERT_FALSE(w.run().isRunning());
     }
     /** Starts a search and stops it once at least `matches` results match the form. */
     static void searchUntilMatches(Window& w, std::size_t matches) {
         w.click(QStringLiteral("startButton"));
         ASSERT_TRUE(waitUntil([&] { return w.scope().resultsListProvider().filteredSize() >= matches; }, 30000));
         w.click(QStringLiteral("startButton"));
-        ASSERT_FALSE(w.search().isRunning());
+        ASSERT_FALSE(w.run().isRunning());
     }
     /** Whether all of `item` can be seen: inside the page's view and the list's. */
     static bool inSight(Window& w, QQuickItem* item) {
@@ -133,6 +141,51 @@ QRectF sceneRect(const QQuickItem* item) {
 /** A popup's rectangle in the window (its background's). */
 QRectF popupRect(QObject* popup) {
     return sceneRect(popup->property("background").value<QQuickItem*>());
+}
+
+/** The scroll bars in sight below `root`. */
+void collectScrollBars(QQuickItem* root, QList<QQuickItem*>& out) {
+    if (!root->isVisible()) return;
+    if (root->inherits("QQuickScrollBar") && root->opacity() > 0) out.append(root);
+    for (QQuickItem* child : root->childItems()) collectScrollBars(child, out);
+}
+
+/** Turns the mouse wheel at `at` by one notch, down when `down`. */
+void turnWheel(QQuickWindow* win, QPointF at, bool down) {
+    QWheelEvent event(at, win->mapToGlobal(at), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(win, &event);
+    QTest::qWait(1);
+}
+
+/** Drags `handle` by the mouse until its middle is at height `y` of the window. */
+void dragTo(QQuickWindow* win, QQuickItem* handle, int y) {
+    const QPoint grip = sceneRect(handle).center().toPoint();
+    QTest::mousePress(win, Qt::LeftButton, {}, grip);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(win, QPoint(grip.x(), grip.y() + (y - grip.y()) * step / 10), 5);
+    QTest::mouseRelease(win, Qt::LeftButton, {}, QPoint(grip.x(), y), 5);
+    QTest::qWait(50);
+}
+
+/** Where a dialog shows its scroll bar, its texts keep a margin from it: lines that run to their
+ *  end (Japanese, Chinese, Thai) touched it, or ran under a bar shown over them. */
+void textKeepsClearOfTheScrollBar(QObject* dialog) {
+    auto* content = dialog->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(content);
+    QList<QQuickItem*> bars, texts;
+    collectScrollBars(content, bars);
+    const std::function<void(QQuickItem*)> collectTexts = [&](QQuickItem* item) {
+        if (!item->isVisible()) return;
+        if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty()) texts << item;
+        for (QQuickItem* child : item->childItems()) collectTexts(child);
+    };
+    collectTexts(content);
+    for (QQuickItem* bar : bars) {
+        if (bar->property("orientation").toInt() != Qt::Vertical) continue;
+        for (QQuickItem* t : texts)
+            EXPECT_LE(sceneRect(t).right(), sceneRect(bar).left() - 6) << t->property("text").toString().toStdString();
+    }
 }
 
 /** A visible item of that name among `root` and the items below it. */
@@ -200,6 +253,10 @@ TEST_F(WindowTest, TurnedOffWarningStaysOffAfterARestartButTheMenuStillOpensIt) 
     EXPECT_FALSE(w->isOpen(QStringLiteral("securityDialog")));
     openFromMenu(*w, QStringLiteral("securityItem"), QStringLiteral("securityDialog"));
     EXPECT_FALSE(w->find(QStringLiteral("dontShowAgainBox"))->property("checked").toBool());
+    // Asked for, it closes with Escape too.
+    QTest::qWait(300);
+    QTest::keyClick(w->window(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("securityDialog")); }));
 }
 
 // A click on the box while the dialog is still opening is not taken (the box is disabled until
@@ -517,7 +574,7 @@ TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
     auto w = open();
     w->type(QStringLiteral("prefixField"), QStringLiteral("1"));  // a prefix of "11": rare but quick
     w->click(QStringLiteral("startButton"));
-    EXPECT_TRUE(w->search().isRunning());
+    EXPECT_TRUE(w->run().isRunning());
     EXPECT_EQ(text(*w, QStringLiteral("startButton")), QStringLiteral("Stop"));
     EXPECT_FALSE(w->item(QStringLiteral("networkBox"))->isEnabled());
     EXPECT_FALSE(w->item(QStringLiteral("caseSwitch"))->isEnabled());
@@ -528,17 +585,17 @@ TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
     QQuickItem* prefix = w->item(QStringLiteral("prefixField"));
     prefix->forceActiveFocus();
     QTest::keyClick(w->window(), Qt::Key_Backspace);
-    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= 300; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return w->run().totalHashes() >= 300; }, 20000));
     w->click(QStringLiteral("startButton"));
-    EXPECT_FALSE(w->search().isRunning());
-    const qint64 total = w->search().totalHashes();
+    EXPECT_FALSE(w->run().isRunning());
+    const qint64 total = w->run().totalHashes();
     QTest::qWait(100);
     const int found = w->scope().foundCount();
     EXPECT_GE(found, 300);
     const QLocale english(QLocale::English);
     EXPECT_EQ(text(*w, QStringLiteral("foundLabel")), QStringLiteral("Found: ") + english.toString(found));
     EXPECT_EQ(text(*w, QStringLiteral("totalLabel")), QStringLiteral("Total Checked: ") + english.toString(total));
-    EXPECT_EQ(w->search().totalHashes(), total);  // Stop keeps the total and the list
+    EXPECT_EQ(w->run().totalHashes(), total);  // Stop keeps the total and the list
 
     // Cards: their address rows and key rows, and the count beside them. The newest are on top.
     showNewestCards(*w);
@@ -598,8 +655,8 @@ TEST_F(WindowTest, StartShowsMatchesStopKeepsThemAndStartClearsAgain) {
     GeneratorResult oldestHeld;
     w->scope().resultsListProvider().forEachHeld([&](const GeneratorResult& r) { oldestHeld = r; });
     w->click(QStringLiteral("startButton"), 0);  // Start again: the old results and total are gone
-    EXPECT_TRUE(w->search().isRunning());
-    EXPECT_LT(w->search().totalHashes(), total);
+    EXPECT_TRUE(w->run().isRunning());
+    EXPECT_LT(w->run().totalHashes(), total);
     bool oldStillHeld = false;
     w->scope().resultsListProvider().forEachHeld([&](const GeneratorResult& r) { oldStillHeld |= r == oldestHeld; });
     EXPECT_FALSE(oldStillHeld);
@@ -675,7 +732,7 @@ TEST_F(WindowTest, AKernelThatFailsItsStartUpCheckIsToldOnceAndNotUsed) {
         Status::clear(*w);
         w->click(QStringLiteral("startButton"));
         QTest::qWait(200);
-        if (w->search().isRunning() || w->search().totalHashes() != 0) failures += "a search started\n";
+        if (w->run().isRunning() || w->run().totalHashes() != 0) failures += "a search started\n";
         if (Status::error(*w) != refused) failures += "Start did not say why\n";
         for (const QString& warning : w->takeQmlWarnings()) failures += warning.toStdString() + "\n";
         return failures;
@@ -688,7 +745,8 @@ TEST_F(WindowTest, ExportWithNothingHeldSaysSoAndOpensNoDialog) {
     exportVia(*w, QStringLiteral("exportAllItem"));
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("No addresses to export."));
     EXPECT_FALSE(Window::saveDialog());
-    for (const QString& item : {QStringLiteral("exportMatchesItem"), QStringLiteral("exportEncryptedItem")}) {
+    for (const QString& item : {QStringLiteral("exportMatchesItem"), QStringLiteral("exportJsonLinesItem"),
+                                QStringLiteral("exportEncryptedItem")}) {
         Status::clear(*w);
         exportVia(*w, item);
         EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("No matches to export."));
@@ -720,7 +778,17 @@ TEST_F(WindowTest, NoKeyCanBeReadBehindAModalDialog) {
         QString name;
         std::function<void()> open, close;
     };
+    // The save dialog is a window of its own and lays no shade over this one.
+    const QString saveDialog = QStringLiteral("saveDialog");
+    const auto isOpen = [&](const QString& name) { return name == saveDialog ? Window::saveDialog() != nullptr : w->isOpen(name); };
     const std::vector<Dialog> dialogs{
+        {saveDialog, [&] { exportVia(*w, QStringLiteral("exportAllItem")); },
+         [&] {
+             Window::saveDialog()->reject();
+             // As the desktop gives the window its focus back, without which Escape reaches no dialog.
+             win->requestActivate();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(win));
+         }},
         {QStringLiteral("qrDialog"), [&] { w->click(w->visibleItems(QStringLiteral("qrButton")).value(1)); },
          closeWithEscape(QStringLiteral("qrDialog"))},
         {QStringLiteral("passphraseDialog"), [&] { exportVia(*w, QStringLiteral("exportEncryptedItem")); },
@@ -738,14 +806,15 @@ TEST_F(WindowTest, NoKeyCanBeReadBehindAModalDialog) {
     for (const Dialog& d : dialogs) {
         SCOPED_TRACE(d.name.toStdString());
         d.open();
-        ASSERT_TRUE(waitUntil([&] { return w->isOpen(d.name); }));
+        ASSERT_TRUE(waitUntil([&] { return isOpen(d.name); }));
         QTest::qWait(400);  // the dialog and what covers the window are in place
         // The part of the key beside the dialog, which is not over it.
-        const QRect beside = keyArea.intersected(QRect(0, 0, qFloor(popupRect(w->find(d.name)).left()), win->height()));
+        const qreal dialogLeft = d.name == saveDialog ? win->width() : popupRect(w->find(d.name)).left();
+        const QRect beside = keyArea.intersected(QRect(0, 0, qFloor(dialogLeft), win->height()));
         ASSERT_GT(beside.width(), 100);
         EXPECT_LT(sharpestStep(win->grabWindow(), beside), 12);
         d.close();
-        ASSERT_TRUE(waitUntil([&] { return !w->isOpen(d.name); }));
+        ASSERT_TRUE(waitUntil([&] { return !isOpen(d.name); }));
         QTest::qWait(300);
     }
     EXPECT_GT(sharpestStep(win->grabWindow(), keyArea), 100);  // and legible again after
@@ -803,7 +872,7 @@ TEST_F(WindowTest, TheCountsAreGroupedAsTheLanguageWritesNumbers) {
     EXPECT_EQ(text(*w, QStringLiteral("foundLabel")), QStringLiteral("Found: ") + english.toString(found));
     EXPECT_TRUE(text(*w, QStringLiteral("foundLabel")).contains(u','));
     EXPECT_EQ(text(*w, QStringLiteral("totalLabel")),
-              QStringLiteral("Total Checked: ") + english.toString(w->search().totalHashes()));
+              QStringLiteral("Total Checked: ") + english.toString(w->run().totalHashes()));
 }
 
 // The save dialog is a mature one (the desktop's, or Qt Widgets' here): it says "Save", takes a
@@ -926,6 +995,60 @@ TEST_F(WindowTest, ExportOfMatchesWritesTheResultListByteForByte) {
     QFile file(dir.filePath(QStringLiteral("matches.tsv")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), expected);
+}
+
+// "Matches (JSON Lines)" writes the result list as one JSON object a line, in its order, on every
+// network: each line parses, names the network by its code, and holds a key that derives to
+// its address. The file is as private as the TSV export's.
+TEST_F(WindowTest, ExportOfMatchesAsJsonLinesGivesKeysThatDeriveToTheirAddresses) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    for (const NetworkInfo& network : kNetworks) {
+        SCOPED_TRACE(std::string(network.code));
+        chooseNetwork(*w, network.id);
+        // A second character that about one address in 30 has (no Tron address has "Ta").
+        w->replaceText(w->item(QStringLiteral("prefixField")),
+                       network.id == Network::tron ? QStringLiteral("A") : QStringLiteral("a"));
+        searchUntilMatches(*w, 2);
+        const ResultsNotifier& held = w->scope().resultsListProvider();
+        ASSERT_LT(held.filteredSize(), held.heldSize());
+
+        ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("exportProgressDialog")); }));
+        Status::clear(*w);  // the network's compatibility hint
+        exportVia(*w, QStringLiteral("exportJsonLinesItem"));
+        ASSERT_TRUE(waitUntil([] { return Window::saveDialog() != nullptr; }));
+        QFileDialog* d = Window::saveDialog();
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Matches (JSON Lines)"));
+        EXPECT_EQ(d->nameFilters(), QStringList{QStringLiteral("JSON Lines (*.jsonl)")});
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), QStringLiteral("orlim_matches.jsonl"));
+        const QString target = dir.filePath(QStringLiteral("matches_") + QLatin1String(network.code.data()));
+        Window::saveAs(target);
+        ASSERT_TRUE(waitUntil([&] { return !text(*w, QStringLiteral("statusText")).isEmpty(); }));
+        EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Exported to ") + target + QStringLiteral(".jsonl"));
+
+        QFile file(target + QStringLiteral(".jsonl"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+        const QByteArray content = file.readAll();
+        ASSERT_TRUE(content.endsWith('\n'));
+        const QList<QByteArray> lines = content.chopped(1).split('\n');
+        ASSERT_EQ(static_cast<std::size_t>(lines.size()), held.filteredSize());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(lines[i].toStdString());
+            QJsonParseError error;
+            const QJsonDocument line = QJsonDocument::fromJson(lines[i], &error);
+            ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+            ASSERT_TRUE(line.isObject());
+            const QJsonObject o = line.object();
+            EXPECT_EQ(o.keys(), (QStringList{QStringLiteral("address"), QStringLiteral("key"), QStringLiteral("network")}));
+            EXPECT_EQ(o[QStringLiteral("network")].toString().toStdString(), network.code);
+            const std::string address = o[QStringLiteral("address")].toString().toStdString();
+            EXPECT_EQ(address, held.filteredAt(static_cast<std::size_t>(i)).address().view());
+            std::array<std::uint8_t, 32> key{};
+            ASSERT_TRUE(crypto::keyFromText(network.id, o[QStringLiteral("key")].toString().toStdString(), key));
+            EXPECT_EQ(crypto::derive(network.id, key).address().view(), address);
+        }
+    }
 }
 
 /** Types the passphrase twice into the open dialog and accepts it. */
@@ -1298,13 +1421,13 @@ TEST_F(WindowTest, TheKeyboardStartsStopsAndTabsThroughTheListOnce) {
     auto w = open();
     w->type(QStringLiteral("suffixField"), QStringLiteral("a"));
     QTest::keyClick(w->window(), Qt::Key_Return);
-    ASSERT_TRUE(w->search().isRunning());
+    ASSERT_TRUE(w->run().isRunning());
     QTest::keyClick(w->window(), Qt::Key_Return);  // running: Enter in a field changes nothing
-    EXPECT_TRUE(w->search().isRunning());
+    EXPECT_TRUE(w->run().isRunning());
     ASSERT_TRUE(waitUntil([&] { return w->scope().foundCount() >= 20; }, 20000));
     w->item(QStringLiteral("startButton"))->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(w->window(), Qt::Key_Enter);
-    EXPECT_FALSE(w->search().isRunning());
+    EXPECT_FALSE(w->run().isRunning());
     QTest::qWait(100);
 
     QStringList stops;
@@ -1422,9 +1545,9 @@ TEST_F(WindowTest, ShortcutsStartStopExportHelpAndQuit) {
     QQuickWindow* win = w->window();
     w->item(QStringLiteral("suffixField"))->forceActiveFocus();
     QTest::keyClick(win, Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_TRUE(w->search().isRunning());
+    EXPECT_TRUE(w->run().isRunning());
     QTest::keyClick(win, Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_FALSE(w->search().isRunning());
+    EXPECT_FALSE(w->run().isRunning());
 
     QTest::keyClick(win, Qt::Key_E, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("exportMenu")); }));
@@ -1432,9 +1555,13 @@ TEST_F(WindowTest, ShortcutsStartStopExportHelpAndQuit) {
     ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("exportMenu")); }));
     QTest::qWait(300);
 
+    // Asked for, the warning closes with Escape, as every other dialog does.
     QTest::keySequence(win, QKeySequence(QKeySequence::HelpContents));
     ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("securityDialog")); }));
-    acknowledgeWarning(*w, false);
+    QTest::qWait(300);
+    QTest::keyClick(win, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("securityDialog")); }));
+    QTest::qWait(300);
 
     const QList<QKeySequence> quit = QKeySequence::keyBindings(QKeySequence::Quit);
     QTest::keySequence(win, quit.isEmpty() ? QKeySequence(QStringLiteral("Ctrl+Q")) : quit.first());
@@ -1525,6 +1652,72 @@ TEST_F(WindowTest, TheSmallestWindowScrollsInsteadOfCutting) {
         QQuickItem* list = w->item(QStringLiteral("resultList"));
         EXPECT_LT(list->mapToScene(QPointF()).y(), win->height());
     }
+}
+
+// The page and the list scroll as one, under one scroll bar beside them: the wheel moves the
+// page to its end before the list, and back up the list to its top before the page, wherever the
+// pointer is; the bar, dragged, does the same. Each scrolled by itself, with two bars side by side.
+TEST_F(WindowTest, ThePageAndTheListScrollAsOneUnderOneBar) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    searchFor(*w, 300);  // every key is a match
+    QQuickWindow* win = w->window();
+    win->resize(win->minimumWidth(), win->minimumHeight());
+    QTest::qWait(100);
+    QObject* page = w->find(QStringLiteral("pageScroll"));
+    QObject* list = w->find(QStringLiteral("resultList"));
+    const QRectF view = sceneRect(w->item(QStringLiteral("pageScroll")));
+    // Live: news that comes or goes at the window's foot while the test runs makes the page's
+    // view shorter or taller.
+    const auto pageEnd = [&] { return page->property("contentHeight").toReal() - page->property("height").toReal(); };
+    ASSERT_GT(pageEnd(), 0);
+    const auto pageAt = [&] { return page->property("contentY").toReal(); };
+    const auto listAt = [&] { return list->property("contentY").toReal() - list->property("originY").toReal(); };
+    const auto listEnd = [&] { return list->property("contentHeight").toReal() - list->property("height").toReal(); };
+
+    QList<QQuickItem*> bars;
+    collectScrollBars(win->contentItem(), bars);
+    ASSERT_EQ(bars.size(), 1);
+    QQuickItem* bar = bars[0];
+    EXPECT_GE(sceneRect(bar).left(), view.right() - 0.5);  // beside the page, over nothing of it
+
+    for (const qreal pointerY : {view.bottom() - 20, view.top() + 20}) {  // over the list, over the form
+        SCOPED_TRACE(pointerY);
+        const QPointF at(view.center().x(), pointerY);
+        qreal barAt = bar->property("position").toReal();
+        for (int notch = 0; notch < 300 && listAt() < 400; ++notch) {
+            turnWheel(win, at, true);
+            if (pageAt() < pageEnd() - 0.5) {
+                ASSERT_EQ(listAt(), 0) << "the list moved before the page was at its end";
+            }
+            ASSERT_GT(bar->property("position").toReal(), barAt);
+            barAt = bar->property("position").toReal();
+        }
+        EXPECT_EQ(pageAt(), pageEnd());
+        EXPECT_GE(listAt(), 400);
+        for (int notch = 0; notch < 300 && pageAt() > 0; ++notch) {
+            turnWheel(win, at, false);
+            if (listAt() > 0) {
+                ASSERT_EQ(pageAt(), pageEnd()) << "the page moved before the list was at its top";
+            }
+            ASSERT_LT(bar->property("position").toReal(), barAt);
+            barAt = bar->property("position").toReal();
+        }
+        EXPECT_EQ(pageAt(), 0);
+        EXPECT_EQ(listAt(), 0);
+    }
+
+    // The bar dragged to its end shows the list's oldest cards, and back to its top the form.
+    auto* handle = bar->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(handle);
+    dragTo(win, handle, win->height() - 1);
+    EXPECT_EQ(pageAt(), pageEnd());
+    EXPECT_NEAR(listAt(), listEnd(), 1);
+    EXPECT_NEAR(bar->property("position").toReal() + bar->property("size").toReal(), 1, 0.01);
+    dragTo(win, handle, qRound(view.top()) - 50);
+    EXPECT_EQ(pageAt(), 0);
+    EXPECT_EQ(listAt(), 0);
+    EXPECT_NEAR(bar->property("position").toReal(), 0, 0.01);
 }
 
 // Where the window is wide enough, the case switch and the workers share one row; only a narrow
@@ -1648,6 +1841,7 @@ TEST_F(WindowTest, EveryDialogFitsTheSmallestWindowAndScrollsToItsEnd) {
         if (child->inherits("QQuickScrollBar") && child->property("orientation").toInt() == Qt::Vertical) bar = child;
     ASSERT_TRUE(bar);
     EXPECT_TRUE(bar->isVisible() && bar->opacity() > 0.5);  // something follows, and it shows
+    textKeepsClearOfTheScrollBar(warning);
     box->forceActiveFocus(Qt::TabFocusReason);  // as Tab reaches it
     QTest::qWait(50);
     EXPECT_TRUE(sceneRect(content).contains(sceneRect(box)));
@@ -1660,15 +1854,16 @@ TEST_F(WindowTest, EveryDialogFitsTheSmallestWindowAndScrollsToItsEnd) {
     // The others in the usual letters, and the key's QR code whole. The start button is further
     // down the page now.
     win->setProperty("font", usual);
-    w->search().toggleStart();
+    w->run().toggleStart();
     ASSERT_TRUE(waitUntil([&] { return w->scope().foundCount() >= 20; }, 20000));
-    w->search().toggleStart();
+    w->run().toggleStart();
     QTest::qWait(100);
     const auto within = [&](const QString& name) {
         SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(waitUntil([&] { return w->isOpen(name); }));
         QTest::qWait(400);
         EXPECT_TRUE(window.contains(popupRect(w->find(name))));
+        textKeepsClearOfTheScrollBar(w->find(name));
     };
     openFromMenu(*w, QStringLiteral("languageItem"), QStringLiteral("languageDialog"));
     within(QStringLiteral("languageDialog"));
@@ -1734,7 +1929,7 @@ TEST_F(WindowTest, StopAfterEndsTheSearchAtThatManyMatches) {
     EXPECT_EQ(w->search().stopAfter(), 3);
     Status::clear(*w);
     w->click(QStringLiteral("startButton"));
-    ASSERT_TRUE(waitUntil([&] { return !w->search().isRunning(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !w->run().isRunning(); }, 30000));
     const std::size_t found = w->scope().resultsListProvider().filteredSize();
     EXPECT_EQ(found, 3u);
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Stopped after %1 matches").arg(found));
@@ -1749,7 +1944,7 @@ TEST_F(WindowTest, StopAfterEndsTheSearchAtThatManyMatches) {
     EXPECT_FALSE(w->item(QStringLiteral("stopAfterField"))->isEnabled());  // not while it runs
     ASSERT_TRUE(waitUntil([&] { return w->scope().resultsListProvider().filteredSize() > 3; }, 30000))
         << w->scope().vanityConfigProvider().read()->prefix();
-    EXPECT_TRUE(w->search().isRunning());
+    EXPECT_TRUE(w->run().isRunning());
     w->click(QStringLiteral("startButton"));
 }
 
@@ -1772,14 +1967,14 @@ TEST_F(WindowTest, StopAfterShowsExactlyThatManyMatchesAndTheKeysChecked) {
         w->replaceText(w->item(QStringLiteral("stopAfterField")), QString::fromLatin1(c.stopAfter));
         Status::clear(*w);
         w->click(QStringLiteral("startButton"));
-        ASSERT_TRUE(waitUntil([&] { return !w->search().isRunning(); }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return !w->run().isRunning(); }, 30000));
         QTest::qWait(100);  // the list hears of its rows on the next frame
         EXPECT_EQ(w->scope().resultsListProvider().filteredSize(), c.matches);
         EXPECT_EQ(w->find(QStringLiteral("resultList"))->property("count").toInt(), static_cast<int>(c.matches));
         EXPECT_EQ(text(*w, QStringLiteral("foundLabel")), QStringLiteral("Found: %1").arg(c.matches));
         EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Stopped after %1 matches").arg(c.matches));
-        EXPECT_GT(w->search().totalHashes(), 0);
-        EXPECT_EQ(w->search().totalHashes(), w->scope().vanityEngineProvider().totalHashes());
+        EXPECT_GT(w->run().totalHashes(), 0);
+        EXPECT_EQ(w->run().totalHashes(), w->scope().vanityEngineProvider().totalHashes());
         EXPECT_NE(text(*w, QStringLiteral("totalLabel")), QStringLiteral("Total Checked: 0"));
     }
 
@@ -1795,10 +1990,10 @@ TEST_F(WindowTest, StopAfterShowsExactlyThatManyMatchesAndTheKeysChecked) {
     w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("zzz"));
     w->replaceText(w->item(QStringLiteral("stopAfterField")), QStringLiteral("5"));
     w->click(QStringLiteral("startButton"));
-    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= 1000; }, 20000));
-    ASSERT_TRUE(w->search().isRunning());
+    ASSERT_TRUE(waitUntil([&] { return w->run().totalHashes() >= 1000; }, 20000));
+    ASSERT_TRUE(w->run().isRunning());
     empty("prefixField");
-    ASSERT_TRUE(waitUntil([&] { return !w->search().isRunning(); }));
+    ASSERT_TRUE(waitUntil([&] { return !w->run().isRunning(); }));
     const std::size_t found = w->scope().resultsListProvider().filteredSize();
     EXPECT_GE(found, 1000u);
     EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Stopped after %1 matches").arg(found));
@@ -1813,19 +2008,19 @@ TEST_F(WindowTest, TheChanceShownIsThatOfTheSearchInTheForm) {
     const QString none = QStringLiteral("Probability: 0.00 %");
     w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
     searchFor(*w, 2000);
-    const qint64 total = w->search().totalHashes();
-    ASSERT_GT(w->search().probability(), 0.01);
+    const qint64 total = w->run().totalHashes();
+    ASSERT_GT(w->run().probability(), 0.01);
     const QString chance = text(*w, QStringLiteral("probabilityLabel"));
     w->item(QStringLiteral("prefixField"))->forceActiveFocus();
     QTest::keyClick(w->window(), Qt::Key_Left);  // a new record of the same search
     QTest::qWait(50);
     EXPECT_EQ(text(*w, QStringLiteral("probabilityLabel")), chance);
-    EXPECT_EQ(w->search().totalHashes(), total);
+    EXPECT_EQ(w->run().totalHashes(), total);
 
     chooseNetwork(*w, Network::eth);  // nothing has been checked for it
     QTest::qWait(50);
     EXPECT_EQ(text(*w, QStringLiteral("probabilityLabel")), none);
-    EXPECT_EQ(w->search().totalHashes(), 0);
+    EXPECT_EQ(w->run().totalHashes(), 0);
     EXPECT_EQ(text(*w, QStringLiteral("totalLabel")), QStringLiteral("Total Checked: 0"));
     chooseNetwork(*w, Network::btc);
     w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("ab"));
@@ -1835,17 +2030,17 @@ TEST_F(WindowTest, TheChanceShownIsThatOfTheSearchInTheForm) {
     // During a search: the total runs on, the chance starts again at the edit.
     w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("a"));
     w->click(QStringLiteral("startButton"));
-    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= 3000; }, 20000));
-    ASSERT_GT(w->search().probability(), 0.5);
+    ASSERT_TRUE(waitUntil([&] { return w->run().totalHashes() >= 3000; }, 20000));
+    ASSERT_GT(w->run().probability(), 0.5);
     // Set as the field's text, not typed: a typed key lets the batches waiting meanwhile in.
     w->item(QStringLiteral("prefixField"))->setProperty("text", QStringLiteral("ab"));
-    const qint64 atEdit = w->search().totalHashes();
+    const qint64 atEdit = w->run().totalHashes();
     EXPECT_GE(atEdit, 3000);
-    EXPECT_EQ(w->search().probability(), 0.0);
-    ASSERT_TRUE(waitUntil([&] { return w->search().totalHashes() >= atEdit + 1000; }, 20000));
-    EXPECT_GT(w->search().probability(), 0);
+    EXPECT_EQ(w->run().probability(), 0.0);
+    ASSERT_TRUE(waitUntil([&] { return w->run().totalHashes() >= atEdit + 1000; }, 20000));
+    EXPECT_GT(w->run().probability(), 0);
     w->click(QStringLiteral("startButton"));
-    EXPECT_GE(w->search().totalHashes(), atEdit + 1000);
+    EXPECT_GE(w->run().totalHashes(), atEdit + 1000);
 }
 
 // The form comes back as it was left: network, fields, case, workers and "Stop after"; a value
@@ -1922,6 +2117,424 @@ TEST_F(WindowTest, MatchNoticesNameTheAddressNeverTheKeyAndCanBeTurnedOff) {
     EXPECT_EQ(w->notifier().lastNotice().title, QString());
 }
 
+namespace {
+
+/** The split-key dialog, opened from the settings menu, and what it shows. */
+class SplitKeyWindowTest : public WindowTest {
+protected:
+    std::unique_ptr<Window> openDialog() {
+        save(QStringLiteral("show_security_warning"), false);
+        auto w = open();
+        openFromMenu(*w, QStringLiteral("splitKeyItem"), QStringLiteral("splitKeyDialog"));
+        return w;
+    }
+    /** Scrolls the dialog to `name` and clicks it, as a user reaches a button further down. */
+    static void clickInDialog(Window& w, const QString& name) { clickInDialog(w, w.item(name)); }
+    static void clickInDialog(Window& w, QQuickItem* target) {
+        ASSERT_TRUE(target);
+        auto* scroll = qvariant_cast<QQuickItem*>(w.find(QStringLiteral("splitKeyDialog"))->property("contentItem"));
+        ASSERT_TRUE(scroll);
+        auto* flick = qvariant_cast<QQuickItem*>(scroll->property("contentItem"));
+        ASSERT_TRUE(flick);
+        const QPointF at = target->mapToItem(flick->property("contentItem").value<QQuickItem*>(), QPointF(0, 0));
+        flick->setProperty("contentY", std::max(0.0, at.y() - 40));
+        QTest::qWait(30);
+        w.click(target);
+    }
+    static QString status(Window& w) { return text(w, QStringLiteral("statusText")); }
+    /** The errors on show, which stay until the user dismisses them. */
+    static QString errors(Window& w) {
+        QStringList all;
+        for (QQuickItem* e : w.visibleItems(QStringLiteral("statusErrorText"))) all << e->property("text").toString();
+        return all.join(QLatin1Char('\n'));
+    }
+    static std::string fileText(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+    }
+    /** Pastes `lines` and presses Combine; returns what the dialog lists as failed lines. */
+    static QStringList combine(Window& w, const std::string& lines) {
+        w.find(QStringLiteral("linesField"))->setProperty("text", QString::fromStdString(lines));
+        clickInDialog(w, QStringLiteral("combineButton"));
+        QStringList problems;
+        for (QQuickItem* p : w.visibleItems(QStringLiteral("combineProblem"))) problems << p->property("text").toString();
+        return problems;
+    }
+    /** The whole keys the dialog holds, newest first. */
+    static std::vector<GeneratorResult> combined(Window& w) {
+        auto* list = qobject_cast<CombinedKeyList*>(w.splitKey().combined());
+        return {list->rows().begin(), list->rows().end()};
+    }
+};
+
+}  // namespace
+
+TEST_F(SplitKeyWindowTest, ANewPairGoesToANewFileAloneAndItsCommandCarriesP) {
+    auto w = openDialog();
+    chooseNetwork(*w, Network::eth);
+    w->search().updateConfig(QStringLiteral("c0ffee"), QString(), QString());
+    const QString keyPath = dir.filePath(QStringLiteral("owner.key"));
+    clickInDialog(*w, QStringLiteral("makePairButton"));
+    Window::saveAs(keyPath);
+    ASSERT_TRUE(waitUntil([&] { return !w->splitKey().publicKey().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return status(*w) == QStringLiteral("Private key saved to ") + keyPath; }))
+        << status(*w).toStdString();
+
+    // The file holds d as split-key new writes it, for its owner alone, and P is d's.
+    const std::string written = fileText(keyPath);
+    ASSERT_EQ(written.size(), 65u);
+    EXPECT_EQ(written.back(), '\n');
+    crypto::PrivateKey d;
+    ASSERT_EQ(crypto::readSplitKeyFile(keyPath.toStdString(), d).status, crypto::KeyFileRead::Status::read);
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_FALSE(QFileInfo(keyPath).permissions() & others);
+    const QString p = w->splitKey().publicKey();
+    EXPECT_EQ(p.toStdString(), crypto::compressedHex(crypto::publicKey(d)));
+    EXPECT_EQ(text(*w, QStringLiteral("publicKeyText")), p);
+    EXPECT_EQ(w->splitKey().keyFile(), keyPath);  // ready to combine with
+
+    // The commands for the form's search, as the command line takes them.
+    EXPECT_EQ(text(*w, QStringLiteral("searchCommandText")).toStdString(),
+              "orlim-cli search --network eth --prefix c0ffee --count 1 --public-key " + p.toStdString() + " > found.txt");
+    EXPECT_TRUE(text(*w, QStringLiteral("mpiCommandText")).startsWith(QStringLiteral("mpirun ")));
+    EXPECT_TRUE(text(*w, QStringLiteral("mpiCommandText"))
+                    .contains(QStringLiteral("orlim-cli search --mpi --network eth --prefix c0ffee")));
+    clickInDialog(*w, QStringLiteral("publicKeyCopy"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), p.toStdString());
+
+    // The same name again, and a link planted at a new name: nothing is written, P stays.
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.key"));
+    const QString link = dir.filePath(QStringLiteral("link.key"));
+    ASSERT_TRUE(QFile::link(elsewhere, link));
+    const struct {
+        QString path;
+        QString says;
+    } refusals[] = {{keyPath, QStringLiteral("is never overwritten")}, {link, QStringLiteral("symbolic link")}};
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.path.toStdString());
+        clickInDialog(*w, QStringLiteral("makePairButton"));
+        Window::saveAs(r.path);
+        EXPECT_TRUE(waitUntil([&] { return errors(*w).contains(r.says); })) << errors(*w).toStdString();
+        EXPECT_EQ(w->splitKey().publicKey(), p);
+    }
+    EXPECT_EQ(fileText(keyPath), written);
+    EXPECT_FALSE(QFileInfo::exists(elsewhere));
+}
+
+TEST_F(SplitKeyWindowTest, LinesOfTheCommandLineSearchCombineToKeysOfTheirAddresses) {
+    auto w = openDialog();
+    const QString keyPath = dir.filePath(QStringLiteral("owner.key"));
+    ASSERT_TRUE(w->splitKey().makeKeyPair(keyPath).contains(QStringLiteral("publicKey")));
+    const std::string p = w->splitKey().publicKey().toStdString();
+    w->results().setClipboardKeyLifetime(std::chrono::milliseconds(200));
+
+    const struct {
+        Network network;
+        const char* args;
+    } cases[] = {{Network::btc, "--network btc --prefix A"},
+                 {Network::segwit, "--network segwit --prefix x"},
+                 {Network::eth, "--network eth --prefix a"},
+                 {Network::tron, "--network tron --prefix A"}};
+    std::size_t expected = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const orlim::test::CliRun found =
+            orlim::test::runCli(std::string("search ") + c.args + " --count 3 --threads 1 --public-key " + p);
+        ASSERT_EQ(found.status, 0) << found.err;
+        const auto lines = tabFields(found.out);
+        ASSERT_EQ(lines.size(), 3u);
+        chooseNetwork(*w, c.network);
+        // The search's own lines, one as "address TAB partial", one a bare partial key.
+        const std::string input = found.out + lines[1][1] + "\t" + lines[1][2] + "\n" + lines[2][2] + "\n";
+        const QStringList problems = combine(*w, input);
+        // The bare key went unchecked and says so; everything else combined silently.
+        ASSERT_EQ(problems.size(), 1) << problems.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(problems[0].startsWith(QStringLiteral("Line 5: combined without its address")));
+        expected += 3;  // the same three keys, each listed once
+        const auto keys = combined(*w);
+        ASSERT_EQ(keys.size(), expected);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const GeneratorResult& k = keys[i];
+            EXPECT_EQ(k.network(), c.network);
+            EXPECT_EQ(std::string(k.address().view()), lines[i][1]);
+            EXPECT_TRUE(crypto::rederivesTo(k));
+            // Whoever holds P and the partial key gets the same address, without the key.
+            const auto s = crypto::hexDecode(lines[i][2]);
+            std::array<std::uint8_t, 32> sb{};
+            std::copy(s->begin(), s->end(), sb.begin());
+            EXPECT_TRUE(crypto::splitKeyRederivesTo(c.network, *crypto::parsePublicKey(p), k.address().view(), sb));
+        }
+    }
+
+    // A combined key is a result card like any: its key copies through the checked copy and
+    // leaves the clipboard again.
+    QTest::qWait(50);
+    const QList<QQuickItem*> cards = w->visibleItems(QStringLiteral("combinedCard"));
+    ASSERT_EQ(static_cast<std::size_t>(cards.size()), expected);
+    const std::string newest(combined(*w)[0].privateKey().view());
+    QList<QQuickItem*> copies;
+    for (QQuickItem* b : w->visibleItems(QStringLiteral("copyButton")))
+        if (cards[0]->isAncestorOf(b)) copies << b;
+    ASSERT_EQ(copies.size(), 2);
+    clickInDialog(*w, copies[1]);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), newest);
+    EXPECT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text().isEmpty(); }));
+}
+
+TEST_F(SplitKeyWindowTest, LinesThatFailAreListedWithTheirReasonAndTheRestCombine) {
+    auto w = openDialog();
+    const QString keyPath = dir.filePath(QStringLiteral("owner.key"));
+    ASSERT_TRUE(w->splitKey().makeKeyPair(keyPath).contains(QStringLiteral("publicKey")));
+    const std::string p = w->splitKey().publicKey().toStdString();
+    const std::string eth = orlim::test::runCli("search --network eth --prefix a --count 2 --threads 1 --public-key " + p).out;
+    const std::string tron = orlim::test::runCli("search --network tron --prefix A --count 1 --threads 1 --public-key " + p).out;
+    const auto ethLines = tabFields(eth);
+    ASSERT_EQ(ethLines.size(), 2u);
+    ASSERT_EQ(tabFields(tron).size(), 1u);
+    chooseNetwork(*w, Network::eth);
+
+    // A line of another network, a line cut short, and a good one after them.
+    const std::string cut = eth.substr(0, eth.find('\n') - 10) + "\n";
+    const std::string secondLine = eth.substr(eth.find('\n') + 1);
+    QStringList problems = combine(*w, tron + cut + secondLine);
+    ASSERT_EQ(problems.size(), 2) << problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(problems[0], QStringLiteral("Line 1: a result for Tron (TRX), not for Ethereum (ETH); choose Tron (TRX) in "
+                                          "the form to combine it"));
+    EXPECT_TRUE(problems[1].startsWith(QStringLiteral("Line 2: holds no whole partial key"))) << problems[1].toStdString();
+    ASSERT_EQ(combined(*w).size(), 1u);
+    EXPECT_EQ(std::string(combined(*w)[0].address().view()), ethLines[1][1]);
+
+    // Another pair's key file: every line names the address it would give instead.
+    const QString otherKey = dir.filePath(QStringLiteral("other.key"));
+    ASSERT_EQ(crypto::makeSplitKeyFile(otherKey.toStdString()).status, crypto::KeyFileMade::Status::made);
+    w->splitKey().setKeyFile(otherKey);
+    problems = combine(*w, eth);
+    ASSERT_EQ(problems.size(), 2);
+    for (const QString& problem : problems)
+        EXPECT_TRUE(problem.contains(QStringLiteral(": the key file is not the one whose public key was searched with")))
+            << problem.toStdString();
+    EXPECT_EQ(combined(*w).size(), 1u);
+
+    // A file that holds no key: nothing is combined, and the status says why.
+    const QString notAKey = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile f(notAKey);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("hello\n");
+    }
+    w->splitKey().setKeyFile(notAKey);
+    combine(*w, eth);
+    EXPECT_TRUE(waitUntil([&] { return errors(*w).contains(QStringLiteral("does not hold a private key")); }))
+        << errors(*w).toStdString();
+    EXPECT_EQ(combined(*w).size(), 1u);
+
+    // The key file chosen in the open dialog, and the lines opened from a file.
+    clickInDialog(*w, QStringLiteral("keyFileButton"));
+    Window::openFile(keyPath);
+    ASSERT_TRUE(waitUntil([&] { return w->splitKey().keyFile() == keyPath; }));
+    const QString linesPath = dir.filePath(QStringLiteral("found.txt"));
+    {
+        QFile f(linesPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(eth));
+    }
+    clickInDialog(*w, QStringLiteral("openLinesButton"));
+    Window::openFile(linesPath);
+    ASSERT_TRUE(waitUntil([&] { return text(*w, QStringLiteral("linesField")).toStdString() == eth; }));
+    clickInDialog(*w, QStringLiteral("combineButton"));
+    EXPECT_EQ(combined(*w).size(), 2u);
+    EXPECT_EQ(text(*w, QStringLiteral("combineSummary")), QStringLiteral("2 whole keys combined and checked"));
+}
+
+namespace {
+
+/** The compressed public key of the private key 1: the generator G, as SEC 2 publishes it. */
+constexpr const char* kGeneratorHex = "0279be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798";
+
+/** The partial key s of a result held from a search with a public key, as the card shows it. */
+std::string partialHex(const GeneratorResult& r) { return crypto::hexEncode(r.keyBytes()); }
+
+}  // namespace
+
+// The owner's whole way, in the window alone: a new pair, the window's own search with its P,
+// and the matches combined into whole keys that re-derive to the addresses found.
+TEST_F(SplitKeyWindowTest, TheWindowsSearchWithPFindsPartialKeysThatCombineToKeysOfTheirAddresses) {
+    auto w = openDialog();
+    const QString keyPath = dir.filePath(QStringLiteral("owner.key"));
+    clickInDialog(*w, QStringLiteral("makePairButton"));
+    Window::saveAs(keyPath);
+    ASSERT_TRUE(waitUntil([&] { return !w->splitKey().publicKey().isEmpty(); }));
+    const QString p = w->splitKey().publicKey();
+    clickInDialog(*w, QStringLiteral("searchWithKeyButton"));
+    ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("splitKeyDialog")); }));
+    EXPECT_TRUE(w->search().splitKey());
+    EXPECT_EQ(text(*w, QStringLiteral("publicKeyField")), p);
+
+    const struct {
+        Network network;
+        const char* prefix;
+    } cases[] = {{Network::btc, "A"}, {Network::segwit, "x"}, {Network::eth, "a"}, {Network::tron, "A"}};
+    std::size_t combinedSoFar = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(displayName(c.network));
+        chooseNetwork(*w, c.network);
+        w->replaceText(w->item(QStringLiteral("prefixField")), QString::fromLatin1(c.prefix));
+        searchUntilMatches(*w, 2);
+        const ResultsNotifier& held = w->scope().resultsListProvider();
+        ASSERT_EQ(held.partialFor(), crypto::parsePublicKey(p.toStdString()));
+        std::vector<std::string> addresses;
+        for (std::size_t i = 0; i < held.filteredSize(); ++i)
+            addresses.emplace_back(held.filteredAt(i).address().view());
+
+        openFromMenu(*w, QStringLiteral("splitKeyItem"), QStringLiteral("splitKeyDialog"));
+        clickInDialog(*w, QStringLiteral("combineMatchesButton"));
+        ASSERT_TRUE(w->visibleItems(QStringLiteral("combineProblem")).isEmpty())
+            << w->visibleItems(QStringLiteral("combineProblem"))[0]->property("text").toString().toStdString();
+        const auto keys = combined(*w);
+        ASSERT_EQ(keys.size(), combinedSoFar + addresses.size());
+        for (std::size_t i = 0; i < addresses.size(); ++i) {
+            const GeneratorResult& k = keys[i];
+            EXPECT_EQ(k.network(), c.network);
+            EXPECT_EQ(std::string(k.address().view()), addresses[i]);
+            EXPECT_TRUE(crypto::rederivesTo(k));  // through libsecp256k1, from the whole key alone
+        }
+        combinedSoFar = keys.size();
+        w->click(QStringLiteral("splitKeyClose"));
+        ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("splitKeyDialog")); }));
+    }
+}
+
+// A partial key is never shown, copied, coded or exported as if it were the address's key: it
+// stays 64 hexadecimal digits under its own label, where a WIF would pass for a whole key.
+TEST_F(SplitKeyWindowTest, PartialKeysAreLabelledAsSuchWhereverTheyGo) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    chooseNetwork(*w, Network::btc);
+    w->click(QStringLiteral("splitKeySwitch"));
+    w->replaceText(w->item(QStringLiteral("publicKeyField")), QString::fromLatin1(kGeneratorHex));
+    w->replaceText(w->item(QStringLiteral("prefixField")), QStringLiteral("A"));
+    searchUntilMatches(*w, 1);
+    const ResultsNotifier& held = w->scope().resultsListProvider();
+    const GeneratorResult newest = held.filteredAt(0);
+    const std::string s = partialHex(newest);
+    // P is G, so the whole key is s + 1: independent of the search, P + s·G is that key's point.
+    crypto::PrivateKey one{}, whole;
+    one[31] = 1;
+    crypto::PrivateKey sKey;
+    ASSERT_TRUE(crypto::parseKeyHex(s, sKey));
+    ASSERT_TRUE(crypto::combineKeys(one, sKey, whole));
+    EXPECT_EQ(crypto::derive(Network::btc, whole).address().view(), newest.address().view());
+
+    // The card: the digits under the partial key's label, and a note above the list.
+    QTest::qWait(100);
+    showNewestCards(*w);
+    EXPECT_EQ(w->visibleItems(QStringLiteral("valueText")).value(1)->property("text").toString().toStdString(), s);
+    const QString label = QStringLiteral("Partial key (no private key without the key file)");
+    EXPECT_TRUE(w->visibleItems(QStringLiteral("partialNote")).size() == 1);
+
+    // The copy says what it took, and the clipboard forgets it as it forgets a key.
+    w->results().setClipboardKeyLifetime(std::chrono::milliseconds(200));
+    Status::clear(*w);
+    w->click(w->visibleItems(QStringLiteral("copyButton")).value(1));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), s);
+    EXPECT_EQ(text(*w, QStringLiteral("statusText")), QStringLiteral("Copied ") + label +
+                                                          QStringLiteral(". The clipboard forgets it in 60 seconds."));
+    EXPECT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text().isEmpty(); }));
+
+    // Its QR code: the digits, under the partial key's own warning.
+    w->click(w->visibleItems(QStringLiteral("qrButton")).value(1));
+    ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("qrDialog")); }));
+    EXPECT_EQ(w->find(QStringLiteral("qrCode"))->property("text").toString().toStdString(), s);
+    EXPECT_TRUE(text(*w, QStringLiteral("qrTitle")).startsWith(label));
+    EXPECT_TRUE(text(*w, QStringLiteral("qrSecretNote")).startsWith(QStringLiteral("This code is a partial key, not a private key")));
+    QTest::keyClick(w->window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !w->isOpen(QStringLiteral("qrDialog")); }));
+
+    // The export of the matches: its key column says partial key, each row P + s·G's address.
+    exportVia(*w, QStringLiteral("exportMatchesItem"));
+    ASSERT_TRUE(waitUntil([] { return Window::saveDialog() != nullptr; }));
+    Window::saveAs(dir.filePath(QStringLiteral("found")));
+    ASSERT_TRUE(waitUntil([&] { return text(*w, QStringLiteral("statusText")).startsWith(QStringLiteral("Exported")); }));
+    const auto rows = tabFields(fileText(dir.filePath(QStringLiteral("found.tsv"))));
+    ASSERT_EQ(rows.size(), held.filteredSize() + 1);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Network", "Address", "PartialKey"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"Bitcoin (BTC)", std::string(newest.address().view()), s}));
+    // And as JSON Lines: the key member is "partialKey".
+    Status::clear(*w);
+    exportVia(*w, QStringLiteral("exportJsonLinesItem"));
+    ASSERT_TRUE(waitUntil([] { return Window::saveDialog() != nullptr; }));
+    Window::saveAs(dir.filePath(QStringLiteral("found.jsonl")));
+    ASSERT_TRUE(waitUntil([&] { return text(*w, QStringLiteral("statusText")).startsWith(QStringLiteral("Exported")); }));
+    const std::string json = fileText(dir.filePath(QStringLiteral("found.jsonl")));
+    EXPECT_EQ(json.substr(0, json.find('\n')), "{\"network\":\"btc\",\"address\":\"" + std::string(newest.address().view()) +
+                                                    "\",\"partialKey\":\"" + s + "\"}");
+
+    // Encrypted, a partial key would pass for a key: refused, with the way to whole keys.
+    Status::clear(*w);
+    exportVia(*w, QStringLiteral("exportEncryptedItem"));
+    EXPECT_TRUE(waitUntil([&] { return errors(*w).startsWith(QStringLiteral("Partial keys are not exported encrypted")); }))
+        << errors(*w).toStdString();
+    EXPECT_FALSE(w->isOpen(QStringLiteral("passphraseDialog")));
+    EXPECT_EQ(w->exporter().prepareEncrypted(QStringLiteral("pass")), QStringLiteral("partial"));
+
+    // The exported file combines with the key of P, its header left aside.
+    const QString keyPath = dir.filePath(QStringLiteral("one.key"));
+    {
+        QFile f(keyPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(63, '0') + "1\n");
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    w->splitKey().setKeyFile(keyPath);
+    const QVariantMap r =
+        w->splitKey().combine(QString::fromStdString(fileText(dir.filePath(QStringLiteral("found.tsv")))));
+    EXPECT_EQ(r.value(QStringLiteral("combined")).toInt(), static_cast<int>(held.filteredSize()));
+    EXPECT_TRUE(r.value(QStringLiteral("problems")).toStringList().isEmpty())
+        << r.value(QStringLiteral("problems")).toStringList().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(combined(*w).front().privateKey().view(), crypto::derive(Network::btc, whole).privateKey().view());
+
+    // A search of whole keys again: the cards show whole keys in the network's form.
+    w->search().setSplitKey(false);
+    searchUntilMatches(*w, 1);
+    EXPECT_FALSE(held.partialFor());
+    QTest::qWait(100);
+    showNewestCards(*w);
+    EXPECT_EQ(w->visibleItems(QStringLiteral("valueText")).value(1)->property("text").toString().size(), 52);
+    EXPECT_TRUE(w->visibleItems(QStringLiteral("partialNote")).isEmpty());
+}
+
+// Without a public key to search with, Start says why and nothing runs.
+TEST_F(SplitKeyWindowTest, AnUnusablePublicKeyStartsNoSearch) {
+    save(QStringLiteral("show_security_warning"), false);
+    auto w = open();
+    w->click(QStringLiteral("splitKeySwitch"));
+    const struct {
+        std::string key;
+        const char* says;
+    } cases[] = {
+        {"", "Enter the public key P to search with"},
+        {"02abc", "Not a secp256k1 public key"},
+        {std::string(kGeneratorHex) + "0", "Not a secp256k1 public key"},
+        {"02" + std::string(64, '0'), "Not a secp256k1 public key"},  // x = 0 lies on no point of the curve
+        {std::string("04") + (kGeneratorHex + 2) + std::string(64, '1'), "Not a secp256k1 public key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Status::clear(*w);
+        w->search().setPublicKey(QString::fromStdString(c.key));
+        w->click(QStringLiteral("startButton"));
+        EXPECT_TRUE(waitUntil([&] { return errors(*w).startsWith(QString::fromLatin1(c.says)); })) << errors(*w).toStdString();
+        EXPECT_FALSE(w->run().isRunning());
+        EXPECT_EQ(w->run().totalHashes(), 0);
+    }
+    // Typed into the field, the reason shows under it before Start.
+    w->replaceText(w->item(QStringLiteral("publicKeyField")), QStringLiteral("03xyz"));
+    EXPECT_TRUE(text(*w, QStringLiteral("publicKeyNote")).startsWith(QStringLiteral("Not a secp256k1 public key")));
+    w->replaceText(w->item(QStringLiteral("publicKeyField")), QString::fromLatin1(kGeneratorHex));
+    EXPECT_FALSE(w->item(QStringLiteral("publicKeyNote"))->isVisible());
+}
+
 // A device's enqueue fails while this is set: what a lost card or a driver's error looks like.
 std::atomic<bool> failDeviceEnqueues{false};
 namespace orlim::device::seam {
@@ -1930,16 +2543,20 @@ int enqueueResult(const char*) { return failDeviceEnqueues ? -5 : 0; }  // CL_OU
 
 // The Compute list looks for the OpenCL devices once opened and offers the one that passed its
 // self-test, named as the driver names it, alone and beside the processor, with a speed
-// measured on it. A search there holds the matches alone, each of which re-derives, and keeps
-// its pattern. A device failing mid-search is told once, as an error; what it found stays;
-// alone the search stops, beside the processor it goes on; the device is then unusable.
+// measured on it. A search there holds the matches alone, each of which re-derives (beside the
+// processor, with a public key P: partial keys that re-derive with P), and keeps its pattern;
+// the export menu says that what is held is the matches. A device failing mid-search is told
+// once, as an error; what it found stays; alone the search stops, beside the processor it goes
+// on; the device is then unusable.
 TEST_F(WindowTest, ASearchOnAnOpenCLDeviceHoldsMatchesThatRederive) {
     const auto infos = device::listDevices();
     if (infos.empty()) GTEST_SKIP() << "no OpenCL device on this machine";
     const QString name = QString::fromStdString(infos[0].name);
+    const auto generator = crypto::parsePublicKey(kGeneratorHex);
+    ASSERT_TRUE(generator);
     save(QStringLiteral("show_security_warning"), false);
     for (const bool withProcessor : {false, true}) {
-        SCOPED_TRACE(withProcessor ? "beside the processor" : "alone");
+        SCOPED_TRACE(withProcessor ? "beside the processor, with P" : "alone");
         auto w = open();
         EXPECT_EQ(w->search().computeNames(), QStringList{QStringLiteral("Processor")});
         w->click(QStringLiteral("computeBox"));
@@ -1954,11 +2571,15 @@ TEST_F(WindowTest, ASearchOnAnOpenCLDeviceHoldsMatchesThatRederive) {
         EXPECT_TRUE(w->search().usesDevice());
         EXPECT_EQ(w->item(QStringLiteral("computeBox"))->property("displayText").toString(), choice);
         EXPECT_EQ(w->item(QStringLiteral("threadSlider"))->isEnabled(), withProcessor);
-        EXPECT_NE(w->search().speedText(), QStringLiteral("—"));
+        EXPECT_NE(w->run().speedText(), QStringLiteral("—"));
+        if (withProcessor) {
+            w->search().setSplitKey(true);
+            w->search().setPublicKey(QString::fromLatin1(kGeneratorHex));
+        }
 
         w->type(QStringLiteral("prefixField"), QStringLiteral("1"));  // "11": one address in 58
         w->click(QStringLiteral("startButton"));
-        ASSERT_TRUE(w->search().isRunning()) << Status::error(*w).toStdString();
+        ASSERT_TRUE(w->run().isRunning()) << Status::error(*w).toStdString();
         EXPECT_TRUE(w->item(QStringLiteral("prefixField"))->property("readOnly").toBool());
         ASSERT_TRUE(waitUntil([&] { return w->scope().foundCount() >= 20; }, 60000));
 
@@ -1970,12 +2591,12 @@ TEST_F(WindowTest, ASearchOnAnOpenCLDeviceHoldsMatchesThatRederive) {
                                                   : QStringLiteral("The OpenCL device failed and the search stopped")))
             << told.toStdString();
         EXPECT_TRUE(told.contains(name)) << told.toStdString();
-        const qint64 total = w->search().totalHashes();
+        const qint64 total = w->run().totalHashes();
         QTest::qWait(500);
         failDeviceEnqueues = false;
-        EXPECT_EQ(w->search().isRunning(), withProcessor);
+        EXPECT_EQ(w->run().isRunning(), withProcessor);
         if (withProcessor) {
-            EXPECT_GT(w->search().totalHashes(), total);
+            EXPECT_GT(w->run().totalHashes(), total);
             w->click(QStringLiteral("startButton"));
         }
         EXPECT_GE(w->scope().foundCount(), found);
@@ -1986,14 +2607,25 @@ TEST_F(WindowTest, ASearchOnAnOpenCLDeviceHoldsMatchesThatRederive) {
                                 [&](const QString& n) { return n.startsWith(name + QStringLiteral(": unusable (")); }))
             << names.join(u'|').toStdString();
 
-        // Only matches are held, and every one is a real key of its address.
+        // Only matches are held, and every one is a real key of its address, or with P a
+        // partial key s whose P + s·G has that address.
+        const ResultsNotifier& results = w->scope().resultsListProvider();
+        EXPECT_EQ(results.partialFor().has_value(), withProcessor);
         std::size_t held = 0;
-        w->scope().resultsListProvider().forEachHeld([&](const GeneratorResult& r) {
+        results.forEachHeld([&](const GeneratorResult& r) {
             ++held;
             EXPECT_TRUE(r.address().view().starts_with("11")) << r.address().view();
-            EXPECT_TRUE(crypto::rederivesTo(r)) << r.address().view();
+            EXPECT_TRUE(withProcessor ? crypto::splitKeyRederivesTo(r.network(), *generator, r.address().view(), r.keyBytes())
+                                      : crypto::rederivesTo(r))
+                << r.address().view();
         });
         EXPECT_EQ(held, static_cast<std::size_t>(w->scope().foundCount()));
+        EXPECT_TRUE(w->run().heldMatchesOnly());
+        w->click(QStringLiteral("exportButton"));
+        ASSERT_TRUE(waitUntil([&] { return w->isOpen(QStringLiteral("exportMenu")); }));
+        EXPECT_EQ(w->find(QStringLiteral("exportAllItem"))->property("text").toString(),
+                  QStringLiteral("All held pairs (TSV): matches only, from the OpenCL device"));
+        QTest::keyClick(w->window(), Qt::Key_Escape);
         Status::clear(*w);
     }
 }

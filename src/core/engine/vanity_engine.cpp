@@ -101,7 +101,9 @@ VanityEngine::VanityEngine(ProducerFactory factory, QObject* parent)
 
 VanityEngine::~VanityEngine() { stop(); }
 
-void VanityEngine::start(const VanityConfig& config) {
+void VanityEngine::start(const VanityConfig& config) { start(config, factory_); }
+
+void VanityEngine::start(const VanityConfig& config, const ProducerFactory& producers) {
     if (isRunning_) return;
     isRunning_ = true;
     totalHashes_ = 0;
@@ -120,7 +122,7 @@ void VanityEngine::start(const VanityConfig& config) {
     for (std::size_t i = 0; i < workers; ++i) {
         try {
             workers_.emplace_back(&VanityEngine::workerLoop, this, currentRun_, gate, config,
-                                  factory_);
+                                  producers);
         } catch (const std::system_error&) {
             // The system would not give us another thread: keep the workers we have.
             break;

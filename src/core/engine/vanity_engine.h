@@ -74,8 +74,8 @@ public:
      * started so far keep running and the engine stays running.
      */
     void start(const VanityConfig& config);
-    /** Where the next run's workers get their keys; a run under way keeps its own. */
-    void setFactory(ProducerFactory factory) { factory_ = std::move(factory); }
+    /** The same with `producers` as this run's key source instead of the engine's own. */
+    void start(const VanityConfig& config, const ProducerFactory& producers);
     /** Ends every worker (each after at most the key it is generating) and drops their messages. */
     void stop();
 

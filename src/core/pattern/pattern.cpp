@@ -6,30 +6,14 @@
 #include <QList>
 #include <QString>
 
+#include "core/text/trim.h"
+#include "core/text/utf8.h"
+
 namespace orlim {
 
 namespace {
 
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-/** Decodes one UTF-8 sequence at text[i]; 0 for a malformed one. */
-std::size_t decodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    std::size_t len = 0;
-    char32_t min = 0;
-    if (b >= 0xc2 && b <= 0xdf) { len = 2; cp = b & 0x1fu; min = 0x80; }
-    else if (b >= 0xe0 && b <= 0xef) { len = 3; cp = b & 0x0fu; min = 0x800; }
-    else if (b >= 0xf0 && b <= 0xf4) { len = 4; cp = b & 0x07u; min = 0x10000; }
-    else return 0;
-    if (i + len > text.size()) return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto c = static_cast<unsigned char>(text[i + k]);
-        if ((c & 0xc0u) != 0x80) return 0;
-        cp = cp << 6 | (c & 0x3fu);
-    }
-    if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return 0;
-    return len;
-}
 
 std::vector<Pattern::Char> charsOf(std::string_view text, bool caseSensitive) {
     std::vector<Pattern::Char> out;
@@ -43,7 +27,7 @@ std::vector<Pattern::Char> charsOf(std::string_view text, bool caseSensitive) {
             continue;
         }
         char32_t cp = 0;
-        const std::size_t len = decodeUtf8(text, i, cp);
+        const std::size_t len = utf8::sequenceAt(text, i, cp);
         if (len == 0 || caseSensitive) {
             out.push_back({0, false, i});
             i += std::max<std::size_t>(len, 1);
@@ -83,11 +67,7 @@ bool Pattern::asksForMoreThan(std::string_view lead) const {
 
 namespace {
 
-std::string_view trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
+using text::trimmed;
 
 /** Calls `f` with each part of `text` between commas, trimmed, empty parts included. */
 template <class F>

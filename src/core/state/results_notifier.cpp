@@ -90,7 +90,8 @@ void ResultsNotifier::evictBeyondCapacity(FilteredChange& change) {
     }
 }
 
-void ResultsNotifier::clear() {
+void ResultsNotifier::clear(const std::optional<crypto::UncompressedPoint>& partialFor) {
+    partialFor_ = partialFor;
     window_.clear();
     windowSize_ = 0;
     kept_.clear();

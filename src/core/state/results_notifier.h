@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QMetaObject>
 #include <QObject>
 
+#include "core/crypto/generators.h"
 #include "core/engine/vanity_engine.h"
 #include "core/state/match_filter.h"
 
@@ -54,8 +56,14 @@ public:
 
     /** Puts a batch in front of the window; the oldest results beyond the capacity leave it. */
     void addBatch(const ResultBatch& batch);
-    /** Empties the window, the kept results and the matches. */
-    void clear();
+    /**
+     * Empties the window, the kept results and the matches, for a run whose keys are whole keys,
+     * or, given `partialFor`, the partial keys of a split-key search for that public key P:
+     * every result held until the next clear is then s, not a key of its address.
+     */
+    void clear(const std::optional<crypto::UncompressedPoint>& partialFor = std::nullopt);
+    /** P when the held keys are partial keys for it; none for whole keys. */
+    [[nodiscard]] const std::optional<crypto::UncompressedPoint>& partialFor() const noexcept { return partialFor_; }
     /** Matches everything held against `config` anew. */
     void setConfig(const VanityConfig& config);
     /**
@@ -89,6 +97,7 @@ Q_SIGNALS:
     void filteredChanged(orlim::FilteredChange change);
 
 private:
+    std::optional<crypto::UncompressedPoint> partialFor_;
     struct HeldBatch {
         ResultBatch data;
         std::size_t count;                // results of `data` still in the window: a prefix

@@ -28,12 +28,12 @@ Pane {
 
     // Enter in a pattern field starts the search; while one runs it does nothing.
     function _startFromField() {
-        if (!Search.isRunning)
+        if (!Run.isRunning)
             _toggleStart()
     }
 
     function _toggleStart() {
-        Search.toggleStart()
+        Run.toggleStart()
     }
 
     property bool _ready: false
@@ -59,7 +59,7 @@ Pane {
                 Layout.fillWidth: true
                 model: Search.networkNames
                 currentIndex: Search.network
-                enabled: !Search.isRunning
+                enabled: !Run.isRunning
                 onActivated: (index) => form._onNetworkChosen(index)
                 FocusRing { shown: networkBox.visualFocus }
             }
@@ -76,7 +76,7 @@ Pane {
                 TextField {
                     id: _prefixCtrl
                     // A device filters by the pattern the search began with: it stays while one runs.
-                    readOnly: Search.isRunning && Search.usesDevice
+                    readOnly: Run.isRunning && Search.usesDevice
                     objectName: "prefixField"
                     onAccepted: form._startFromField()
                     Layout.fillWidth: true
@@ -123,7 +123,7 @@ Pane {
                 TextField {
                     id: _suffixCtrl
                     // A device filters by the pattern the search began with: it stays while one runs.
-                    readOnly: Search.isRunning && Search.usesDevice
+                    readOnly: Run.isRunning && Search.usesDevice
                     objectName: "suffixField"
                     onAccepted: form._startFromField()
                     Layout.fillWidth: true
@@ -157,7 +157,7 @@ Pane {
             TextField {
                 id: _containsCtrl
                 // A device filters by the pattern the search began with: it stays while one runs.
-                readOnly: Search.isRunning && Search.usesDevice
+                readOnly: Run.isRunning && Search.usesDevice
                 objectName: "containsField"
                 onAccepted: form._startFromField()
                 Layout.fillWidth: true
@@ -197,7 +197,7 @@ Pane {
                 Switch {
                     objectName: "caseSwitch"
                     checked: Search.caseSensitive
-                    enabled: !Search.isRunning
+                    enabled: !Run.isRunning
                     onToggled: Search.setCaseSensitive(checked)
                     FocusRing { shown: parent.visualFocus }
                 }
@@ -230,7 +230,7 @@ Pane {
                     stepSize: 1
                     snapMode: Slider.SnapAlways
                     value: Search.threadCount
-                    enabled: !Search.isRunning && Search.usesProcessor
+                    enabled: !Run.isRunning && Search.usesProcessor
                     onMoved: Search.setThreadCount(Math.trunc(value))
                     FocusRing { shown: parent.visualFocus }
                 }
@@ -251,7 +251,7 @@ Pane {
                 model: Search.computeCount
                 currentIndex: Search.compute
                 displayText: Search.computeNames[currentIndex] ?? ""
-                enabled: !Search.isRunning
+                enabled: !Run.isRunning
                 onActivated: (index) => Search.setCompute(index)
                 popup.onAboutToShow: Search.findDevices()
                 delegate: ItemDelegate {
@@ -263,6 +263,57 @@ Pane {
                     highlighted: computeBox.highlightedIndex === index
                 }
                 FocusRing { shown: computeBox.visualFocus }
+            }
+        }
+
+        // A split-key search: the keys found are partial keys for the public key P, whose
+        // owner alone can make whole keys of them.
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            RowLayout {
+                spacing: 8
+                Switch {
+                    id: splitKeySwitch
+                    objectName: "splitKeySwitch"
+                    checked: Search.splitKey
+                    enabled: !Run.isRunning
+                    onToggled: Search.setSplitKey(checked)
+                    FocusRing { shown: parent.visualFocus }
+                }
+                Label {
+                    text: AppSettings.strings.searchSplitKey
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                }
+            }
+            Label {
+                visible: Search.splitKey
+                text: AppSettings.strings.splitKeyPublicKeyQr
+                font.pixelSize: 12
+                opacity: 0.75
+            }
+            TextField {
+                id: publicKeyField
+                objectName: "publicKeyField"
+                visible: Search.splitKey
+                Layout.fillWidth: true
+                text: Search.publicKey
+                readOnly: Run.isRunning
+                placeholderText: AppSettings.strings.publicKeyPlaceholder
+                font.family: "DejaVu Sans Mono"
+                inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                onTextEdited: Search.setPublicKey(text)
+                onAccepted: form._startFromField()
+            }
+            Label {
+                objectName: "publicKeyNote"
+                visible: Search.splitKey && Search.publicKeyNote !== "" && publicKeyField.text !== ""
+                text: Search.publicKeyNote
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                color: Material.color(Material.Red, Material.Shade300)
+                font.pixelSize: 12
             }
         }
 
@@ -282,7 +333,7 @@ Pane {
                 placeholderText: AppSettings.strings.never
                 inputMethodHints: Qt.ImhDigitsOnly
                 validator: IntValidator { bottom: 0; top: 1000000 }
-                enabled: !Search.isRunning
+                enabled: !Run.isRunning
                 // Empty or 0: the search runs until it is stopped.
                 text: Search.stopAfter > 0 ? Search.stopAfter.toString() : ""
                 onTextEdited: Search.setStopAfter(text === "" ? 0 : parseInt(text))
@@ -297,10 +348,10 @@ Pane {
             highlighted: true
             font.capitalization: Font.MixedCase
             font.pixelSize: 16
-            Material.background: Search.isRunning ? "#d32f2f" : Material.color(Material.DeepPurple, Material.Shade400)
+            Material.background: Run.isRunning ? "#d32f2f" : Material.color(Material.DeepPurple, Material.Shade400)
             Material.foreground: "#ffffff"
-            icon.source: Search.isRunning ? "qrc:/qt/qml/Orlim/icons/stop.svg" : "qrc:/qt/qml/Orlim/icons/play.svg"
-            text: Search.isRunning ? AppSettings.strings.stop : AppSettings.strings.start
+            icon.source: Run.isRunning ? "qrc:/qt/qml/Orlim/icons/stop.svg" : "qrc:/qt/qml/Orlim/icons/play.svg"
+            text: Run.isRunning ? AppSettings.strings.stop : AppSettings.strings.start
             onClicked: form._toggleStart()
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()

@@ -25,17 +25,17 @@ Pane {
             }
             Label {
                 objectName: "speedLabel"
-                text: AppSettings.strings.labelled(AppSettings.strings.speed, Search.speedText)
+                text: AppSettings.strings.labelled(AppSettings.strings.speed, Run.speedText)
                 opacity: 0.85
             }
             Label {
                 objectName: "expectedTimeLabel"
-                text: AppSettings.strings.labelled(AppSettings.strings.expectedTime, Search.expectedTimeText)
+                text: AppSettings.strings.labelled(AppSettings.strings.expectedTime, Run.expectedTimeText)
                 opacity: 0.85
             }
             Label {
                 objectName: "probabilityLabel"
-                text: AppSettings.strings.labelled(AppSettings.strings.probability, Search.probabilityText)
+                text: AppSettings.strings.labelled(AppSettings.strings.probability, Run.probabilityText)
                 opacity: 0.85
             }
         }
@@ -44,7 +44,7 @@ Pane {
             Layout.fillWidth: true
             from: 0
             to: 1
-            value: Search.probability
+            value: Run.probability
         }
     }
 }

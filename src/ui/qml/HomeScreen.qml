@@ -21,7 +21,7 @@ Page {
 
     function _warningCheck() {
         if (AppSettings.settings.showSecurityWarning && home.visible)
-            securityDialog.open()
+            securityDialog.show(true)
     }
 
     function _showLanguageDialog() {
@@ -33,27 +33,23 @@ Page {
     /** What the running export does, for the progress dialog: check, or encrypt and check. */
     property bool _exportEncrypts: false
 
-    function _exportTsv() {
-        if (!Export.prepare()) {
-            Status.show(AppSettings.strings.noAddressesToExport)
+    /** Exports the clear entry `index` of Export.menu, `entry`, to a file the user chooses. */
+    function _exportClear(index, entry) {
+        if (!Export.prepare(index)) {
+            Status.show(entry.matchesOnly ? AppSettings.strings.noMatchesToExport : AppSettings.strings.noAddressesToExport)
             return
         }
         _exportEncrypts = false
-        Export.chooseFile(AppSettings.strings.exportTsv)
-    }
-
-    function _exportMatches() {
-        if (!Export.prepareMatches()) {
-            Status.show(AppSettings.strings.noMatchesToExport)
-            return
-        }
-        _exportEncrypts = false
-        Export.chooseFile(AppSettings.strings.exportMatchesTsv)
+        Export.chooseFile(AppSettings.strings[entry.title])
     }
 
     function _exportEncrypted() {
         if (Results.list.count === 0) {
             Status.show(AppSettings.strings.noMatchesToExport)
+            return
+        }
+        if (Run.resultsPartial) {
+            Status.showError(AppSettings.strings.partialNotEncrypted)
             return
         }
         passphraseDialog.open()
@@ -63,6 +59,10 @@ Page {
         const target = Export.prepareEncrypted(passphrase)
         if (target === "") {
             Status.show(AppSettings.strings.noMatchesToExport)
+            return
+        }
+        if (target === "partial") {
+            Status.showError(AppSettings.strings.partialNotEncrypted)
             return
         }
         _exportEncrypts = true
@@ -84,6 +84,41 @@ Page {
         else if (r.y + r.height + margin > pageScroll.contentY + pageScroll.height)
             pageScroll.contentY = Math.min(Math.max(0, pageScroll.contentHeight - pageScroll.height),
                                            r.y + r.height + margin - pageScroll.height)
+    }
+
+    // The page and the list scroll as one, under one scroll bar beside them: down, the page
+    // first until the whole list is in view, then the list; up from there, the list first back
+    // to its top, then the page. Each scrolling by itself, the page's bar stood beside the
+    // list's, and the wheel moved whichever was under the pointer.
+    readonly property real _pageTravel: Math.max(0, pageScroll.contentHeight - pageScroll.height)
+    readonly property real _listTravel: Math.max(0, resultList.view.contentHeight - resultList.view.height)
+    readonly property real _listScrolled: resultList.view.contentY - resultList.view.originY
+    readonly property real _scrolled: pageScroll.contentY + _listScrolled
+
+    /** Scrolls page and list to `offset` of their joint travel: the page's share first. */
+    function _scrollTo(offset) {
+        const o = Math.max(0, Math.min(_pageTravel + _listTravel, offset))
+        pageScroll.contentY = Math.min(o, _pageTravel)
+        resultList.view.contentY = resultList.view.originY + Math.max(0, o - _pageTravel)
+    }
+
+    /** Scrolls by `delta` pixels, down when positive. */
+    function _scrollBy(delta) {
+        const list = resultList.view
+        const pageLeft = _pageTravel - pageScroll.contentY
+        if (delta > 0) {
+            const byPage = Math.min(delta, pageLeft)
+            pageScroll.contentY += byPage
+            list.contentY = list.originY + Math.min(_listTravel, _listScrolled + delta - byPage)
+        } else if (pageLeft < 0.5) {
+            const byList = Math.min(-delta, _listScrolled)
+            list.contentY -= byList
+            pageScroll.contentY = Math.max(0, pageScroll.contentY + delta + byList)
+        } else {
+            // The keyboard took the page back up to the form and left the list where it was:
+            // the page moves, which is what is in sight.
+            pageScroll.contentY = Math.max(0, pageScroll.contentY + delta)
+        }
     }
 
     Connections {
@@ -129,7 +164,7 @@ Page {
     }
     Shortcut {
         sequence: StandardKey.HelpContents
-        onActivated: securityDialog.open()
+        onActivated: securityDialog.show(false)
     }
 
     header: ToolBar {
@@ -168,27 +203,25 @@ Page {
                     id: exportMenu
                     objectName: "exportMenu"
                     y: parent.height
-                    width: Math.max(220, allItem.implicitWidth, matchesItem.implicitWidth, encryptedItem.implicitWidth)
-                    MenuItem {
-                        id: allItem
-                        objectName: "exportAllItem"
-                        height: 48
-                        text: AppSettings.strings.exportAllHeld
-                        onTriggered: home._exportTsv()
+                    // As wide as its longest entry.
+                    width: {
+                        let widest = 220
+                        for (let i = 0; i < count; ++i)
+                            widest = Math.max(widest, itemAt(i).implicitWidth)
+                        return widest
                     }
-                    MenuItem {
-                        id: matchesItem
-                        objectName: "exportMatchesItem"
-                        height: 48
-                        text: AppSettings.strings.exportMatchesTsv
-                        onTriggered: home._exportMatches()
-                    }
-                    MenuItem {
-                        id: encryptedItem
-                        objectName: "exportEncryptedItem"
-                        height: 48
-                        text: AppSettings.strings.exportEncrypted
-                        onTriggered: home._exportEncrypted()
+                    // One entry per row of the export table, in its order.
+                    Repeater {
+                        model: Export.menu
+                        MenuItem {
+                            required property var modelData
+                            required property int index
+                            objectName: modelData.item
+                            height: 48
+                            // After a search on a device everything held is the matches: it says so.
+                            text: AppSettings.strings[Run.heldMatchesOnly ? modelData.heldMatchesText : modelData.text]
+                            onTriggered: modelData.encrypted ? home._exportEncrypted() : home._exportClear(index, modelData)
+                        }
                     }
                 }
             }
@@ -207,7 +240,7 @@ Page {
                     y: parent.height
                     // As wide as its longest entry: the Thai security entry is long.
                     width: Math.max(200, languageItem.implicitWidth, securityItem.implicitWidth,
-                                    notifyItem.implicitWidth, aboutItem.implicitWidth)
+                                    notifyItem.implicitWidth, splitKeyItem.implicitWidth, aboutItem.implicitWidth)
                     MenuItem {
                         id: languageItem
                         objectName: "languageItem"
@@ -222,7 +255,15 @@ Page {
                         height: 48
                         icon.source: "qrc:/qt/qml/Orlim/icons/shield.svg"
                         text: AppSettings.strings.securityWarningTitle
-                        onTriggered: securityDialog.open()
+                        onTriggered: securityDialog.show(false)
+                    }
+                    MenuItem {
+                        id: splitKeyItem
+                        objectName: "splitKeyItem"
+                        height: 48
+                        icon.source: "qrc:/qt/qml/Orlim/icons/split-key.svg"
+                        text: AppSettings.strings.splitKeyMenu
+                        onTriggered: splitKeyDialog.open()
                     }
                     MenuItem {
                         id: notifyItem
@@ -259,12 +300,15 @@ Page {
         // A line is kept for the status message, so nothing moves when one comes and none
         // covers a button; a longer message grows over the list.
         anchors.bottomMargin: statusArea.reservedHeight
+        // The scroll bar's place is kept, so its coming changes no width (and no wrapped text).
+        anchors.rightMargin: pageScrollBar.width
         contentWidth: width
         contentHeight: page.height
         clip: true
+        // Moved together with the list: by the wheel and the scroll bar below, and by the
+        // keyboard's focus.
+        interactive: false
         boundsBehavior: Flickable.StopAtBounds
-        // Laid over the page, so its appearing changes no width (and no wrapped text).
-        ScrollBar.vertical: ScrollBar {}
 
     ColumnLayout {
         id: page
@@ -292,11 +336,43 @@ Page {
             Layout.fillWidth: true
         }
         ResultList {
+            id: resultList
             Layout.fillWidth: true
             Layout.fillHeight: true
             onRevealRequested: (item) => home._reveal(item)
         }
     }
+    }
+
+    // Over the page, the list and the status line alike: the wheel scrolls the page and the
+    // list as one wherever the pointer is.
+    WheelHandler {
+        target: null
+        onWheel: (event) => home._scrollBy(-(event.pixelDelta.y !== 0 ? event.pixelDelta.y
+                                                                      : event.angleDelta.y / 120 * home._wheelStep))
+    }
+    // Three lines of text a notch, as the platform's other lists scroll.
+    readonly property real _wheelStep: Qt.styleHints.wheelScrollLines * 24
+
+    ScrollBar {
+        id: pageScrollBar
+        objectName: "pageScrollBar"
+        orientation: Qt.Vertical
+        anchors.right: parent.right
+        anchors.top: pageScroll.top
+        anchors.bottom: pageScroll.bottom
+        readonly property real _whole: pageScroll.height + home._pageTravel + home._listTravel
+        size: pageScroll.height / _whole
+        stepSize: home._wheelStep / _whole
+        policy: home._pageTravel + home._listTravel > 0.5 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        // Dragged, the bar moves page and list; otherwise it follows them. Never both at once,
+        // which would feed each move back into itself.
+        onPositionChanged: if (pressed) home._scrollTo(position * _whole)
+        Binding on position {
+            when: !pageScrollBar.pressed
+            value: home._scrolled / pageScrollBar._whole
+            restoreMode: Binding.RestoreNone
+        }
     }
 
     StatusArea {
@@ -323,10 +399,15 @@ Page {
         onChosen: (passphrase) => home._encryptWith(passphrase)
     }
 
+    SplitKeyDialog {
+        id: splitKeyDialog
+    }
+
     Connections {
-        target: Search
+        target: Run
         function onStoppedAfter(n) { Status.show(AppSettings.strings.stoppedAfterMatches(n)) }
         function onDeviceFailed(text) { Status.showError(text) }
+        function onStartRefused(text) { Status.showError(text) }
         function onKernelsChecked(text, error) {
             if (error)
                 Status.showError(text)

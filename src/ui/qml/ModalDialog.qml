@@ -22,7 +22,9 @@ Dialog {
 
     readonly property real _margin: 16
     readonly property bool _overflows: body.implicitHeight > scroll.availableHeight + 0.5
-    readonly property real _gutter: scroll.ScrollBar.vertical.width
+    // The scroll bar's width, and room between it and the text: text that runs to the end of
+    // its lines (Japanese, Chinese, Thai do) would otherwise touch it.
+    readonly property real _gutter: scroll.ScrollBar.vertical.width + 8
 
     modal: true
     anchors.centerIn: Overlay.overlay
@@ -59,7 +61,9 @@ Dialog {
         objectName: "dialogScroll"
         clip: true
         contentWidth: availableWidth
-        ScrollBar.vertical.policy: dialog._overflows ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        // Shown exactly where room is made for it: left to itself it also came for content a
+        // fraction of a pixel too tall, and lay over the text.
+        ScrollBar.vertical.policy: dialog._overflows ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         // The keys that scroll a page, where the focused control has no use for them.
         Keys.onPressed: (event) => {
             const flick = scroll.contentItem

@@ -14,8 +14,21 @@ ModalDialog {
     property string value
     /** The code is a private key: whoever scans it can spend what its address holds. */
     property bool secret: false
+    /** The secret is a split-key search's partial key: said so, lest it be taken for the key. */
+    property bool partial: false
+
+    /** The button the keyboard opened it from, and goes back to when it closes. */
+    property Item opener: null
 
     readonly property color _warning: Material.color(Material.Red, Material.Shade300)
+
+    // Made for one showing. Its own handler, not the opening row's: a row's closure outlived the
+    // window's going away with the dialog open, and reached for a dialog already half gone.
+    onClosed: {
+        if (opener)
+            opener.forceActiveFocus(Qt.TabFocusReason)
+        destroy()
+    }
 
     // The 300-pixel code and the dialog's own padding; the key's warning wraps less in more.
     preferredWidth: secret ? 440 : 348
@@ -38,7 +51,7 @@ ModalDialog {
         objectName: "qrSecretNote"
         visible: dialog.secret
         Layout.fillWidth: true
-        text: AppSettings.strings.keyQrWarning
+        text: dialog.partial ? AppSettings.strings.partialKeyQrWarning : AppSettings.strings.keyQrWarning
         color: dialog._warning
         wrapMode: Text.Wrap
     }

@@ -13,10 +13,15 @@ Pane {
     required property int network
     required property string networkName
     required property string keyLabelKey
+    /** The key is a split-key search's partial key: no key to the address on its own. */
+    required property bool partial
     /** The card the arrow keys are on, while the list has the keyboard's focus. */
     property bool keyboardCurrent: false
     /** The list's current card: its buttons are Tab stops, no other card's are. */
     property bool current: false
+    /** The modal shades the card stands above: a card inside a dialog shows its key under that
+     *  dialog's own shade, and hides it under any further one. */
+    property int coversBelow: 0
 
     padding: 12
     Material.elevation: 2
@@ -46,11 +51,12 @@ Pane {
             pairAddress: card.address
             pairKey: card.privateKey
             pairNetwork: card.network
+            pairPartial: card.partial
             buttonsTakeFocus: card.current
         }
         RowItem {
-            // Not shown while a modal dialog covers the window; its place is kept.
-            opacity: Secrecy.keysHidden ? 0 : 1
+            // Not shown while a modal dialog or the save dialog covers it; its place is kept.
+            opacity: Secrecy.keysHiddenOver(card.coversBelow) ? 0 : 1
             Layout.fillWidth: true
             // A delegate the list is letting go of reads no row any more: no key to look up.
             label: card.keyLabelKey ? AppSettings.strings[card.keyLabelKey] : ""
@@ -61,6 +67,7 @@ Pane {
             pairAddress: card.address
             pairKey: card.privateKey
             pairNetwork: card.network
+            pairPartial: card.partial
             buttonsTakeFocus: card.current
         }
     }

@@ -8,6 +8,8 @@ Item {
     id: root
     /** The card the keyboard moved to, for the page to scroll into sight. */
     signal revealRequested(Item item)
+    /** The list itself: the page scrolls it together with itself, under one scroll bar. */
+    readonly property alias view: list
 
     Label {
         objectName: "emptyLabel"
@@ -16,10 +18,26 @@ Item {
         text: AppSettings.strings.noAddressesFound
         opacity: 0.7
     }
+    // The keys of a search with a public key are partial keys: said above them, as on each card.
+    Label {
+        id: partialNote
+        objectName: "partialNote"
+        visible: Run.resultsPartial && Results.list.count > 0
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 8
+        text: AppSettings.strings.partialResults
+        wrapMode: Text.Wrap
+        color: "#ffcc80"
+    }
     ListView {
         id: list
         objectName: "resultList"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.top: partialNote.visible ? partialNote.bottom : parent.top
         anchors.margins: 8
         clip: true
         spacing: 8
@@ -108,10 +126,11 @@ Item {
             _pointed = false
             contentY = y  // and the view does not follow it later either
         }
+        // The page moves it, by the wheel and by the one scroll bar; the arrow keys still do.
+        interactive: false
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
         delegate: ResultCard {
-            width: ListView.view.width - 12
+            width: ListView.view.width
             // A card waiting in the pool for reuse is hidden outright: nothing can reach it.
             ListView.onPooled: visible = false
             ListView.onReused: visible = true

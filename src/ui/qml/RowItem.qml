@@ -20,30 +20,28 @@ ColumnLayout {
     property string pairAddress
     property string pairKey
     property int pairNetwork
+    /** The pair's key is a partial key, checked against the public key it was searched with. */
+    property bool pairPartial: false
     /** The buttons are Tab stops: on the list's current card, and on no other. */
     property bool buttonsTakeFocus: false
 
     spacing: 2
 
     function _showQr() {
-        if (!Results.verifyPair(pairAddress, pairKey, pairNetwork)) {
+        if (!Results.verifyPair(pairAddress, pairKey, pairNetwork, pairPartial)) {
             Status.showError(AppSettings.strings.selfCheckFailed)
             return
         }
-        const dialog = qrComponent.createObject(Overlay.overlay, { title: row.qrTitle, value: row.value, secret: row.holdsKey })
         // Opened from the keyboard, the keyboard comes back to the button.
-        const opener = qrButton.activeFocus ? qrButton : null
-        dialog.closed.connect(() => {
-            if (opener)
-                opener.forceActiveFocus(Qt.TabFocusReason)
-            dialog.destroy()
-        })
+        const dialog = qrComponent.createObject(Overlay.overlay, { title: row.qrTitle, value: row.value, secret: row.holdsKey,
+                                                                   partial: row.holdsKey && row.pairPartial,
+                                                                   opener: qrButton.activeFocus ? qrButton : null })
         dialog.open()
     }
 
     // Every copy, by button, menu or keyboard, goes through the same checked copy.
     function _copyText(text) {
-        if (Results.copyVerified(text, pairAddress, pairKey, pairNetwork))
+        if (Results.copyVerified(text, pairAddress, pairKey, pairNetwork, pairPartial))
             Status.show(holdsKey ? AppSettings.strings.copiedKeyClears(label) : AppSettings.strings.copiedItem(label))
         else
             Status.showError(AppSettings.strings.selfCheckFailed)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The security warning; only "I Understand" closes it, and it can turn itself off for good.
+// The security warning; it can turn itself off for good. Shown unasked, at start and after a
+// change of language, only "I Understand" closes it; asked for, Escape closes it too.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -10,8 +11,19 @@ import Orlim
 ModalDialog {
     id: dialog
     objectName: "securityDialog"
-    closePolicy: Popup.NoAutoClose
+    closePolicy: compulsory ? Popup.NoAutoClose : Popup.CloseOnEscape
     preferredWidth: 560
+
+    /** Shown unasked: it must be read, and its button is the only way out. */
+    property bool compulsory: false
+
+    /** Opens the warning, unasked or asked for; one already open stays as it was opened. */
+    function show(unasked) {
+        if (visible)
+            return
+        compulsory = unasked
+        open()
+    }
 
     component Bullet: RowLayout {
         property alias text: pointText.text

@@ -18,7 +18,7 @@ Pane {
         Item { Layout.fillWidth: true }
         Label {
             objectName: "totalLabel"
-            text: AppSettings.strings.labelled(AppSettings.strings.totalChecked, AppSettings.strings.readableCount(Search.totalHashes))
+            text: AppSettings.strings.labelled(AppSettings.strings.totalChecked, AppSettings.strings.readableCount(Run.totalHashes))
             font.bold: true
         }
     }
