@@ -198,12 +198,14 @@ TEST(VanityEngineTest, StopRightAfterStartLeavesNothingRunning) {
     EXPECT_TRUE(rec.totals.empty());
 }
 
-TEST(VanityEngineTest, AFailingWorkerEndsAloneAndTheOthersGoOn) {
+// A worker whose key source fails ends alone, and the others go on. What it returned before
+// the failure (half a batch) is still delivered and counted, and before the failure is heard
+// of: whoever acts on it (stopping the search, say) has every match it found.
+TEST(VanityEngineTest, AFailingWorkerEndsAloneAfterHandingOverWhatItFound) {
     std::atomic<int> made{0};
     std::atomic<long> produced{0};
     VanityEngine engine([&](const VanityConfig& c) -> VanityEngine::Producer {
         if (made++ == 0) {
-            // The first worker fails after half a batch; that half is never sent.
             auto left = std::make_shared<int>(50);
             return [left, n = c.network()](GeneratorResult& out) {
                 if ((*left)-- == 0) throw std::runtime_error("generator failed");
@@ -214,14 +216,26 @@ TEST(VanityEngineTest, AFailingWorkerEndsAloneAndTheOthersGoOn) {
         return counting(produced)(c);
     });
     Recorder rec(engine);
+    std::vector<std::size_t> batchesWhenFailed;
+    QObject::connect(&engine, &VanityEngine::workerFailed, [&] { batchesWhenFailed.push_back(rec.batches.size()); });
     engine.start(config(Network::btc, 2));
-    ASSERT_TRUE(processUntil([&] { return rec.totals.size() >= 20; }));
+    ASSERT_TRUE(processUntil([&] { return !batchesWhenFailed.empty() && rec.totals.size() >= 20; }));
+    EXPECT_EQ(engine.failedWorkers(), 1u);
     engine.stop();
-    for (const auto& b : rec.batches) {
-        EXPECT_EQ(b->size(), 100u);
-        EXPECT_TRUE(std::ranges::equal(b->front().payload(), test::payloadOf(1)));  // the counting producer's
+    ASSERT_EQ(batchesWhenFailed.size(), 1u);
+    std::size_t failedOnes = 0;
+    for (std::size_t i = 0; i < rec.batches.size(); ++i) {
+        const ResultBatch& b = rec.batches[i];
+        if (std::ranges::equal(b->front().payload(), test::payloadOf(2))) {
+            ++failedOnes;
+            EXPECT_EQ(b->size(), 50u);
+            EXPECT_LT(i, batchesWhenFailed[0]);  // heard of before the failure
+        } else {
+            EXPECT_EQ(b->size(), 100u);
+        }
     }
-    for (std::size_t i = 0; i < rec.totals.size(); ++i) EXPECT_EQ(rec.totals[i], 100 * qint64(i + 1));
+    EXPECT_EQ(failedOnes, 1u);
+    EXPECT_EQ(rec.totals.back(), 100 * qint64(rec.batches.size() - 1) + 50);
 }
 
 // Workers whose batches the main thread does not take stop making more after a fixed number in

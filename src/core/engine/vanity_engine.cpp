@@ -107,6 +107,7 @@ void VanityEngine::start(const VanityConfig& config, const ProducerFactory& prod
     if (isRunning_) return;
     isRunning_ = true;
     totalHashes_ = 0;
+    failedWorkers_ = 0;
     currentRun_ = ++lastRun_;
     const std::int64_t n = config.threadCount();
     const std::size_t workers = static_cast<std::size_t>(n > 0 ? n : 0);
@@ -153,14 +154,31 @@ void VanityEngine::receive(std::uint64_t runId, ResultBatch batch, std::size_t k
 void VanityEngine::workerLoop(std::stop_token stop, VanityEngine* engine, std::uint64_t runId,
                               std::shared_ptr<InFlightGate> gate, VanityConfig config,
                               ProducerFactory factory) {
-    // A failing worker ends alone; the others go on, and the total just grows more slowly.
+    std::size_t keys = 0;  // checked since the last report
+    auto batch = std::make_shared<ResultVector>();  // a batch not sent is filled on
+    // The engine outlives every worker (stop joins them before it is destroyed), so posting to
+    // it is safe; the queued call runs on the main thread. The batch and its count travel in
+    // one event, handled in that order: half the wake-ups of the main thread, and a count can
+    // never be seen without its batch.
+    const auto send = [&] {
+        QMetaObject::invokeMethod(
+            engine,
+            [h = Handoff(engine, runId, gate, ResultBatch(std::move(batch)), keys)]() mutable {
+                ORLIM_HANDOFF_ACQUIRE(&h);
+                h.gate->leave();
+                h.engine->receive(h.runId, std::move(h.batch), h.keys);
+                ORLIM_HANDOFF_RELEASE(&h);
+            },
+            Qt::QueuedConnection);
+        keys = 0;
+        batch = std::make_shared<ResultVector>();
+    };
+    std::size_t inChunk = 0;  // keys of the hundred under way that were checked
     try {
         const auto produce = factory(config);
         GeneratorResult result;
-        std::size_t keys = 0;  // checked since the last report
-        auto batch = std::make_shared<ResultVector>();  // a batch not sent is filled on
         while (!stop.stop_requested()) {
-            for (std::size_t i = 0; i < kBatchSize; ++i) {
+            for (inChunk = 0; inChunk < kBatchSize; ++inChunk) {
                 if (produce(result)) {
                     if (batch->empty()) batch->reserve(kBatchSize);
                     batch->push_back(result);
@@ -172,23 +190,25 @@ void VanityEngine::workerLoop(std::stop_token stop, VanityEngine* engine, std::u
             // machine; a hundred keys with nothing to report wait for a later report.
             if (batch->empty() && keys < kKeysPerQuietReport) continue;
             if (!gate->enter(stop)) return;
-            // The engine outlives every worker (stop joins them before it is destroyed), so
-            // posting to it is safe; the queued call runs on the main thread.
-            // The batch and its count travel in one event, handled in that order: half the
-            // wake-ups of the main thread, and a count can never be seen without its batch.
-            QMetaObject::invokeMethod(
-                engine,
-                [h = Handoff(engine, runId, gate, ResultBatch(std::move(batch)), keys)]() mutable {
-                    ORLIM_HANDOFF_ACQUIRE(&h);
-                    h.gate->leave();
-                    h.engine->receive(h.runId, std::move(h.batch), h.keys);
-                    ORLIM_HANDOFF_RELEASE(&h);
-                },
-                Qt::QueuedConnection);
-            keys = 0;
-            batch = std::make_shared<ResultVector>();
+            send();
         }
     } catch (...) {
+        // A failing worker ends alone; the others go on, and the total just grows more slowly.
+        // What it had found is still handed over, and then that it ended, in that order: whoever
+        // hears of the failure has every match it returned.
+        keys += inChunk;
+        if (!batch->empty() || keys > 0) {
+            if (!gate->enter(stop)) return;
+            send();
+        }
+        QMetaObject::invokeMethod(
+            engine,
+            [engine, runId] {
+                if (runId != engine->currentRun_) return;
+                ++engine->failedWorkers_;
+                Q_EMIT engine->workerFailed();
+            },
+            Qt::QueuedConnection);
     }
 }
 

@@ -86,10 +86,17 @@ public:
      */
     [[nodiscard]] std::int64_t totalHashes() const noexcept { return totalHashes_; }
     [[nodiscard]] std::size_t workerCount() const noexcept { return workers_.size(); }
+    /** Workers of the current run that ended on a failure of their key source. */
+    [[nodiscard]] std::size_t failedWorkers() const noexcept { return failedWorkers_; }
 
 Q_SIGNALS:
     void results(orlim::ResultBatch batch);
     void stats(qint64 total);
+    /**
+     * A worker's key source threw, and the worker ended; the others go on. The matches it had
+     * returned before have all been published by now.
+     */
+    void workerFailed();
 
 private:
     void receive(std::uint64_t runId, ResultBatch batch, std::size_t keys);
@@ -101,6 +108,7 @@ private:
     std::vector<std::jthread> workers_;
     bool isRunning_ = false;
     std::int64_t totalHashes_ = 0;
+    std::size_t failedWorkers_ = 0;
     std::uint64_t currentRun_ = 0;  // 0: no run; messages of any other run are dropped
     std::uint64_t lastRun_ = 0;
 };
