@@ -312,10 +312,11 @@ void printSearchHelp() {
         "                  with the network's code; the key member is \"encryptedKey\" with\n"
         "                  --encrypt (a keystore file as an object) and \"partialKey\" with\n"
         "                  --public-key\n"
-        "Exit status: 0 when N matches were found, 1 when the duration or a signal ended the\n"
-        "search first, 2 for bad input, 3 when a result failed its independent re-derivation (or,\n"
-        "with --encrypt, could not be encrypted and decrypted back to its address), 4 when\n"
-        "standard output (or FILE) could not take a line (a full disk, say).\n",
+        "Exit status: 0 when N matches were found, 1 when the duration, a signal or the failure\n"
+        "of every worker (an OpenCL device's, say) ended the search first, 2 for bad input, 3\n"
+        "when a result failed its independent re-derivation (or, with --encrypt, could not be\n"
+        "encrypted and decrypted back to its address), 4 when standard output (or FILE) could\n"
+        "not take a line (a full disk, say).\n",
         networkChoices().c_str(), quotedLeadingChars().c_str(), chainList(EncryptedForm::bip38).c_str(),
         chainList(EncryptedForm::keystore).c_str());
 }
@@ -616,6 +617,19 @@ public:
                 printNewMatches(c);
         });
         if (cluster_) otherKeys_.assign(static_cast<std::size_t>(cluster_->size()), 0);
+        // A worker that failed (a device lost, out of memory, a kernel error) has ended, and its
+        // matches are printed by now. The search goes on while any worker is left.
+        QObject::connect(&engine_, &VanityEngine::workerFailed, [this] {
+            const bool noneLeft = engine_.failedWorkers() >= engine_.workerCount();
+            const bool helper = cluster_ && !cluster_->isRoot();
+            tellFaults(!noneLeft ? "the search goes on without it"
+                       : helper  ? "this process has no worker left, the others go on"
+                                 : "no worker is left, the search stops");
+            if (noneLeft && !helper) {
+                workersFailed_ = true;
+                finish(kSearchEndedEarly);
+            }
+        });
     }
 
     int run() {
@@ -641,14 +655,6 @@ public:
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [this] {
             if (!limitReached()) receiveFromOthers(false);
-        });
-        // A device's worker that failed has ended: the search stops and says why.
-        QObject::connect(&poll, &QTimer::timeout, [this] {
-            if (options_.devices.devices.empty() || finished_) return;
-            const auto faults = options_.devices.faults->all();
-            if (faults.empty()) return;
-            for (const std::string& f : faults) std::fprintf(stderr, "\norlim-cli search: %s\n", f.c_str());
-            finish(kSelfCheckFailed);
         });
         poll.start(20);
         QTimer progress;
@@ -695,6 +701,16 @@ private:
         report.start(500);
         QCoreApplication::exec();
         return status_;
+    }
+
+    /** Prints each device failure not yet told, once, and what becomes of the search. */
+    void tellFaults(const char* outcome) {
+        if (options_.devices.devices.empty() || finished_) return;
+        const auto faults = options_.devices.faults->all();
+        for (; faultsTold_ < faults.size(); ++faultsTold_)
+            std::fprintf(stderr, "%sorlim-cli search: %s; %s\n", interactive_ ? "\r\033[K" : "",
+                         faults[faultsTold_].c_str(), outcome);
+        std::fflush(stderr);
     }
 
     void sendNewMatches(const FilteredChange& c) {
@@ -903,6 +919,7 @@ private:
             byOthers = " (" + std::to_string(foundByOthers_) + " by the other processes)";
         printSummaryLine(interactive_, checked, s, searchSeconds(), where, static_cast<long long>(found_), byOthers,
                          status_ == kOutputFailed       ? ", output failed"
+                         : workersFailed_               ? ", every worker failed"
                          : stopSignal                   ? ", stopped by signal"
                          : status_ == kSearchEndedEarly ? ", time is up"
                                                         : "");
@@ -926,6 +943,8 @@ private:
     int finals_ = 0;
     bool interactive_ = false;
     bool finished_ = false;
+    bool workersFailed_ = false;
+    std::size_t faultsTold_ = 0;
     int status_ = kSearchEndedEarly;
 };
 

@@ -71,8 +71,8 @@ RunController::RunController(StateScope& scope, SearchController& search, const 
         else if (!totalTick_.isActive()) totalTick_.start();
     });
     connect(&scope_.resultsListProvider(), &ResultsNotifier::filteredChanged, this, &RunController::onFilteredChanged);
-    faultPoll_.setInterval(50);
-    connect(&faultPoll_, &QTimer::timeout, this, &RunController::checkDeviceFaults);
+    // A device's worker that failed has ended, after handing over what it had found.
+    connect(&scope_.vanityEngineProvider(), &VanityEngine::workerFailed, this, &RunController::checkDeviceFaults);
     QmlInstance<RunController>::set(this);
 }
 
@@ -209,7 +209,6 @@ void RunController::toggleStart() {
     VanityEngine& engine = scope_.vanityEngineProvider();
     if (scope_.isRunningProvider().read()) {
         engine.stop();
-        faultPoll_.stop();
         // Every key whose batch arrived, also the one whose match ended the run, which the
         // engine counts but no longer publishes once the run is stopped.
         scope_.totalHashesProvider().set(engine.totalHashes());
@@ -250,7 +249,6 @@ void RunController::toggleStart() {
         const std::int64_t workers = 1 + (compute.withProcessor ? config().threadCount() : 0);
         engine.start(config().copyWith({.threadCount = workers}),
                      device::withDevices({compute.device}, Report::matches, std::move(cpu), faults_, p));
-        faultPoll_.start();
     }
     scope_.isRunningProvider().set(true);
 }
@@ -259,8 +257,8 @@ void RunController::checkDeviceFaults() {
     if (!faults_ || !scope_.isRunning()) return;
     const auto all = faults_->all();
     if (all.size() <= faultsTold_) return;
-    // The device's worker has ended; what it returned before is in the list already. Its
-    // failure stands as its reason, and the next search is on the processor.
+    // What the device returned before is in the list already. Its failure stands as its
+    // reason, and the next search is on the processor.
     const QString why = QString::fromStdString(all.back());
     faultsTold_ = all.size();
     const bool goesOn = search_.chosenCompute().withProcessor;

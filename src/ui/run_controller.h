@@ -118,7 +118,7 @@ private:
     void reportKernels(const KernelReport& kernels);
     /** "adx", "avx2 and adx": the refused kernels in the interface language. */
     [[nodiscard]] QString refusedKernelsText() const;
-    /** Reads the device's failures while a search runs on one. */
+    /** A worker failed: tells of the device's failure, and stops unless the processor goes on. */
     void checkDeviceFaults();
 
     StateScope& scope_;
@@ -141,8 +141,7 @@ private:
     qint64 chanceFrom_ = 0;
     bool heldMatchesOnly_ = false;
     std::shared_ptr<device::DeviceFaults> faults_;  // the running search's device's
-    std::size_t faultsTold_ = 0;
-    QTimer faultPoll_;  // the total at which the pattern shown began to be searched
+    std::size_t faultsTold_ = 0;  // the total at which the pattern shown began to be searched
     Subscription configListener_;
     Subscription statsListener_;
 };

@@ -4,13 +4,23 @@
 // kernel is compiled once for the whole binary: pocl compiles slowly.
 #include <gtest/gtest.h>
 
+#include <CL/cl.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <random>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "core/crypto/generators.h"
 #include "core/crypto/hashes.h"
+#include "core/crypto/self_check.h"
 #include "core/crypto/split_key.h"
 #include "core/device/opencl_device.h"
 #include "core/device/payload_ranges.h"
@@ -204,6 +214,137 @@ TEST(DeviceCli, MatchesFoundOnTheDeviceAreRederivedAndPrintedOnce) {
         EXPECT_EQ(addresses.size(), 3u);
     }
 }
+
+#ifdef ORLIM_CLI_WITH_DEVICE_FAULTS
+/** orlim-cli (with the device seam) searching in the background, its output going to files. */
+class BackgroundSearch {
+public:
+    explicit BackgroundSearch(const std::string& args, const std::string& failFile = "/nonexistent")
+        : out_(file("out")), err_(file("err")) {
+        const std::string cmd = "ORLIM_TEST_DEVICE_FAILS=" + failFile + " exec " ORLIM_CLI_WITH_DEVICE_FAULTS " " +
+                                args + " >" + out_ + " 2>" + err_;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~BackgroundSearch() {
+        if (pid_ > 0 && status_ < 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        std::remove(out_.c_str());
+        std::remove(err_.c_str());
+    }
+    /** Waits until `done(out, err)` holds, for at most a minute: a guard against a hang. */
+    template <class Pred>
+    bool waitFor(Pred done) const {
+        for (int i = 0; i < 1200; ++i) {
+            if (done(read(out_), read(err_))) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    /** The exit status, waiting at most a minute; -1 when it did not end (it is then killed). */
+    int wait() {
+        for (int i = 0; i < 1200 && status_ < 0; ++i) {
+            int st = 0;
+            if (::waitpid(pid_, &st, WNOHANG) == pid_) status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return status_;
+    }
+    [[nodiscard]] pid_t pid() const { return pid_; }
+    [[nodiscard]] std::string out() const { return read(out_); }
+    [[nodiscard]] std::string err() const { return read(err_); }
+
+private:
+    static std::string file(const char* what) {
+        static int n = 0;
+        return ::testing::TempDir() + "orlim_device_" + what + "_" + std::to_string(::getpid()) + "_" +
+               std::to_string(n++) + ".txt";
+    }
+    static std::string read(const std::string& path) {
+        std::ifstream f(path);
+        return {std::istreambuf_iterator<char>(f), {}};
+    }
+    std::string out_, err_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+std::size_t lineCount(const std::string& text) { return static_cast<std::size_t>(std::ranges::count(text, '\n')); }
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// A device that fails mid-search, as a lost card does: it is named once on standard error, and
+// every match it returned before is printed, once, and re-derives. Alone, the search stops
+// with status 1; beside a processor worker it goes on to its count.
+TEST(DeviceCli, ADeviceFailingMidSearchIsToldOnceAndTheSearchStopsOrGoesOn) {
+    NEED_DEVICE();
+    const struct {
+        const char* workers;
+        const char* count;
+        int status;
+        const char* outcome;
+    } cases[] = {{"--threads 0", "1000000", 1, "; no worker is left, the search stops\n"},
+                 {"--threads 1", "300", 0, "; the search goes on without it\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.workers);
+        const std::string failFile = ::testing::TempDir() + "orlim_device_fails_" + std::to_string(::getpid());
+        std::remove(failFile.c_str());
+        BackgroundSearch search(std::string("search --network btc --prefix 1 --device 0 --count ") + c.count + " " +
+                                    c.workers,
+                                failFile);
+        ASSERT_TRUE(search.waitFor([](const std::string& out, const std::string&) { return lineCount(out) >= 5; }))
+            << search.err();
+        std::ofstream(failFile).put('\n');
+        const int status = search.wait();
+        std::remove(failFile.c_str());
+        EXPECT_EQ(status, c.status) << search.err();
+        const std::string err = search.err();
+        EXPECT_EQ(occurrences(err, "orlim-cli search: device 0 (" + device->info().name + "): "), 1u) << err;
+        EXPECT_EQ(occurrences(err, " failed with OpenCL error " + std::to_string(CL_DEVICE_NOT_AVAILABLE) + c.outcome),
+                  1u)
+            << err;
+        if (c.status == 1) {
+            EXPECT_NE(err.find(", every worker failed"), std::string::npos) << err;
+        }
+        std::set<std::string> addresses;
+        for (const auto& fields : test::tabFields(search.out())) {
+            ASSERT_EQ(fields.size(), 3u);
+            EXPECT_TRUE(fields[1].starts_with("11")) << fields[1];
+            EXPECT_TRUE(addresses.insert(fields[1]).second) << fields[1] << " printed twice";
+            EXPECT_TRUE(crypto::rederivesTo(Network::btc, fields[1], fields[2])) << fields[1];
+        }
+        if (c.status == 0) {
+            EXPECT_EQ(addresses.size(), 300u);
+        }
+    }
+}
+
+// Ctrl-C ends a search on the device alone promptly: the batch under way is the most it waits
+// for, and what was found is kept.
+TEST(DeviceCli, CtrlCEndsASearchOnTheDevice) {
+    NEED_DEVICE();
+    BackgroundSearch search("search --network eth --prefix ffffffffff --device 0 --threads 0");
+    // The estimate is printed once the device is open and checked, just before the search starts.
+    ASSERT_TRUE(search.waitFor([](const std::string&, const std::string& err) { return err.find("keys/s") != std::string::npos; }))
+        << search.err();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto signalled = std::chrono::steady_clock::now();
+    ::kill(search.pid(), SIGINT);
+    EXPECT_EQ(search.wait(), 1) << search.err();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    std::printf("[   INFO   ] ended %.2f s after Ctrl-C\n", seconds);
+    EXPECT_NE(search.err().find("stopped by signal"), std::string::npos) << search.err();
+}
+#endif
 
 TEST(DeviceCli, NoWorkerAtAllIsRefused) {
     const auto r = runCli("search --network eth --prefix a --threads 0");
