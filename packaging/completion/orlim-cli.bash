@@ -9,7 +9,7 @@ _orlim_cli() {
     prev=${COMP_WORDS[COMP_CWORD - 1]}
 
     if ((COMP_CWORD == 1)); then
-        COMPREPLY=($(compgen -W 'derive search split-key decrypt --help --version' -- "$cur"))
+        COMPREPLY=($(compgen -W 'derive search devices split-key decrypt --help --version' -- "$cur"))
         return
     fi
 
@@ -20,6 +20,11 @@ _orlim_cli() {
             ;;
         --format)
             COMPREPLY=($(compgen -W 'tsv jsonl' -- "$cur"))
+            return
+            ;;
+        --device)
+            # device numbers from 'orlim-cli devices', separated by commas, or all
+            COMPREPLY=($(compgen -W 'all' -- "$cur"))
             return
             ;;
         --prefix-file | --suffix-file | --contains-file | --passphrase-file | --out | --output | --key-file)
@@ -38,8 +43,9 @@ _orlim_cli() {
         search)
             options='--network --prefix --suffix --contains --prefix-file --suffix-file
                      --contains-file --ignore-case --threads --count --duration --public-key
-                     --mpi --encrypt --passphrase-file --output --format --help'
+                     --mpi --encrypt --passphrase-file --output --format --device --help'
             ;;
+        devices) options='--help' ;;
         decrypt) options='--network --passphrase-file --help' ;;
         split-key)
             if ((COMP_CWORD == 2)); then

@@ -2,10 +2,11 @@
 # fish completion for orlim-cli: its commands, each command's options, the network codes and
 # the options that name files.
 
-set -l commands derive search split-key decrypt
+set -l commands derive search devices split-key decrypt
 complete -c orlim-cli -f
 complete -c orlim-cli -n "not __fish_seen_subcommand_from $commands" -a derive -d 'Print the address and private-key text of a key'
 complete -c orlim-cli -n "not __fish_seen_subcommand_from $commands" -a search -d 'Search for addresses that match'
+complete -c orlim-cli -n "not __fish_seen_subcommand_from $commands" -a devices -d 'List the OpenCL devices, each with its self-test'
 complete -c orlim-cli -n "not __fish_seen_subcommand_from $commands" -a split-key -d 'Make a key pair, or combine a partial key'
 complete -c orlim-cli -n "not __fish_seen_subcommand_from $commands" -a decrypt -d 'Decrypt keys printed under a passphrase'
 complete -c orlim-cli -n "not __fish_seen_subcommand_from $commands" -s V -l version -d 'Print the version'
@@ -31,6 +32,7 @@ complete -c orlim-cli -n "__fish_seen_subcommand_from search" -l mpi -d 'One sea
 complete -c orlim-cli -n "__fish_seen_subcommand_from search" -l encrypt -d 'Encrypt each key under a passphrase'
 complete -c orlim-cli -n "__fish_seen_subcommand_from search" -l output -r -F -d 'Write the matches to a new private file'
 complete -c orlim-cli -n "__fish_seen_subcommand_from search" -l format -x -a 'tsv jsonl' -d 'How each match is written'
+complete -c orlim-cli -n "__fish_seen_subcommand_from search" -l device -x -a all -d 'OpenCL devices: numbers from orlim-cli devices, or all'
 complete -c orlim-cli -n "__fish_seen_subcommand_from search decrypt" -l passphrase-file -r -F -d 'The passphrase file, or - for the terminal'
 
 complete -c orlim-cli -n "__fish_seen_subcommand_from split-key; and not __fish_seen_subcommand_from new combine" -a new -d 'Make a key pair, print the public key'
