@@ -10,6 +10,7 @@
 
 #include "core/crypto/generators.h"
 #include "core/crypto/secure_random.h"
+#include "core/device/device_producer.h"
 #include "core/device/opencl_device.h"
 #include "core/device/payload_ranges.h"
 #include "core/pattern/pattern.h"
@@ -43,6 +44,29 @@ void deviceKeysPerSecond(benchmark::State& state, std::size_t index, Network net
     state.SetLabel(d.info().name + ", " + std::to_string(d.batchKeys()) + " keys a batch");
 }
 
+/**
+ * The whole way a search takes through a device: one host thread draws each batch, the device
+ * computes it, the host looks at what comes back, as the device's worker does in a search.
+ */
+void producerKeysPerSecond(benchmark::State& state, std::size_t index, Network network) {
+    static std::vector<std::shared_ptr<device::Device>> opened(device::listDevices().size());
+    if (!opened[index]) opened[index] = device::openChecked(index).device;
+    if (!opened[index]) {
+        state.SkipWithError("the device failed its self-test");
+        return;
+    }
+    const std::size_t batch = opened[index]->batchKeys();
+    const VanityConfig config(network, Pattern::prefixFromField(network, "zzzz"), "", "", false, 1);
+    auto faults = std::make_shared<device::DeviceFaults>();
+    const auto produce = device::withDevices({opened[index]}, Report::matches, {}, faults)(config);
+    GeneratorResult r;
+    for (std::size_t i = 0; i < batch; ++i) (void)produce(r);  // warm-up
+    for (auto _ : state)
+        for (std::size_t i = 0; i < batch; ++i) benchmark::DoNotOptimize(produce(r));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * batch));
+    state.SetLabel(opened[index]->info().name + ", " + std::to_string(batch) + " keys a batch");
+}
+
 void drawKeysPerSecond(benchmark::State& state) {
     const std::size_t n = static_cast<std::size_t>(state.range(0));
     for (auto _ : state) benchmark::DoNotOptimize(drawKeys(n));
@@ -56,6 +80,12 @@ BENCHMARK(drawKeysPerSecond)->Arg(256)->Arg(8192)->Arg(65536)->UseRealTime();
         for (const Network n : {Network::btc, Network::eth})
             benchmark::RegisterBenchmark(("device" + std::to_string(i) + "/" + std::string(networkInfo(n).code)).c_str(),
                                          deviceKeysPerSecond, i, n)
+                ->UseRealTime()
+                ->MinTime(3);
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        for (const Network n : {Network::btc, Network::eth})
+            benchmark::RegisterBenchmark(("search" + std::to_string(i) + "/" + std::string(networkInfo(n).code)).c_str(),
+                                         producerKeysPerSecond, i, n)
                 ->UseRealTime()
                 ->MinTime(3);
     return true;
