@@ -29,8 +29,12 @@ std::vector<fastmul::Scalar> drawKeys(std::size_t n) {
 }
 
 void deviceKeysPerSecond(benchmark::State& state, std::size_t index, Network network) {
-    static std::vector<std::unique_ptr<device::Device>> opened(device::listDevices().size());
-    if (!opened[index]) opened[index] = std::make_unique<device::Device>(index);
+    static std::vector<std::shared_ptr<device::Device>> opened(device::listDevices().size());
+    if (!opened[index]) opened[index] = device::openChecked(index).device;  // sized as for a search
+    if (!opened[index]) {
+        state.SkipWithError("the device failed its self-test");
+        return;
+    }
     device::Device& d = *opened[index];
     const VanityConfig config(network, Pattern::prefixFromField(network, "zzzz"), "", "", false, 1);
     const MatchFilter filter(config);

@@ -170,6 +170,44 @@ TEST(DeviceSearch, CandidatesOfFixedKeysAreTheProcessorPathsOnEveryNetwork) {
     device->setAddend(nullptr);
 }
 
+// Batches queued behind one another come back each with its own keys' candidates, in the
+// order a search takes them (the next submitted before the last is collected), also when more
+// come back than are read together with their count (ranges that every payload lies in).
+TEST(DeviceSearch, BatchesQueuedBehindOneAnotherKeepTheirOwnCandidates) {
+    NEED_DEVICE();
+    const std::size_t n = device->batchKeys();
+    const auto keys = fixedKeys(3 * n);
+    std::vector<Payload> want(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) want[i] = crypto::addressPayload(Network::btc, crypto::publicKey(keys[i]));
+    const auto batch = [&](std::size_t b) { return std::span(keys).subspan(b * n, n); };
+    Payload lo{}, hi{};
+    hi.fill(0xFF);
+    const std::vector<PayloadRange> everything{{lo, hi}};
+    for (const bool ranged : {false, true}) {
+        SCOPED_TRACE(ranged ? "ranges that every payload lies in" : "every payload asked for");
+        device->setFilter(AddressHash::hash160OfCompressed, ranged ? everything : std::vector<PayloadRange>{});
+        std::array<std::vector<Candidate>, 3> got;
+        device->submit(0, batch(0));
+        device->submit(1, batch(1));
+        device->collect(0, got[0]);
+        device->submit(0, batch(2));
+        device->collect(1, got[1]);
+        device->collect(0, got[2]);
+        for (std::size_t b = 0; b < got.size(); ++b) {
+            SCOPED_TRACE("batch " + std::to_string(b));
+            ASSERT_EQ(got[b].size(), n);
+            std::vector<bool> seen(n);
+            for (const Candidate& c : got[b]) {
+                ASSERT_LT(c.index, n);
+                EXPECT_FALSE(seen[c.index]) << "key " << c.index << " came back twice";
+                seen[c.index] = true;
+                EXPECT_EQ(c.payload, want[b * n + c.index]) << "key " << c.index;
+            }
+        }
+    }
+    device->drain();
+}
+
 #ifdef ORLIM_CLI
 using test::runCli;
 

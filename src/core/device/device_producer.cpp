@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/device/device_producer.h"
 
+#include <array>
 #include <atomic>
-#include <chrono>
 #include <optional>
 
 #include "core/crypto/generators.h"
@@ -33,7 +33,7 @@ public:
     DeviceProducer(std::shared_ptr<Device> device, const VanityConfig& config, Report report,
                    const std::optional<crypto::UncompressedPoint>& addend, std::shared_ptr<DeviceFaults> faults)
         : device_(std::move(device)), faults_(std::move(faults)), network_(config.network()), addend_(addend) {
-        keys_.resize(device_->batchKeys());
+        for (Keys& k : keys_) k.resize(device_->batchKeys());
         std::optional<std::vector<PayloadRange>> ranges;
         if (report == Report::matches) {
             filter_ = MatchFilter::shared(config);
@@ -46,6 +46,14 @@ public:
             device_->setFilter(networkInfo(network_).addressHash, ranges ? *ranges : std::vector<PayloadRange>{});
         });
     }
+
+    ~DeviceProducer() {
+        // The batch still under way reads keys from here: it ends before they go.
+        device_->drain();
+        for (Keys& k : keys_) wipe(k);
+    }
+    DeviceProducer(const DeviceProducer&) = delete;
+    DeviceProducer& operator=(const DeviceProducer&) = delete;
 
     bool next(GeneratorResult& out) {
         if (keysLeft_ == 0) guarded([this] { refill(); });
@@ -67,22 +75,39 @@ private:
         }
     }
 
+    static void wipe(Keys& keys) {
+        crypto::secureWipe(std::span(reinterpret_cast<std::uint8_t*>(keys.data()), keys.size() * sizeof(fastmul::Scalar)));
+    }
+
+    /** One system call for the whole batch; a value outside 1 … n−1 is drawn again alone. */
+    static void draw(Keys& keys) {
+        crypto::fillRandom(std::span(reinterpret_cast<std::uint8_t*>(keys.data()), keys.size() * sizeof(fastmul::Scalar)));
+        for (auto& k : keys)
+            while (!crypto::isValidPrivateKey(k)) crypto::fillRandom(k);
+    }
+
     void refill() {
+        // Two batches in turn: the next is drawn and queued while the device computes this one,
+        // whose results the host then looks at while the device computes the next.
+        if (!started_) {
+            draw(keys_[current_]);
+            device_->submit(current_, keys_[current_]);
+            started_ = true;
+        }
+        const std::size_t now = current_, after = 1 - current_;
+        draw(keys_[after]);
+        device_->submit(after, keys_[after]);
+        current_ = after;
+        Keys& keys = keys_[now];
         struct WipeOnExit {
             Keys& keys;
-            ~WipeOnExit() {
-                crypto::secureWipe(std::span(reinterpret_cast<std::uint8_t*>(keys.data()), keys.size() * sizeof(fastmul::Scalar)));
-            }
-        } wipe{keys_};
-        // One system call for the whole batch; a value outside 1 … n−1 is drawn again alone.
-        crypto::fillRandom(std::span(reinterpret_cast<std::uint8_t*>(keys_.data()), keys_.size() * sizeof(fastmul::Scalar)));
-        for (auto& k : keys_)
-            while (!crypto::isValidPrivateKey(k)) crypto::fillRandom(k);
-        device_->search(keys_, candidates_);
+            ~WipeOnExit() { wipe(keys); }
+        } wipeKeys{keys};
+        device_->collect(now, candidates_);
         ready_.clear();
         nextReport_ = 0;
         for (const Candidate& c : candidates_) {
-            const fastmul::Scalar& key = keys_[c.index];
+            const fastmul::Scalar& key = keys[c.index];
             Payload payload = c.payload;
             if (c.exceptional) {
                 // s·G meeting −P leaves no address at all: that key is simply not one.
@@ -92,7 +117,7 @@ private:
             }
             if (!filter_ || filter_->matchesPayload(payload)) ready_.emplace_back(payload, key, network_);
         }
-        keysLeft_ = keys_.size();
+        keysLeft_ = keys.size();
     }
 
     std::shared_ptr<Device> device_;
@@ -100,7 +125,10 @@ private:
     Network network_;
     std::optional<crypto::UncompressedPoint> addend_;  // a split-key search's P
     std::shared_ptr<const MatchFilter> filter_;  // reporting matches only: the search's own filter
-    Keys keys_;
+    static_assert(Device::kSlots >= 2);
+    std::array<Keys, 2> keys_;  // the batch being computed and the one queued after it
+    std::size_t current_ = 0;    // the batch to collect next
+    bool started_ = false;
     std::vector<Candidate> candidates_;
     ResultVector ready_;
     std::size_t nextReport_ = 0;
@@ -113,11 +141,9 @@ CheckedDevice openChecked(std::size_t index) {
     CheckedDevice out;
     try {
         auto d = std::make_shared<Device>(index);
-        const auto start = std::chrono::steady_clock::now();
         out.failure = d->selfTest();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!out.failure.empty()) return out;
-        if (seconds > 0) out.keysPerSecond = 2.0 * static_cast<double>(d->batchKeys()) / seconds;
+        out.keysPerSecond = d->calibrate();
         out.device = std::move(d);
     } catch (const std::exception& e) {
         out.failure = e.what();

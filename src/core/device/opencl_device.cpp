@@ -5,6 +5,7 @@
 #include <CL/cl_ext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -52,6 +53,7 @@ using Queue = Owned<cl_command_queue, clReleaseCommandQueue>;
 using Program = Owned<cl_program, clReleaseProgram>;
 using Kernel = Owned<cl_kernel, clReleaseKernel>;
 using Buffer = Owned<cl_mem, clReleaseMemObject>;
+using Event = Owned<cl_event, clReleaseEvent>;
 
 void check(cl_int status, const char* call) {
     if (status != CL_SUCCESS)
@@ -126,6 +128,8 @@ std::vector<Found> findDevices() {
 constexpr std::size_t kFieldsPerLane = 49;
 constexpr std::size_t kCandidateWords = 7;
 constexpr cl_uint kLanes = 64;  // keys sharing one inversion a window in a work-item
+/** A batch of 4M keys: enough for any card's tenth of a second fed by host threads. */
+constexpr std::size_t kMaxWorkItems = 65536;
 static_assert(fastmul::FixedBaseTable::kWindowBits == 16 && fastmul::FixedBaseTable::kWindows == 16,
               "the device kernel is laid out for 16 windows of 16 bits");
 
@@ -154,14 +158,52 @@ struct Device::Impl {
     Program program;
     Kernel search;
     Kernel hashes;
-    Buffer table, keys, scratch, ranges, out, count, addend;
+    Buffer table, scratch, ranges, addend;
+    /** A batch under way: its keys, its candidates and their count, and what came back of them. */
+    struct Slot {
+        Buffer keys, out, count;
+        cl_uint found = 0;
+        std::vector<cl_uint> outWords;  // the first candidates, read with the count
+        std::size_t wordsRead = 0;
+        Event read;  // the count's and the first candidates' read
+        bool busy = false;
+    };
+    std::array<Slot, kSlots> slots;
     std::size_t workItems = 0;
+    std::uint64_t maxAlloc = 0;  // CL_DEVICE_MAX_MEM_ALLOC_SIZE
     cl_uint hash = 0;
     cl_uint rangeCount = 0;
     cl_uint addendGiven = 0;
-    std::vector<cl_uint> outWords;
 
     [[nodiscard]] std::size_t batchKeys() const { return workItems * kLanes; }
+
+    /** Device memory a batch of `items` work-items takes: its scratch, and keys and candidates in every slot. */
+    static std::uint64_t bytesFor(std::size_t items) {
+        const std::uint64_t keys = std::uint64_t{items} * kLanes;
+        return keys * kFieldsPerLane * 4 + kSlots * keys * (32 + kCandidateWords * 4);
+    }
+
+    /** Work-items for a batch, at most what the device's memory allows (a quarter of it). */
+    [[nodiscard]] std::size_t fitWorkItems(std::size_t wanted) const {
+        std::size_t items = std::clamp<std::size_t>(wanted / 64 * 64, 64, kMaxWorkItems);
+        while (items > 64 && (bytesFor(items) > info.globalMemory / 4 ||
+                              std::uint64_t{items} * kLanes * kFieldsPerLane * 4 > maxAlloc))
+            items -= 64;
+        return items;
+    }
+
+    void allocate(std::size_t items) {
+        drainQuietly();
+        workItems = items;
+        const std::size_t keys = batchKeys();
+        scratch = buffer(CL_MEM_READ_WRITE, keys * kFieldsPerLane * 4);
+        for (Slot& s : slots) {
+            s.keys = buffer(CL_MEM_READ_ONLY, keys * 32);
+            s.out = buffer(CL_MEM_WRITE_ONLY, keys * kCandidateWords * 4);
+            s.count = buffer(CL_MEM_READ_WRITE, 4);
+            s.busy = false;
+        }
+    }
 
     Buffer buffer(cl_mem_flags flags, std::size_t bytes) {
         cl_int status = CL_SUCCESS;
@@ -217,13 +259,30 @@ struct Device::Impl {
         checkEnqueue(clSetKernelArg(search.get(), i, size, value), "clSetKernelArg");
     }
 
-    void wipe() noexcept {
+    void drainQuietly() noexcept {
         // Overwrites what held keys, also after a failure; a failure here leaves nothing to do.
-        const cl_uint z = 0;
-        clEnqueueFillBuffer(queue.get(), keys.get(), &z, sizeof z, 0, batchKeys() * 32, 0, nullptr, nullptr);
-        clEnqueueFillBuffer(queue.get(), scratch.get(), &z, sizeof z, 0, batchKeys() * kFieldsPerLane * 4, 0,
-                            nullptr, nullptr);
+        if (!queue.get()) return;
         clFinish(queue.get());
+        const cl_uint z = 0;
+        for (Slot& s : slots) {
+            if (s.keys.get())
+                clEnqueueFillBuffer(queue.get(), s.keys.get(), &z, sizeof z, 0, batchKeys() * 32, 0, nullptr, nullptr);
+            s.busy = false;
+            s.read = Event();
+        }
+        if (scratch.get())
+            clEnqueueFillBuffer(queue.get(), scratch.get(), &z, sizeof z, 0, batchKeys() * kFieldsPerLane * 4, 0,
+                                nullptr, nullptr);
+        clFinish(queue.get());
+    }
+
+    /**
+     * Candidates read back together with their count. With a prefix's ranges few keys pass, and
+     * a sixteenth of the batch is room enough but for a freak batch, whose rest is read after;
+     * without ranges every key comes back.
+     */
+    [[nodiscard]] std::size_t candidatesReadAhead() const {
+        return rangeCount == 0 ? batchKeys() : std::max<std::size_t>(batchKeys() / 16, 64);
     }
 };
 
@@ -245,19 +304,17 @@ Device::Device(std::size_t index) : impl_(std::make_unique<Impl>()) {
     check(status, "clCreateCommandQueue");
     d.build();
     d.uploadTable();
-    // Enough work-items for every compute unit several times over, few enough that one batch
-    // stays well under a second, so that a stop is answered promptly.
-    d.workItems = std::clamp<std::size_t>(std::size_t{d.info.computeUnits} * 64, 64, 4096);
-    const std::size_t keys = d.batchKeys();
-    d.keys = d.buffer(CL_MEM_READ_ONLY, keys * 32);
-    d.scratch = d.buffer(CL_MEM_READ_WRITE, keys * kFieldsPerLane * 4);
-    d.out = d.buffer(CL_MEM_WRITE_ONLY, keys * kCandidateWords * 4);
-    d.count = d.buffer(CL_MEM_READ_WRITE, 4);
+    cl_ulong maxAlloc = 0;
+    check(clGetDeviceInfo(d.id, CL_DEVICE_MAX_MEM_ALLOC_SIZE, sizeof maxAlloc, &maxAlloc, nullptr), "clGetDeviceInfo");
+    d.maxAlloc = maxAlloc;
+    // Enough work-items for every compute unit, few enough that the self-test (whose keys the
+    // processor checks one by one) stays short; calibrate() sizes the batches for a search.
+    d.allocate(d.fitWorkItems(std::clamp<std::size_t>(std::size_t{d.info.computeUnits} * 64, 64, 4096)));
     d.ranges = d.buffer(CL_MEM_READ_ONLY, 40);
     d.addend = d.buffer(CL_MEM_READ_ONLY, 16 * sizeof(cl_uint));
 }
 
-Device::~Device() = default;
+Device::~Device() { impl_->drainQuietly(); }
 
 const DeviceInfo& Device::info() const noexcept { return impl_->info; }
 std::size_t Device::index() const noexcept { return impl_->index; }
@@ -296,21 +353,19 @@ void Device::setAddend(const crypto::UncompressedPoint* p) {
     d.addendGiven = 1;
 }
 
-void Device::search(std::span<const fastmul::Scalar> keys, std::vector<Candidate>& out) {
+void Device::submit(std::size_t slot, std::span<const fastmul::Scalar> keys) {
     Impl& d = *impl_;
-    if (keys.size() != d.batchKeys()) throw std::invalid_argument("Device::search: a batch is batchKeys() keys");
-    struct WipeOnExit {
-        Impl& d;
-        ~WipeOnExit() { d.wipe(); }
-    } wipe{d};
-    out.clear();
-    checkEnqueue(clEnqueueWriteBuffer(d.queue.get(), d.keys.get(), CL_FALSE, 0, keys.size_bytes(), keys.data(), 0,
+    if (slot >= kSlots || d.slots[slot].busy) throw std::invalid_argument("Device::submit: a slot that is free");
+    if (keys.size() != d.batchKeys()) throw std::invalid_argument("Device::submit: a batch is batchKeys() keys");
+    Impl::Slot& s = d.slots[slot];
+    s.busy = true;
+    checkEnqueue(clEnqueueWriteBuffer(d.queue.get(), s.keys.get(), CL_FALSE, 0, keys.size_bytes(), keys.data(), 0,
                                       nullptr, nullptr),
                  "clEnqueueWriteBuffer");
-    d.zero(d.count, 4);
+    d.zero(s.count, 4);
     const cl_uint lanes = kLanes;
-    cl_mem table = d.table.get(), keyBuffer = d.keys.get(), scratch = d.scratch.get(), ranges = d.ranges.get(),
-           outBuffer = d.out.get(), count = d.count.get(), addend = d.addend.get();
+    cl_mem table = d.table.get(), keyBuffer = s.keys.get(), scratch = d.scratch.get(), ranges = d.ranges.get(),
+           outBuffer = s.out.get(), count = s.count.get(), addend = d.addend.get();
     d.setArg(0, sizeof table, &table);
     d.setArg(1, sizeof keyBuffer, &keyBuffer);
     d.setArg(2, sizeof scratch, &scratch);
@@ -326,27 +381,98 @@ void Device::search(std::span<const fastmul::Scalar> keys, std::vector<Candidate
     checkEnqueue(clEnqueueNDRangeKernel(d.queue.get(), d.search.get(), 1, nullptr, &global, nullptr, 0, nullptr,
                                         nullptr),
                  "clEnqueueNDRangeKernel");
-    cl_uint found = 0;
-    checkEnqueue(clEnqueueReadBuffer(d.queue.get(), d.count.get(), CL_TRUE, 0, 4, &found, 0, nullptr, nullptr),
+    // The count and the first candidates come back as soon as the kernel ends, before any batch
+    // queued after this one runs: collecting it never waits for the next.
+    checkEnqueue(clEnqueueReadBuffer(d.queue.get(), s.count.get(), CL_FALSE, 0, 4, &s.found, 0, nullptr, nullptr),
                  "clEnqueueReadBuffer");
-    if (found > keys.size())
+    s.wordsRead = d.candidatesReadAhead() * kCandidateWords;
+    s.outWords.resize(s.wordsRead);
+    cl_event read = nullptr;
+    checkEnqueue(clEnqueueReadBuffer(d.queue.get(), s.out.get(), CL_FALSE, 0, s.wordsRead * 4, s.outWords.data(), 0,
+                                     nullptr, &read),
+                 "clEnqueueReadBuffer");
+    s.read = Event(read);
+    check(clFlush(d.queue.get()), "clFlush");
+}
+
+void Device::collect(std::size_t slot, std::vector<Candidate>& out) {
+    Impl& d = *impl_;
+    if (slot >= kSlots || !d.slots[slot].busy) throw std::invalid_argument("Device::collect: a slot under way");
+    Impl::Slot& s = d.slots[slot];
+    out.clear();
+    cl_event read = s.read.get();
+    checkEnqueue(clWaitForEvents(1, &read), "clWaitForEvents");
+    s.busy = false;
+    s.read = Event();
+    // The slot's keys on the device are overwritten after the batches already queued.
+    const cl_uint z = 0;
+    checkEnqueue(clEnqueueFillBuffer(d.queue.get(), s.keys.get(), &z, sizeof z, 0, d.batchKeys() * 32, 0, nullptr,
+                                     nullptr),
+                 "clEnqueueFillBuffer");
+    const cl_uint found = s.found;
+    if (found > d.batchKeys())
         throw DeviceError(d.info.name + " reported " + std::to_string(found) + " candidates of " +
-                          std::to_string(keys.size()) + " keys");
-    d.outWords.resize(std::size_t{found} * kCandidateWords);
-    if (found)
-        checkEnqueue(clEnqueueReadBuffer(d.queue.get(), d.out.get(), CL_TRUE, 0, d.outWords.size() * 4,
-                                         d.outWords.data(), 0, nullptr, nullptr),
+                          std::to_string(d.batchKeys()) + " keys");
+    const std::size_t words = std::size_t{found} * kCandidateWords;
+    if (words > s.wordsRead) {
+        // More than the read ahead took: the rest, waiting for whatever was queued meanwhile.
+        s.outWords.resize(words);
+        checkEnqueue(clEnqueueReadBuffer(d.queue.get(), s.out.get(), CL_TRUE, s.wordsRead * 4, (words - s.wordsRead) * 4,
+                                         s.outWords.data() + s.wordsRead, 0, nullptr, nullptr),
                      "clEnqueueReadBuffer");
+    }
     out.reserve(found);
     for (std::size_t c = 0; c < found; ++c) {
-        const cl_uint* w = d.outWords.data() + c * kCandidateWords;
-        if (w[0] >= keys.size()) throw DeviceError(d.info.name + " reported a key outside its batch");
+        const cl_uint* w = s.outWords.data() + c * kCandidateWords;
+        if (w[0] >= d.batchKeys()) throw DeviceError(d.info.name + " reported a key outside its batch");
         Candidate cand;
         cand.index = w[0];
         cand.exceptional = (w[1] & 1) != 0;
         for (std::size_t i = 0; i < 20; ++i) cand.payload[i] = static_cast<std::uint8_t>(w[2 + i / 4] >> (8 * (i % 4)));
         out.push_back(cand);
     }
+}
+
+void Device::drain() noexcept { impl_->drainQuietly(); }
+
+void Device::search(std::span<const fastmul::Scalar> keys, std::vector<Candidate>& out) {
+    struct DrainOnExit {
+        Device& d;
+        ~DrainOnExit() { d.drain(); }
+    } drain{*this};
+    submit(0, keys);
+    collect(0, out);
+}
+
+double Device::calibrate() {
+    Impl& d = *impl_;
+    constexpr double kBatchSeconds = 0.1;
+    // Ranges that nothing falls in, as in a search for a long prefix: the kernel does all its
+    // work, and nothing comes back.
+    Payload none;
+    none.fill(0xFF);
+    const PayloadRange never{none, none};
+    setFilter(AddressHash::hash160OfCompressed, std::span(&never, 1));
+    std::vector<fastmul::Scalar, crypto::SecureAllocator<fastmul::Scalar>> keys;
+    std::vector<Candidate> got;
+    double rate = 0;
+    for (int round = 0; round < 4; ++round) {
+        keys.resize(batchKeys());
+        crypto::fillRandom(std::span(reinterpret_cast<std::uint8_t*>(keys.data()), keys.size() * sizeof(fastmul::Scalar)));
+        for (auto& k : keys)
+            while (!crypto::isValidPrivateKey(k)) crypto::fillRandom(k);
+        search(keys, got);  // the first batch of a size may carry a compilation for it
+        const auto start = std::chrono::steady_clock::now();
+        search(keys, got);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        rate = static_cast<double>(keys.size()) / std::max(seconds, 1e-6);
+        const std::size_t wanted = d.fitWorkItems(static_cast<std::size_t>(rate * kBatchSeconds) / kLanes);
+        if (wanted * 10 >= d.workItems * 7 && wanted * 10 <= d.workItems * 14) break;
+        d.allocate(wanted);
+    }
+    crypto::secureWipe(std::span(reinterpret_cast<std::uint8_t*>(keys.data()), keys.size() * sizeof(fastmul::Scalar)));
+    setFilter(AddressHash::hash160OfCompressed, {});
+    return rate;
 }
 
 std::vector<std::uint8_t> Device::hashMessages(Hash hash, std::span<const std::uint8_t> messages,

@@ -81,8 +81,16 @@ public:
     /** The device's number in listDevices(). */
     [[nodiscard]] std::size_t index() const noexcept;
 
-    /** Keys in one batch: search() takes exactly this many. */
+    /** Keys in one batch: search() and submit() take exactly this many. */
     [[nodiscard]] std::size_t batchKeys() const noexcept;
+
+    /**
+     * Times batches of fresh keys and sizes the batch so that one takes about a tenth of a
+     * second: long enough that the host's work per batch is small beside the device's, short
+     * enough that a stop is answered promptly. Within what the device's memory allows. Returns
+     * the keys a second of the last batch timed. Throws DeviceError as search() does.
+     */
+    double calibrate();
 
     /**
      * What the next batches compute and keep: `hash` makes the payload; a payload is a
@@ -105,6 +113,29 @@ public:
      * OpenCL call or an impossible answer.
      */
     void search(std::span<const fastmul::Scalar> keys, std::vector<Candidate>& out);
+
+    /**
+     * Batches that can be under way at once. While the device computes one, the host draws the
+     * next and looks at what the one before returned: submit the next before collecting the
+     * last, and the device never waits for the host.
+     */
+    static constexpr std::size_t kSlots = 2;
+    /**
+     * Starts a batch in `slot` (below kSlots, not under way) and returns at once. `keys` must
+     * stay as they are until collect(slot) has returned, or drain() has.
+     */
+    void submit(std::size_t slot, std::span<const fastmul::Scalar> keys);
+    /**
+     * Waits for the batch of `slot` and puts its candidates into `out`; the slot's key buffer
+     * on the device is overwritten next, after the batches already queued. Throws DeviceError
+     * for any failed OpenCL call or an impossible answer.
+     */
+    void collect(std::size_t slot, std::vector<Candidate>& out);
+    /**
+     * Waits for every batch under way and overwrites the key and scratch buffers on the device.
+     * Never throws: after a failure there is nothing more to do.
+     */
+    void drain() noexcept;
 
     /**
      * The start-up check: a few thousand fresh keys from the operating system and edge keys,
