@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
@@ -2582,6 +2583,17 @@ TEST_F(WindowTest, ASearchOnAnOpenCLDeviceHoldsMatchesThatRederive) {
         ASSERT_TRUE(w->run().isRunning()) << Status::error(*w).toStdString();
         EXPECT_TRUE(w->item(QStringLiteral("prefixField"))->property("readOnly").toBool());
         ASSERT_TRUE(waitUntil([&] { return w->scope().foundCount() >= 20; }, 60000));
+        if (!withProcessor) {
+            // Stop waits for the batches under way at most; the search then starts again.
+            QElapsedTimer stopping;
+            stopping.start();
+            w->click(QStringLiteral("startButton"));
+            std::printf("[   INFO   ] Stop took %lld ms\n", static_cast<long long>(stopping.elapsed()));
+            ASSERT_FALSE(w->run().isRunning());
+            w->click(QStringLiteral("startButton"));
+            ASSERT_TRUE(w->run().isRunning());
+            ASSERT_TRUE(waitUntil([&] { return w->scope().foundCount() >= 20; }, 60000));
+        }
 
         failDeviceEnqueues = true;
         ASSERT_TRUE(waitUntil([&] { return !Status::error(*w).isEmpty(); }, 10000));
