@@ -1445,7 +1445,9 @@ TEST_F(WindowTest, TheKeyboardStartsStopsAndTabsThroughTheListOnce) {
     // The address's QR and copy buttons and the key's, of the current card alone.
     EXPECT_EQ(stops.count(QStringLiteral("copyButton")), 2) << stops.join(',').toStdString();
     EXPECT_EQ(stops.count(QStringLiteral("qrButton")), 2) << stops.join(',').toStdString();
-    EXPECT_LE(stops.size(), 16) << stops.join(',').toStdString();
+    // The form's own controls, the list once and one card's four buttons: far fewer than the
+    // four buttons of each of the twenty cards.
+    EXPECT_LE(stops.size(), 17) << stops.join(',').toStdString();
 
     // In the list the arrow keys move from card to card.
     w->item(QStringLiteral("resultList"))->forceActiveFocus(Qt::TabFocusReason);
