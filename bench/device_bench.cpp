@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/crypto/generators.h"
-#include "core/crypto/secure_random.h"
 #include "core/device/device_producer.h"
 #include "core/device/opencl_device.h"
 #include "core/device/payload_ranges.h"
@@ -22,20 +21,24 @@ using namespace orlim;
 
 std::vector<fastmul::Scalar> drawKeys(std::size_t n) {
     std::vector<fastmul::Scalar> keys(n);
-    crypto::fillRandom(std::span(reinterpret_cast<std::uint8_t*>(keys.data()), n * sizeof(fastmul::Scalar)));
-    for (auto& k : keys)
-        while (!crypto::isValidPrivateKey(k)) crypto::fillRandom(k);
+    device::drawKeys(keys);
     return keys;
 }
 
+/** Device `index`, opened, checked and sized as for a search, once; null when it failed. */
+std::shared_ptr<device::Device> opened(std::size_t index) {
+    static std::vector<std::shared_ptr<device::Device>> devices(device::listDevices().size());
+    if (!devices[index]) devices[index] = device::openChecked(index).device;
+    return devices[index];
+}
+
 void deviceKeysPerSecond(benchmark::State& state, std::size_t index, Network network) {
-    static std::vector<std::shared_ptr<device::Device>> opened(device::listDevices().size());
-    if (!opened[index]) opened[index] = device::openChecked(index).device;  // sized as for a search
-    if (!opened[index]) {
+    const auto device = opened(index);
+    if (!device) {
         state.SkipWithError("the device failed its self-test");
         return;
     }
-    device::Device& d = *opened[index];
+    device::Device& d = *device;
     const VanityConfig config(network, Pattern::prefixFromField(network, "zzzz"), "", "", false, 1);
     const MatchFilter filter(config);
     const auto ranges = device::prefixPayloadRanges(network, filter.patterns().prefix);
@@ -53,22 +56,21 @@ void deviceKeysPerSecond(benchmark::State& state, std::size_t index, Network net
  * computes it, the host looks at what comes back, as the device's worker does in a search.
  */
 void producerKeysPerSecond(benchmark::State& state, std::size_t index, Network network) {
-    static std::vector<std::shared_ptr<device::Device>> opened(device::listDevices().size());
-    if (!opened[index]) opened[index] = device::openChecked(index).device;
-    if (!opened[index]) {
+    const auto device = opened(index);
+    if (!device) {
         state.SkipWithError("the device failed its self-test");
         return;
     }
-    const std::size_t batch = opened[index]->batchKeys();
+    const std::size_t batch = device->batchKeys();
     const VanityConfig config(network, Pattern::prefixFromField(network, "zzzz"), "", "", false, 1);
     auto faults = std::make_shared<device::DeviceFaults>();
-    const auto produce = device::withDevices({opened[index]}, Report::matches, {}, faults)(config);
+    const auto produce = device::withDevices({device}, Report::matches, {}, faults)(config);
     GeneratorResult r;
     for (std::size_t i = 0; i < batch; ++i) (void)produce(r);  // warm-up
     for (auto _ : state)
         for (std::size_t i = 0; i < batch; ++i) benchmark::DoNotOptimize(produce(r));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * batch));
-    state.SetLabel(opened[index]->info().name + ", " + std::to_string(batch) + " keys a batch");
+    state.SetLabel(device->info().name + ", " + std::to_string(batch) + " keys a batch");
 }
 
 void drawKeysPerSecond(benchmark::State& state) {
@@ -80,18 +82,17 @@ BENCHMARK(drawKeysPerSecond)->Arg(256)->Arg(8192)->Arg(65536)->UseRealTime();
 
 [[maybe_unused]] const bool registered = [] {
     const auto devices = device::listDevices();
-    for (std::size_t i = 0; i < devices.size(); ++i)
-        for (const Network n : {Network::btc, Network::eth})
-            benchmark::RegisterBenchmark(("device" + std::to_string(i) + "/" + std::string(networkInfo(n).code)).c_str(),
-                                         deviceKeysPerSecond, i, n)
-                ->UseRealTime()
-                ->MinTime(3);
-    for (std::size_t i = 0; i < devices.size(); ++i)
-        for (const Network n : {Network::btc, Network::eth})
-            benchmark::RegisterBenchmark(("search" + std::to_string(i) + "/" + std::string(networkInfo(n).code)).c_str(),
-                                         producerKeysPerSecond, i, n)
-                ->UseRealTime()
-                ->MinTime(3);
+    const struct {
+        const char* name;
+        void (*run)(benchmark::State&, std::size_t, Network);
+    } kinds[] = {{"device", deviceKeysPerSecond}, {"search", producerKeysPerSecond}};
+    for (const auto& kind : kinds)
+        for (std::size_t i = 0; i < devices.size(); ++i)
+            for (const Network n : {Network::btc, Network::eth})
+                benchmark::RegisterBenchmark(
+                    (kind.name + std::to_string(i) + "/" + std::string(networkInfo(n).code)).c_str(), kind.run, i, n)
+                    ->UseRealTime()
+                    ->MinTime(3);
     return true;
 }();
 

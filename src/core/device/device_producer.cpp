@@ -7,7 +7,6 @@
 
 #include "core/crypto/generators.h"
 #include "core/crypto/secure_memory.h"
-#include "core/crypto/secure_random.h"
 #include "core/crypto/split_key.h"
 #include "core/device/payload_ranges.h"
 #include "core/state/match_filter.h"
@@ -50,7 +49,7 @@ public:
     ~DeviceProducer() {
         // The batch still under way reads keys from here: it ends before they go.
         device_->drain();
-        for (Keys& k : keys_) wipe(k);
+        for (Keys& k : keys_) wipeKeys(k);
     }
     DeviceProducer(const DeviceProducer&) = delete;
     DeviceProducer& operator=(const DeviceProducer&) = delete;
@@ -75,33 +74,22 @@ private:
         }
     }
 
-    static void wipe(Keys& keys) {
-        crypto::secureWipe(std::span(reinterpret_cast<std::uint8_t*>(keys.data()), keys.size() * sizeof(fastmul::Scalar)));
-    }
-
-    /** One system call for the whole batch; a value outside 1 … n−1 is drawn again alone. */
-    static void draw(Keys& keys) {
-        crypto::fillRandom(std::span(reinterpret_cast<std::uint8_t*>(keys.data()), keys.size() * sizeof(fastmul::Scalar)));
-        for (auto& k : keys)
-            while (!crypto::isValidPrivateKey(k)) crypto::fillRandom(k);
-    }
-
     void refill() {
         // Two batches in turn: the next is drawn and queued while the device computes this one,
         // whose results the host then looks at while the device computes the next.
         if (!started_) {
-            draw(keys_[current_]);
+            drawKeys(keys_[current_]);
             device_->submit(current_, keys_[current_]);
             started_ = true;
         }
         const std::size_t now = current_, after = 1 - current_;
-        draw(keys_[after]);
+        drawKeys(keys_[after]);
         device_->submit(after, keys_[after]);
         current_ = after;
         Keys& keys = keys_[now];
         struct WipeOnExit {
             Keys& keys;
-            ~WipeOnExit() { wipe(keys); }
+            ~WipeOnExit() { wipeKeys(keys); }
         } wipeKeys{keys};
         device_->collect(now, candidates_);
         ready_.clear();

@@ -66,22 +66,24 @@ void checkEnqueue(cl_int status, const char* call) {
     check(status, call);
 }
 
-std::string deviceString(cl_device_id device, cl_device_info what) {
+/** A string a clGet…Info call answers, without its NUL and trailing blanks. */
+template <class Handle, class Info>
+std::string infoString(cl_int (*get)(Handle, Info, std::size_t, void*, std::size_t*), Handle handle, Info what,
+                       const char* call) {
     std::size_t size = 0;
-    check(clGetDeviceInfo(device, what, 0, nullptr, &size), "clGetDeviceInfo");
+    check(get(handle, what, 0, nullptr, &size), call);
     std::string s(size, '\0');
-    check(clGetDeviceInfo(device, what, size, s.data(), nullptr), "clGetDeviceInfo");
+    check(get(handle, what, size, s.data(), nullptr), call);
     while (!s.empty() && (s.back() == '\0' || s.back() == ' ')) s.pop_back();
     return s;
 }
 
+std::string deviceString(cl_device_id device, cl_device_info what) {
+    return infoString(clGetDeviceInfo, device, what, "clGetDeviceInfo");
+}
+
 std::string platformString(cl_platform_id platform, cl_platform_info what) {
-    std::size_t size = 0;
-    check(clGetPlatformInfo(platform, what, 0, nullptr, &size), "clGetPlatformInfo");
-    std::string s(size, '\0');
-    check(clGetPlatformInfo(platform, what, size, s.data(), nullptr), "clGetPlatformInfo");
-    while (!s.empty() && (s.back() == '\0' || s.back() == ' ')) s.pop_back();
-    return s;
+    return infoString(clGetPlatformInfo, platform, what, "clGetPlatformInfo");
 }
 
 struct Found {
@@ -142,6 +144,20 @@ cl_uint hashCode(AddressHash hash) {
 }
 
 }  // namespace
+
+namespace {
+std::span<std::uint8_t> bytesOf(std::span<fastmul::Scalar> keys) {
+    return {reinterpret_cast<std::uint8_t*>(keys.data()), keys.size_bytes()};
+}
+}  // namespace
+
+void drawKeys(std::span<fastmul::Scalar> keys) {
+    crypto::fillRandom(bytesOf(keys));
+    for (auto& k : keys)
+        while (!crypto::isValidPrivateKey(k)) crypto::fillRandom(k);
+}
+
+void wipeKeys(std::span<fastmul::Scalar> keys) noexcept { crypto::secureWipe(bytesOf(keys)); }
 
 std::vector<DeviceInfo> listDevices() {
     std::vector<DeviceInfo> infos;
@@ -458,9 +474,7 @@ double Device::calibrate() {
     double rate = 0;
     for (int round = 0; round < 4; ++round) {
         keys.resize(batchKeys());
-        crypto::fillRandom(std::span(reinterpret_cast<std::uint8_t*>(keys.data()), keys.size() * sizeof(fastmul::Scalar)));
-        for (auto& k : keys)
-            while (!crypto::isValidPrivateKey(k)) crypto::fillRandom(k);
+        drawKeys(keys);
         search(keys, got);  // the first batch of a size may carry a compilation for it
         const auto start = std::chrono::steady_clock::now();
         search(keys, got);
@@ -470,7 +484,7 @@ double Device::calibrate() {
         if (wanted * 10 >= d.workItems * 7 && wanted * 10 <= d.workItems * 14) break;
         d.allocate(wanted);
     }
-    crypto::secureWipe(std::span(reinterpret_cast<std::uint8_t*>(keys.data()), keys.size() * sizeof(fastmul::Scalar)));
+    wipeKeys(keys);
     setFilter(AddressHash::hash160OfCompressed, {});
     return rate;
 }
@@ -505,9 +519,7 @@ std::vector<std::uint8_t> Device::hashMessages(Hash hash, std::span<const std::u
 std::string Device::selfTest() {
     const std::size_t n = batchKeys();
     std::vector<fastmul::Scalar, crypto::SecureAllocator<fastmul::Scalar>> keys(n);
-    crypto::fillRandom(std::span(reinterpret_cast<std::uint8_t*>(keys.data()), n * sizeof(fastmul::Scalar)));
-    for (auto& k : keys)
-        while (!crypto::isValidPrivateKey(k)) crypto::fillRandom(k);
+    drawKeys(keys);
     // Edge keys, whose windows take the table's first and last rows: 1, 2, 3, n − 1, n − 2, n − 3.
     const fastmul::Scalar order = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xBA, 0xAE, 0xDC, 0xE6, 0xAF, 0x48,
@@ -521,8 +533,7 @@ std::string Device::selfTest() {
     // The second pass adds a point P, as a split-key search does: the addition after the
     // windows and the Keccak path are each checked once, and neither depends on the other.
     fastmul::Scalar other{};
-    crypto::fillRandom(other);
-    while (!crypto::isValidPrivateKey(other)) crypto::fillRandom(other);
+    drawKeys(std::span(&other, 1));
     const crypto::UncompressedPoint p = crypto::publicKey(other);
     crypto::secureWipe(other);
     struct NoAddendOnExit {

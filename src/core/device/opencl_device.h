@@ -41,6 +41,14 @@ public:
  */
 [[nodiscard]] std::vector<DeviceInfo> listDevices();
 
+/**
+ * Fills `keys` with fresh private keys from the operating system: one system call for all of
+ * them, and a value outside 1 … n−1 drawn again alone.
+ */
+void drawKeys(std::span<fastmul::Scalar> keys);
+/** Overwrites `keys` where the compiler cannot drop it. */
+void wipeKeys(std::span<fastmul::Scalar> keys) noexcept;
+
 using Payload = std::array<std::uint8_t, 20>;
 
 /** Payloads lo … hi, both included, compared as 20-byte big-endian numbers. */
