@@ -384,6 +384,22 @@ TEST(DeviceCli, CtrlCEndsASearchOnTheDevice) {
 }
 #endif
 
+// Ten thousand matches through the device alone, its prefilter at work: each printed once,
+// each a real key of its address as libsecp256k1 derives it.
+TEST(DeviceCli, TenThousandMatchesFromTheDeviceArePrintedOnceAndRederive) {
+    NEED_DEVICE();
+    const auto r = runCli("search --network eth --prefix a --count 10000 --device 0 --threads 0");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::set<std::string> addresses;
+    for (const auto& fields : test::tabFields(r.out)) {
+        ASSERT_EQ(fields.size(), 3u);
+        EXPECT_TRUE(fields[1].starts_with("0xa")) << fields[1];
+        EXPECT_TRUE(addresses.insert(fields[1]).second) << fields[1] << " printed twice";
+        EXPECT_TRUE(crypto::rederivesTo(Network::eth, fields[1], fields[2])) << fields[1];
+    }
+    EXPECT_EQ(addresses.size(), 10000u);
+}
+
 TEST(DeviceCli, NoWorkerAtAllIsRefused) {
     const auto r = runCli("search --network eth --prefix a --threads 0");
     EXPECT_EQ(r.status, 2);
