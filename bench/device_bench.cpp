@@ -25,6 +25,15 @@ std::vector<fastmul::Scalar> drawKeys(std::size_t n) {
     return keys;
 }
 
+/**
+ * A prefix that hardly any address has, in the network's own alphabet (a letter no hexadecimal
+ * address can hold would leave the device no ranges to filter by, and send every key back).
+ */
+VanityConfig rarePrefix(Network network) {
+    const char* text = network == Network::eth ? "ffffffff" : "zzzz";
+    return VanityConfig(network, Pattern::prefixFromField(network, text), "", "", true, 1);
+}
+
 /** Device `index`, opened, checked and sized as for a search, once; null when it failed. */
 std::shared_ptr<device::Device> opened(std::size_t index) {
     static std::vector<std::shared_ptr<device::Device>> devices(device::listDevices().size());
@@ -39,7 +48,7 @@ void deviceKeysPerSecond(benchmark::State& state, std::size_t index, Network net
         return;
     }
     device::Device& d = *device;
-    const VanityConfig config(network, Pattern::prefixFromField(network, "zzzz"), "", "", false, 1);
+    const VanityConfig config = rarePrefix(network);
     const MatchFilter filter(config);
     const auto ranges = device::prefixPayloadRanges(network, filter.patterns().prefix);
     d.setFilter(networkInfo(network).addressHash, ranges ? *ranges : std::vector<device::PayloadRange>{});
@@ -62,7 +71,7 @@ void producerKeysPerSecond(benchmark::State& state, std::size_t index, Network n
         return;
     }
     const std::size_t batch = device->batchKeys();
-    const VanityConfig config(network, Pattern::prefixFromField(network, "zzzz"), "", "", false, 1);
+    const VanityConfig config = rarePrefix(network);
     auto faults = std::make_shared<device::DeviceFaults>();
     const auto produce = device::withDevices({device}, Report::matches, {}, faults)(config);
     GeneratorResult r;
