@@ -68,16 +68,15 @@ int openSearchDevices(std::string_view spec, SearchDevices& out) {
         double speed = 0;
         const std::string outcome = testDevice(i, &d, &speed);
         if (!d) {
-            std::fprintf(stderr, "orlim-cli search: device %zu (%s) is not used: its self-test %s\n", i,
-                         infos[i].name.c_str(), outcome.c_str());
-            continue;
+            // A device that computes wrong keys is never used; the search that asked for it
+            // does not start without it, which would quietly be another search.
+            std::fprintf(stderr, "orlim-cli search: device %zu (%s) cannot be used: its self-test %s; no search was "
+                                 "started\n",
+                         i, infos[i].name.c_str(), outcome.c_str());
+            return kBadInput;
         }
         out.devices.push_back(std::move(d));
         out.keysPerSecond += speed;
-    }
-    if (out.devices.empty()) {
-        std::fprintf(stderr, "orlim-cli search: no device passed its self-test; no search was started\n");
-        return 3;
     }
     return -1;
 }

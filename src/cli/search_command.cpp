@@ -313,10 +313,10 @@ void printSearchHelp() {
         "                  --encrypt (a keystore file as an object) and \"partialKey\" with\n"
         "                  --public-key\n"
         "Exit status: 0 when N matches were found, 1 when the duration, a signal or the failure\n"
-        "of every worker (an OpenCL device's, say) ended the search first, 2 for bad input, 3\n"
-        "when a result failed its independent re-derivation (or, with --encrypt, could not be\n"
-        "encrypted and decrypted back to its address), 4 when standard output (or FILE) could\n"
-        "not take a line (a full disk, say).\n",
+        "of every worker (an OpenCL device's, say) ended the search first, 2 for bad input (a\n"
+        "device that fails its self-test too), 3 when a result failed its independent\n"
+        "re-derivation (or, with --encrypt, could not be encrypted and decrypted back to its\n"
+        "address), 4 when standard output (or FILE) could not take a line (a full disk, say).\n",
         networkChoices().c_str(), quotedLeadingChars().c_str(), chainList(EncryptedForm::bip38).c_str(),
         chainList(EncryptedForm::keystore).c_str());
 }

@@ -366,6 +366,30 @@ TEST(DeviceCli, ADeviceFailingMidSearchIsToldOnceAndTheSearchStopsOrGoesOn) {
     }
 }
 
+// A kernel built with one wrong constant fails its self-test: `devices` lists the device as
+// failed, with the reason, and a search that asks for it does not start (status 2), naming it,
+// also where processor workers could have searched without it.
+TEST(DeviceCli, ADeviceThatFailsItsSelfTestIsListedSoAndNoSearchStartsOnIt) {
+    NEED_DEVICE();
+    constexpr const char* kWrong = "ORLIM_TEST_DEVICE_WRONG_FOLD=1";
+    const auto listed = runCli("devices", kWrong, ORLIM_CLI_WITH_DEVICE_FAULTS);
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("\n   self-test: failed: "), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("differ from libsecp256k1's"), std::string::npos) << listed.out;
+    for (const char* workers : {"--threads 0", "--threads 1"}) {
+        SCOPED_TRACE(workers);
+        const auto r = runCli(std::string("search --network btc --prefix a --device 0 ") + workers, kWrong,
+                              ORLIM_CLI_WITH_DEVICE_FAULTS);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("orlim-cli search: device 0 (" + device->info().name +
+                             ") cannot be used: its self-test failed: "),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("differ from libsecp256k1's"), std::string::npos) << r.err;
+    }
+}
+
 // Ctrl-C ends a search on the device alone promptly: the batch under way is the most it waits
 // for, and what was found is kept.
 TEST(DeviceCli, CtrlCEndsASearchOnTheDevice) {
