@@ -15,3 +15,7 @@ orlim_strict(orlim_cli_with_device_faults)
 target_compile_definitions(device_test PRIVATE
                            ORLIM_CLI_WITH_DEVICE_FAULTS="$<TARGET_FILE:orlim_cli_with_device_faults>")
 add_dependencies(device_test orlim_cli_with_device_faults)
+# The long differential run on a device, run by hand: device_soak [count] [device].
+add_executable(device_soak device_soak.cpp)
+target_link_libraries(device_soak PRIVATE orlim_device orlim_crypto)
+orlim_strict(device_soak)

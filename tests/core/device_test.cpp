@@ -293,7 +293,6 @@ public:
         }
         return status_;
     }
-    [[nodiscard]] pid_t pid() const { return pid_; }
     [[nodiscard]] std::string out() const { return read(out_); }
     [[nodiscard]] std::string err() const { return read(err_); }
 
@@ -390,22 +389,6 @@ TEST(DeviceCli, ADeviceThatFailsItsSelfTestIsListedSoAndNoSearchStartsOnIt) {
     }
 }
 
-// Ctrl-C ends a search on the device alone promptly: the batch under way is the most it waits
-// for, and what was found is kept.
-TEST(DeviceCli, CtrlCEndsASearchOnTheDevice) {
-    NEED_DEVICE();
-    BackgroundSearch search("search --network eth --prefix ffffffffff --device 0 --threads 0");
-    // The estimate is printed once the device is open and checked, just before the search starts.
-    ASSERT_TRUE(search.waitFor([](const std::string&, const std::string& err) { return err.find("keys/s") != std::string::npos; }))
-        << search.err();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const auto signalled = std::chrono::steady_clock::now();
-    ::kill(search.pid(), SIGINT);
-    EXPECT_EQ(search.wait(), 1) << search.err();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
-    std::printf("[   INFO   ] ended %.2f s after Ctrl-C\n", seconds);
-    EXPECT_NE(search.err().find("stopped by signal"), std::string::npos) << search.err();
-}
 #endif
 
 // Ten thousand matches through the device alone, its prefilter at work: each printed once,
@@ -422,6 +405,23 @@ TEST(DeviceCli, TenThousandMatchesFromTheDeviceArePrintedOnceAndRederive) {
         EXPECT_TRUE(crypto::rederivesTo(Network::eth, fields[1], fields[2])) << fields[1];
     }
     EXPECT_EQ(addresses.size(), 10000u);
+}
+
+// Ctrl-C ends a search on the device alone promptly: the batch under way is the most it waits
+// for, and what was found is kept.
+TEST(DeviceCli, CtrlCEndsASearchOnTheDevice) {
+    NEED_DEVICE();
+    test::OnTerminal t({"search", "--network", "eth", "--prefix", "ffffffffff", "--device", "0", "--threads", "0"});
+    ASSERT_TRUE(t.started());
+    // The estimate is printed once the device is open and checked, just before the search starts.
+    ASSERT_TRUE(t.waitFor("keys/s")) << t.shown();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto signalled = std::chrono::steady_clock::now();
+    t.type("\x03");
+    EXPECT_EQ(t.wait(), 1) << t.shown();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    std::printf("[   INFO   ] ended %.2f s after Ctrl-C\n", seconds);
+    EXPECT_NE(t.shown().find("stopped by signal"), std::string::npos) << t.shown();
 }
 
 TEST(DeviceCli, NoWorkerAtAllIsRefused) {

@@ -32,11 +32,11 @@ private:
 struct CheckedDevice {
     std::shared_ptr<Device> device;  // null when it is not to be used
     std::string failure;             // empty when it passed; otherwise why it is not used
-    /** From the self-test's two batches, each also checked on the processor: a low bound. */
+    /** As calibrate() measured it on batches sized for a search. */
     double keysPerSecond = 0;
 };
 
-/** Opens device `index` of listDevices() and runs its self-test; never throws. */
+/** Opens device `index` of listDevices(), runs its self-test and sizes its batches; never throws. */
 [[nodiscard]] CheckedDevice openChecked(std::size_t index);
 
 /**
